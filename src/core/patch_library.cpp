@@ -1,0 +1,99 @@
+#include "core/patch_library.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/patch_names.h"
+
+namespace bw {
+
+void PatchLibrary::FormLoad(BankView& view) {
+    for (int p = 0; p < kSetPatches; ++p) {
+        std::fill_n(Patches[p].Data.begin(), kPatchBytes, std::uint8_t{0});
+    }
+    for (int b = 1; b <= kBanks; ++b) {
+        for (int s = 1; s <= kSlots; ++s) {
+            const std::string text = std::to_string(b) + "-" + std::to_string(s) + " empty";
+            Patches[kSlots * (b - 1) + (s - 1)].setName(text);
+            view.appendEntry(b - 1, text);
+        }
+    }
+}
+
+void PatchLibrary::ListClick(BankView& view, int Index) {
+    for (int i = 0; i < kBanks; ++i) {
+        if (i != Index) view.setSelectedEntry(i, -1);
+    }
+    const int s = view.selectedEntry(Index);
+    if (s >= 0) {
+        CurPatch = static_cast<std::int16_t>(Index * kSlots + s);
+        view.setStatus(view.entryText(Index, s));
+    }
+}
+
+void PatchLibrary::CopyPatch() {
+    std::copy_n(Patches[CurPatch].Data.begin(), kPatchBytes, ClipPatch.Data.begin());
+}
+
+void PatchLibrary::PastePatch(BankView& view) {
+    std::copy_n(ClipPatch.Data.begin(), kPatchBytes, Patches[CurPatch].Data.begin());
+    nameFromData(view, CurPatch);
+}
+
+void PatchLibrary::CopyBank() {
+    const int bank = currentBank();
+    for (int k = 0; k < kSlots; ++k) {
+        const Patch& from = Patches[kSlots * bank + k];
+        std::copy_n(from.Data.begin(), kPatchBytes, ClipBank[k].Data.begin());
+        ClipBank[k].Name = from.Name;
+    }
+}
+
+void PatchLibrary::PasteBank(BankView& view) {
+    const int bank = currentBank();
+    for (int k = 0; k < kSlots; ++k) {
+        Patch& to = Patches[kSlots * bank + k];
+        std::copy_n(ClipBank[k].Data.begin(), kPatchBytes, to.Data.begin());
+        to.Name = ClipBank[k].Name;
+        view.setEntry(bank, k, ClipBank[k].name());
+    }
+}
+
+void PatchLibrary::StoreRawPatch(BankView& view) {
+    std::copy_n(RawPatch.begin(), kPatchBytes, Patches[CurPatch].Data.begin());
+    nameFromData(view, CurPatch);
+}
+
+PatchData PatchLibrary::FillRawPatch() {
+    std::copy_n(Patches[CurPatch].Data.begin(), kPatchBytes, RawPatch.begin());
+    PatchData out;
+    std::copy_n(RawPatch.begin(), kPatchBytes, out.begin());
+    return out;
+}
+
+SetStream PatchLibrary::setStream() const {
+    SetStream stream;
+    for (int k = 0; k < kSetPatches; ++k) {
+        std::copy_n(Patches[k].Data.begin(), kPatchBytes, stream.begin() + k * kPatchBytes);
+    }
+    return stream;
+}
+
+void PatchLibrary::StoreSet(BankView& view, const SetStream& stream,
+                            const std::function<void(int)>& named) {
+    for (int k = 0; k < kSetPatches; ++k) {
+        std::copy_n(stream.begin() + k * kPatchBytes, kPatchBytes, Patches[k].Data.begin());
+    }
+    for (int k = 0; k < kSetPatches; ++k) {
+        nameFromData(view, k);
+        if (named) named(k);
+    }
+}
+
+void PatchLibrary::nameFromData(BankView& view, int index) {
+    const std::string text = DecodePatchName(Patches[index].Data);
+    Patches[index].setName(text);
+    view.setEntry(index / kSlots, index % kSlots, text);
+}
+
+}  // namespace bw
