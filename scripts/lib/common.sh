@@ -15,7 +15,7 @@ TEST_PACKAGES=(
     xvfb xauth x11-utils hyperfine
     cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
     clang-14 libclang-rt-14-dev
-    dpkg-dev file fakeroot
+    dpkg-dev file fakeroot desktop-file-utils
 )
 
 as_root() {

@@ -1,0 +1,28 @@
+# Installs the program as a desktop application and packages it as a Debian package.
+include(GNUInstallDirs)
+
+install(TARGETS bankwright RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/data/bankwright.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/data/bankwright.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(size 16 32 48 64 128 256)
+    install(FILES ${PROJECT_SOURCE_DIR}/data/bankwright-${size}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+            RENAME bankwright.png)
+endforeach()
+
+set(CPACK_PACKAGE_NAME bankwright)
+set(CPACK_PACKAGE_VENDOR "Bankwright developers")
+set(CPACK_PACKAGE_CONTACT "Bankwright developers <bankwright@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Patch librarian for the Roland D-50 synthesizer")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Loads, arranges, saves and prints sets of 64 Roland D-50 patches kept as System Exclusive or raw files.")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION sound)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_GENERATOR DEB)
+include(CPack)

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a built tree, checks what it holds and what it depends on,
+# then unpacks it and starts the installed program: offscreen, and in a real X server where
+# its main window must appear.
+set -euo pipefail
+
+build=$1
+work=$(mktemp -d)
+trap 'kill "${app_pid:-0}" "${xvfb_pid:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
+
+(cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1) || {
+    cat "$work/cpack.log"
+    exit 1
+}
+deb=$(ls "$work"/out/bankwright_*.deb)
+echo "package: $(basename "$deb")"
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
+for f in ./usr/bin/bankwright \
+    ./usr/share/applications/bankwright.desktop \
+    ./usr/share/icons/hicolor/scalable/apps/bankwright.svg \
+    ./usr/share/icons/hicolor/48x48/apps/bankwright.png \
+    ./usr/share/icons/hicolor/256x256/apps/bankwright.png; do
+    grep -qxF "$f" <<<"$contents" || fail "package lacks $f"
+done
+if grep -vE '^\./usr/(bin|share/(applications|icons|doc))(/|$)|^\./$|^\./usr/$|^\./usr/share/$' \
+    <<<"$contents"; then
+    fail "package installs files outside the program, its menu entry and its icons"
+fi
+
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "depends: $depends"
+for lib in libqt6widgets6 libqt6printsupport6 libqt6gui6 libqt6core6 libc6 libstdc++6; do
+    grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib (shlibdeps not applied?)"
+done
+if [ "$(id -u)" -eq 0 ]; then
+    apt-get install --simulate -qq "$deb" >/dev/null || fail "apt cannot satisfy the package's dependencies"
+fi
+
+dpkg-deb -x "$deb" "$work/extract"
+desktop-file-validate "$work/extract/usr/share/applications/bankwright.desktop" ||
+    fail "menu entry does not validate"
+grep -qx 'Categories=AudioVideo;Audio;Music;' "$work/extract/usr/share/applications/bankwright.desktop" ||
+    fail "menu entry categories"
+
+app="$work/extract/usr/bin/bankwright"
+
+# Offscreen: the program must start and keep running until it is told to stop.
+QT_QPA_PLATFORM=offscreen "$app" &
+app_pid=$!
+for _ in $(seq 20); do
+    kill -0 "$app_pid" 2>/dev/null || fail "program exited on the offscreen platform"
+    sleep 0.1
+done
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+
+# A real X server: the main window must show up with its title.
+display=":$((200 + RANDOM % 500))"
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do
+    DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break
+    sleep 0.1
+done
+DISPLAY=$display QT_QPA_PLATFORM=xcb "$app" &
+app_pid=$!
+for _ in $(seq 100); do
+    if DISPLAY=$display xwininfo -root -tree 2>/dev/null | grep -q '"Roland Bankwright"'; then
+        echo "PASS: installed program shows its main window"
+        exit 0
+    fi
+    kill -0 "$app_pid" 2>/dev/null || fail "program exited under X"
+    sleep 0.1
+done
+fail "no window titled 'Roland Bankwright' appeared"
