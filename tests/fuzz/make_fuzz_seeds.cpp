@@ -1,0 +1,67 @@
+// Writes the seed corpora of the fuzz targets: dumps in the system's own form and in the
+// variants that other writers produce, so the fuzzers start from files that get deep.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "files/dump_fixtures.h"
+
+namespace fs = std::filesystem;
+using namespace bw::fixtures;
+
+namespace {
+
+void write(const fs::path& dir, const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> variants(
+    std::span<const std::uint8_t> data, DumpLayout base) {
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> out;
+    out.emplace_back("own", SysExDump(data, base));
+    auto l = base;
+    l.device = 0x10;
+    out.emplace_back("device10", SysExDump(data, l));
+    l = base;
+    l.wrongChecksums = true;
+    out.emplace_back("badsum", SysExDump(data, l));
+    for (std::size_t n : {1u, 64u, 128u, 255u}) {
+        l = base;
+        l.messageSizes.clear();
+        l.dataPerMessage = n;
+        out.emplace_back("per" + std::to_string(n), SysExDump(data, l));
+    }
+    l = base;
+    l.extraMessages = 2;
+    out.emplace_back("extra", SysExDump(data, l));
+    out.emplace_back("raw", RawDump(data, 16));
+    out.emplace_back("truncated", TruncatedTo(SysExDump(data, base), data.size() / 2));
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_fuzz_seeds DIR\n");
+        return 2;
+    }
+    const fs::path root = argv[1];
+    const auto patch = SamplePatch(7);
+    const auto set = SampleSet(3);
+    for (const char* target : {"patch_reader", "set_reader", "round_trip"}) fs::create_directories(root / target);
+
+    for (const auto& [name, bytes] : variants(patch, PatchFileLayout())) write(root / "patch_reader", name, bytes);
+    for (const auto& [name, bytes] : variants(set, SetFileLayout())) write(root / "set_reader", name, bytes);
+    // Round-trip inputs are data, not files: a selector byte, then the bytes to save.
+    std::vector<std::uint8_t> p{0};
+    p.insert(p.end(), patch.begin(), patch.end());
+    write(root / "round_trip", "patch", p);
+    std::vector<std::uint8_t> s{1};
+    s.insert(s.end(), set.begin(), set.end());
+    write(root / "round_trip", "set", s);
+    return 0;
+}
