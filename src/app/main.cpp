@@ -1,1 +1,19 @@
-int main() { return 0; }
+#include <QApplication>
+#include <QIcon>
+
+#include "ui/form1.h"
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Bankwright"));
+    QApplication::setDesktopFileName(QStringLiteral("bankwright"));
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128, 256}) {
+        icon.addFile(QStringLiteral(":/icons/bankwright-%1.png").arg(size), QSize(size, size));
+    }
+    QApplication::setWindowIcon(icon);
+
+    bw::Form1 window;
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,278 @@
+#include "ui/form1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRect>
+#include <algorithm>
+#include <cmath>
+
+#include "ui/bank_list.h"
+#include "ui/message_box.h"
+#include "ui/shape.h"
+
+namespace bw {
+
+namespace {
+
+constexpr int px(int twips) {
+    return twips / Form1::kTwipsPerPixel;
+}
+
+constexpr QRect twipRect(int left, int top, int width, int height) {
+    return QRect(px(left), px(top), px(width), px(height));
+}
+
+constexpr int kClientWidth = 8280;
+constexpr int kClientHeight = 5265;
+constexpr int kBarLeft = 4200;
+constexpr int kBarTop = 4920;
+constexpr int kBarHeight = 255;
+
+// The client area: a fixed-size canvas under the menu bar. It has no layout, so a resize of the
+// window changes its size only, never the place of a control.
+class Canvas : public QWidget {
+  public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return {px(kClientWidth), px(kClientHeight)}; }
+};
+
+// Captions carry no access key: a '&' is shown as itself.
+QString caption(const char* text) {
+    return QString::fromLatin1(text).replace('&', "&&");
+}
+
+// Entry texts are bytes; a zero character ends the text, as it ends a list box entry.
+QString entryString(const std::string& text) {
+    const auto end = std::find(text.begin(), text.end(), '\0');
+    return QString::fromLatin1(text.data(), end - text.begin());
+}
+
+QString indexed(const char* name, int index) {
+    return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
+}
+
+}  // namespace
+
+Form1::Form1(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("Form1"));
+    setTitle(QStringLiteral("Roland Bankwright"));
+    buildControls();
+    buildMenus();
+    resize(sizeHint());
+    library_.FormLoad(*this);
+}
+
+Form1::~Form1() = default;
+
+void Form1::buildControls() {
+    auto* canvas = new Canvas(this);
+    canvas->setObjectName(QStringLiteral("client"));
+    setCentralWidget(canvas);
+
+    // A fixed-pitch face whose lines fit the 15-pixel rows the lists are sized for, else the
+    // desktop's own fixed-pitch face.
+    QFont listFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    listFont.setFamilies({QStringLiteral("DejaVu Sans Mono"), listFont.family()});
+    listFont.setStyleHint(QFont::Monospace);
+    listFont.setFixedPitch(true);
+    listFont.setPointSizeF(9);
+    listFont.setWeight(QFont::Normal);
+    QPalette listPalette = palette();
+    listPalette.setColor(QPalette::Base, QColor(64, 64, 0));
+    listPalette.setColor(QPalette::Text, QColor(255, 255, 192));
+
+    for (int b = 0; b < kBanks; ++b) {
+        const int left = 120 + 2040 * (b % 4);
+        const bool upper = b < 4;
+        const QString bankName = QStringLiteral("Bank %1").arg(b + 1);
+
+        auto* caption = new QLabel(bankName, canvas);
+        caption->setObjectName(indexed("Label1", b));
+        caption->setTextFormat(Qt::PlainText);
+        caption->setGeometry(twipRect(left, upper ? 240 : 2640, 1335, 255));
+        captions_[b] = caption;
+
+        auto* list = new BankList(canvas);
+        list->setObjectName(indexed("List1", b));
+        list->setAccessibleName(bankName);
+        list->setGeometry(twipRect(left, upper ? 480 : 2880, 1935, 1860));
+        list->setFont(listFont);
+        list->setPalette(listPalette);
+        connect(list, &BankList::userClick, this, [this, b] { library_.ListClick(*this, b); });
+        lists_[b] = list;
+    }
+    for (int b = 1; b < kBanks; ++b) setTabOrder(lists_[b - 1], lists_[b]);
+
+    // Created in this order so that the frame lies over the status line and the fill over both.
+    status_ = new QLabel(QStringLiteral("Ready"), canvas);
+    status_->setObjectName(QStringLiteral("Label2"));
+    status_->setAccessibleName(QStringLiteral("Status"));
+    status_->setTextFormat(Qt::PlainText);
+    status_->setGeometry(twipRect(120, kBarTop, 8055, kBarHeight));
+    QFont statusFont = QApplication::font();
+    statusFont.setPointSizeF(9.75);
+    statusFont.setBold(true);
+    status_->setFont(statusFont);
+    // The desktop's border shade behind window text, following the palette as it changes.
+    status_->setAutoFillBackground(true);
+    status_->setBackgroundRole(QPalette::Mid);
+    status_->setForegroundRole(QPalette::WindowText);
+
+    frame_ = new Shape(std::nullopt, canvas);
+    frame_->setObjectName(QStringLiteral("Shape1"));
+    frame_->setGeometry(twipRect(kBarLeft, kBarTop, 3975, kBarHeight));
+    frame_->hide();
+
+    fill_ = new Shape(QColor(192, 255, 192), canvas);
+    fill_->setObjectName(QStringLiteral("Shape2"));
+    fill_->setGeometry(twipRect(kBarLeft, kBarTop, 255, kBarHeight));
+    fill_->hide();
+
+    lists_[0]->setFocus();
+}
+
+void Form1::buildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("menuBar"));
+
+    auto addMenu = [&](const char* name, const char* text) {
+        QMenu* menu = bar->addMenu(caption(text));
+        menu->setObjectName(QLatin1String(name));
+        menu->menuAction()->setObjectName(QLatin1String(name));
+        return menu;
+    };
+    auto addItem = [this](QMenu* menu, const char* name, const char* text, auto slot) {
+        QAction* action = menu->addAction(caption(text));
+        action->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, this, slot);
+    };
+    auto addSeparator = [](QMenu* menu, const char* name) {
+        menu->addSeparator()->setObjectName(QLatin1String(name));
+    };
+
+    QMenu* file = addMenu("mnuFile", "File");
+    addItem(file, "mnuFileLoadPatch", "Load Patch", &Form1::LoadPatch);
+    addItem(file, "mnuFileSavePatch", "Save Patch", &Form1::SavePatch);
+    addSeparator(file, "mnuFileSep1");
+    addItem(file, "mnuFileLoadSet", "Load Patch Set", &Form1::LoadPatchSet);
+    addItem(file, "mnuFileSaveSet", "Save Patch Set", &Form1::SavePatchSet);
+    addSeparator(file, "mnuFileSep2");
+    addItem(file, "mnuFilePrint", "Print Set Names", &Form1::PrintSetNames);
+    addSeparator(file, "mnuFileSep3");
+    addItem(file, "mnuFileExit", "Exit", &Form1::exitProgram);
+
+    QMenu* edit = addMenu("mnuEdit", "Edit");
+    addItem(edit, "mnuEditCopyPatch", "Copy Patch", [this] { library_.CopyPatch(); });
+    addItem(edit, "mnuEditPastePatch", "Paste Patch", [this] { library_.PastePatch(*this); });
+    addSeparator(edit, "mnuEditSeparator");
+    addItem(edit, "mnuEditCopyBank", "Copy Bank", [this] { library_.CopyBank(); });
+    addItem(edit, "mnuEditPasteBank", "Paste Bank", [this] { library_.PasteBank(*this); });
+
+    addMenu("mnuOptions", "Options");
+
+    QMenu* help = addMenu("mnuHelp", "Help");
+    addItem(help, "mnuHelpAbout", "About", &Form1::about);
+}
+
+void Form1::appendEntry(int bank, const std::string& text) {
+    lists_[bank]->addItem(entryString(text));
+}
+
+void Form1::setEntry(int bank, int slot, const std::string& text) {
+    lists_[bank]->item(slot)->setText(entryString(text));
+}
+
+std::string Form1::entryText(int bank, int slot) const {
+    return lists_[bank]->item(slot)->text().toLatin1().toStdString();
+}
+
+int Form1::selectedEntry(int bank) const {
+    const QList<QListWidgetItem*> selected = lists_[bank]->selectedItems();
+    return selected.isEmpty() ? -1 : lists_[bank]->row(selected.first());
+}
+
+void Form1::setSelectedEntry(int bank, int slot) {
+    BankList* list = lists_[bank];
+    if (slot < 0) {
+        list->clearSelection();
+        list->selectionModel()->clearCurrentIndex();
+    } else {
+        list->setCurrentRow(slot, QItemSelectionModel::ClearAndSelect);
+    }
+}
+
+void Form1::setStatus(const std::string& text) {
+    setStatusText(entryString(text));
+}
+
+void Form1::setStatusText(const QString& text) {
+    status_->setText(text);
+}
+
+QString Form1::statusText() const {
+    return status_->text();
+}
+
+void Form1::setBusy(bool on) {
+    if (on) {
+        setCursor(Qt::WaitCursor);
+    } else {
+        unsetCursor();
+    }
+}
+
+void Form1::showProgress() {
+    setProgressWidth(1.0);
+    frame_->show();
+    fill_->show();
+}
+
+void Form1::setProgressWidth(double units) {
+    const double twips = std::max(units, 0.0) * kTwipsPerUnit;
+    fill_->resize(static_cast<int>(std::lround(twips / kTwipsPerPixel)), fill_->height());
+}
+
+void Form1::hideProgress() {
+    fill_->hide();
+    frame_->hide();
+}
+
+void Form1::setTitle(const QString& title) {
+    title_ = title;
+    // "[*]" would otherwise stand for the modified mark and vanish.
+    setWindowTitle(QString(title).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
+}
+
+void Form1::repaintNow() {
+    repaint();
+}
+
+void Form1::showMessage(const QString& text, const QString& title) {
+    MessageBox::show(this, text, title);
+}
+
+void Form1::LoadPatch() {}
+void Form1::SavePatch() {}
+void Form1::LoadPatchSet() {}
+void Form1::SavePatchSet() {}
+void Form1::PrintSetNames() {}
+
+void Form1::about() {
+    showMessage(
+        QStringLiteral("Roland Bankwright\n\n"
+                       "A patch librarian for the Roland D-50 synthesizer. It keeps a set of 64 "
+                       "patches in eight banks, loads and saves single patches and whole sets as "
+                       "System Exclusive or raw files, copies and pastes patches and banks, and "
+                       "prints the names of the set."),
+        QStringLiteral("About Roland Bankwright"));
+}
+
+void Form1::exitProgram() {
+    QCoreApplication::exit(0);
+}
+
+}  // namespace bw

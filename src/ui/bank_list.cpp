@@ -1,0 +1,56 @@
+#include "ui/bank_list.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
+#include <algorithm>
+
+namespace bw {
+
+namespace {
+
+// Rows of 15 pixels, the line height the list is sized for, so that eight entries fill it without a
+// scroll bar; only a font taller than that makes them taller.
+class RowDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(std::max(option.fontMetrics.height(), BankList::kRowHeight));
+        return size;
+    }
+};
+
+}  // namespace
+
+BankList::BankList(QWidget* parent) : QListWidget(parent) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSortingEnabled(false);
+    setTextElideMode(Qt::ElideNone);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setDragEnabled(false);
+    setUniformItemSizes(true);
+    setItemDelegate(new RowDelegate(this));
+}
+
+void BankList::mousePressEvent(QMouseEvent* event) {
+    QListWidget::mousePressEvent(event);
+    pressed_ = true;
+}
+
+// The click is reported on release, so that a press dragged over several entries counts once,
+// with the entry it ended on.
+void BankList::mouseReleaseEvent(QMouseEvent* event) {
+    QListWidget::mouseReleaseEvent(event);
+    if (!pressed_) return;
+    pressed_ = false;
+    emit userClick();
+}
+
+void BankList::keyPressEvent(QKeyEvent* event) {
+    const QList<QListWidgetItem*> before = selectedItems();
+    QListWidget::keyPressEvent(event);
+    if (selectedItems() != before) emit userClick();
+}
+
+}  // namespace bw

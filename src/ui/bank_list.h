@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QListWidget>
+
+namespace bw {
+
+// A bank list that tells user input apart from changes made by the program: `userClick` follows
+// every mouse click in it and every key press that changed its selection, once each, after the
+// selection has been updated. Selecting from the program raises nothing.
+class BankList : public QListWidget {
+    Q_OBJECT
+  public:
+    static constexpr int kRowHeight = 15;
+
+    explicit BankList(QWidget* parent = nullptr);
+
+  signals:
+    void userClick();
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    bool pressed_ = false;  // a press in this list awaits its release
+};
+
+}  // namespace bw

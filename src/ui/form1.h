@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <array>
+#include <string>
+
+#include "core/bank_view.h"
+#include "core/patch_library.h"
+
+class QLabel;
+
+namespace bw {
+
+class BankList;
+class Shape;
+
+// The main window: the bank view over the patch library it owns, the status line, the progress
+// bar and the menu bar that starts every command. Controls sit at fixed places in a client area
+// of 552 x 351 device-independent pixels (8280 x 5265 twips); resizing moves none of them.
+// Nothing here can fail; the file commands report their failures through showMessage().
+class Form1 : public QMainWindow, public BankView {
+    Q_OBJECT
+  public:
+    static constexpr int kTwipsPerPixel = 15;
+    // One unit of the user scale, in which only the progress fill's width is given.
+    static constexpr double kTwipsPerUnit = 8280.0 / 89.06194;
+
+    explicit Form1(QWidget* parent = nullptr);
+    ~Form1() override;
+
+    PatchLibrary& library() { return library_; }
+    const PatchLibrary& library() const { return library_; }
+
+    // BankView over List1(0..7) and Label2. A zero character ends an entry's text, so a Name
+    // never written shows as an empty entry.
+    void appendEntry(int bank, const std::string& text) override;
+    void setEntry(int bank, int slot, const std::string& text) override;
+    std::string entryText(int bank, int slot) const override;
+    int selectedEntry(int bank) const override;
+    void setSelectedEntry(int bank, int slot) override;
+    void setStatus(const std::string& text) override;
+
+    // Reporting means of the commands.
+    void setStatusText(const QString& text);
+    QString statusText() const;
+    // Hourglass over the main window while on; the default pointer when off.
+    void setBusy(bool on);
+    // Fill 1 unit wide, then frame and fill visible.
+    void showProgress();
+    // Fill width in units of the user scale (not clipped to the frame); a negative width is 0.
+    void setProgressWidth(double units);
+    void hideProgress();
+    // The title is shown literally: neither "[*]" nor "&" is special.
+    void setTitle(const QString& title);
+    QString title() const { return title_; }
+    // Draws the whole window now, before anything else happens.
+    void repaintNow();
+    // A modal box with one OK button over this window; see MessageBox for the test hook.
+    void showMessage(const QString& text, const QString& title = QStringLiteral("Project1"));
+
+  public slots:
+    // File commands, each run by its menu item.
+    void LoadPatch();
+    void SavePatch();
+    void LoadPatchSet();
+    void SavePatchSet();
+    void PrintSetNames();
+
+  private:
+    void buildControls();
+    void buildMenus();
+    void about();
+    void exitProgram();
+
+    PatchLibrary library_;
+    std::array<BankList*, kBanks> lists_{};
+    std::array<QLabel*, kBanks> captions_{};
+    QLabel* status_ = nullptr;
+    Shape* frame_ = nullptr;
+    Shape* fill_ = nullptr;
+    QString title_;
+};
+
+}  // namespace bw

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+#include <optional>
+
+namespace bw {
+
+// A rectangle with a one-pixel border in the window-text colour, hollow or filled solid.
+class Shape : public QWidget {
+    Q_OBJECT
+  public:
+    explicit Shape(std::optional<QColor> fill, QWidget* parent = nullptr);
+
+    std::optional<QColor> fill() const { return fill_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    std::optional<QColor> fill_;
+};
+
+}  // namespace bw

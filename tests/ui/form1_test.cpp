@@ -1,0 +1,587 @@
+// The main window driven through its real widgets: clicks on list entries, keys, menu items.
+#include "ui/form1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWindow>
+#include <QtTest>
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/patch_names.h"
+#include "ui/message_box.h"
+
+using bw::Form1;
+
+namespace {
+
+QString listName(int b) {
+    return QStringLiteral("List1(%1)").arg(b);
+}
+
+// Name codes of "Soft Pad 1-A" followed by six spaces.
+constexpr std::array<std::uint8_t, 18> kSoftPad{19, 41, 32, 46, 0, 16, 27, 30, 0,
+                                                53, 63, 1,  0,  0, 0,  0,  0,  0};
+
+std::array<int, 8> selections(const Form1& form) {
+    std::array<int, 8> out{};
+    for (int b = 0; b < 8; ++b) out[b] = form.selectedEntry(b);
+    return out;
+}
+
+std::array<int, 8> onlySelected(int bank, int slot) {
+    std::array<int, 8> out{-1, -1, -1, -1, -1, -1, -1, -1};
+    out[bank] = slot;
+    return out;
+}
+
+}  // namespace
+
+class Form1Test : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<Form1> form;
+
+    QListWidget* list(int b) const {
+        auto* w = form->findChild<QListWidget*>(listName(b));
+        Q_ASSERT(w);
+        return w;
+    }
+    QWidget* named(const QString& name) const {
+        auto* w = form->findChild<QWidget*>(name);
+        Q_ASSERT(w);
+        return w;
+    }
+    QAction* action(const char* name) const {
+        auto* a = form->findChild<QAction*>(QLatin1String(name));
+        Q_ASSERT(a);
+        return a;
+    }
+    void clickEntry(int bank, int slot, Qt::KeyboardModifiers modifiers = {}) {
+        QListWidget* l = list(bank);
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, modifiers,
+                          l->visualItemRect(l->item(slot)).center());
+    }
+    // Opens the menu on the menu bar and clicks the item, as a user does.
+    void choose(const char* menuName, const char* itemName) {
+        QMenuBar* bar = form->menuBar();
+        auto* menu = form->findChild<QMenu*>(QLatin1String(menuName));
+        QVERIFY(menu);
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(menu->menuAction()).center());
+        QTRY_VERIFY(menu->isVisible());
+        QAction* item = action(itemName);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        QTRY_VERIFY(!menu->isVisible());
+    }
+    std::string name(int p) const { return form->library().Patches[p].name(); }
+
+  private slots:
+    void init() {
+        form = std::make_unique<Form1>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+    void cleanup() { form.reset(); }
+
+    void startState() {
+        QCOMPARE(form->objectName(), QStringLiteral("Form1"));
+        QCOMPARE(form->windowTitle(), QStringLiteral("Roland Bankwright"));
+        QCOMPARE(form->windowHandle()->title(), QStringLiteral("Roland Bankwright"));
+        QCOMPARE(form->centralWidget()->size(), QSize(552, 351));
+        for (int b = 0; b < 8; ++b) {
+            QCOMPARE(list(b)->count(), 8);
+            for (int s = 0; s < 8; ++s) {
+                QCOMPARE(list(b)->item(s)->text(),
+                         QStringLiteral("%1-%2 empty").arg(b + 1).arg(s + 1));
+            }
+            QVERIFY(list(b)->selectedItems().isEmpty());
+            QCOMPARE(form->selectedEntry(b), -1);
+        }
+        QCOMPARE(name(63), std::string("8-8 empty") + std::string(11, ' '));
+        QCOMPARE(form->library().CurPatch, 0);
+        auto* status = form->findChild<QLabel*>(QStringLiteral("Label2"));
+        QCOMPARE(status->text(), QStringLiteral("Ready"));
+        QVERIFY(!named(QStringLiteral("Shape1"))->isVisible());
+        QVERIFY(!named(QStringLiteral("Shape2"))->isVisible());
+        QCOMPARE(form->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(list(0)->viewport()->cursor().shape(), Qt::ArrowCursor);
+
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QTRY_COMPARE(QApplication::focusWidget(), list(0));
+    }
+
+    void layout_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QRect>("geometry");  // twips / 15
+        for (int b = 0; b < 8; ++b) {
+            const int left = 8 + 136 * (b % 4);
+            QTest::addRow("List1(%d)", b) << listName(b) << QRect(left, b < 4 ? 32 : 192, 129, 124);
+            QTest::addRow("Label1(%d)", b)
+                << QStringLiteral("Label1(%1)").arg(b) << QRect(left, b < 4 ? 16 : 176, 89, 17);
+        }
+        QTest::newRow("Label2") << QStringLiteral("Label2") << QRect(8, 328, 537, 17);
+        QTest::newRow("Shape1") << QStringLiteral("Shape1") << QRect(280, 328, 265, 17);
+        QTest::newRow("Shape2") << QStringLiteral("Shape2") << QRect(280, 328, 17, 17);
+    }
+    void layout() {
+        QFETCH(QString, control);
+        QFETCH(QRect, geometry);
+        QWidget* w = named(control);
+        QCOMPARE(w->parentWidget(), form->centralWidget());
+        QCOMPARE(w->geometry(), geometry);
+    }
+
+    void look() {
+        for (int b = 0; b < 8; ++b) {
+            QListWidget* l = list(b);
+            QCOMPARE(l->accessibleName(), QStringLiteral("Bank %1").arg(b + 1));
+            QCOMPARE(l->selectionMode(), QAbstractItemView::SingleSelection);
+            QVERIFY(!l->isSortingEnabled());
+            QCOMPARE(l->palette().color(QPalette::Base), QColor(64, 64, 0));
+            QCOMPARE(l->palette().color(QPalette::Text), QColor(255, 255, 192));
+            QVERIFY(QFontInfo(l->font()).fixedPitch());
+            QCOMPARE(l->font().pointSizeF(), 9.0);
+            QVERIFY(!l->font().bold());
+            // Eight entries fit without scrolling.
+            QVERIFY(!l->verticalScrollBar()->isVisible());
+            auto* caption = form->findChild<QLabel*>(QStringLiteral("Label1(%1)").arg(b));
+            QCOMPARE(caption->text(), QStringLiteral("Bank %1").arg(b + 1));
+            QCOMPARE(caption->focusPolicy(), Qt::NoFocus);
+        }
+        auto* status = form->findChild<QLabel*>(QStringLiteral("Label2"));
+        QCOMPARE(status->accessibleName(), QStringLiteral("Status"));
+        QVERIFY(status->font().bold());
+        QCOMPARE(status->font().pointSizeF(), 9.75);
+        QCOMPARE(status->focusPolicy(), Qt::NoFocus);
+        // The progress bar is drawn over the status line, the fill over the frame.
+        const QObjectList order = form->centralWidget()->children();
+        QVERIFY(order.indexOf(status) < order.indexOf(named(QStringLiteral("Shape1"))));
+        QVERIFY(order.indexOf(named(QStringLiteral("Shape1"))) <
+                order.indexOf(named(QStringLiteral("Shape2"))));
+    }
+
+    void tabOrder() {
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QTRY_COMPARE(QApplication::focusWidget(), list(0));
+        for (int b = 1; b < 8; ++b) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTRY_COMPARE(QApplication::focusWidget(), list(b));
+        }
+        QCOMPARE(selections(*form), onlySelected(0, -1));
+    }
+
+    void clickSelectsPatch_data() {
+        QTest::addColumn<int>("bank");
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<int>("curPatch");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("fifth entry of List1(2)") << 2 << 4 << 20 << "3-5 empty";
+        QTest::newRow("first entry of List1(0)") << 0 << 0 << 0 << "1-1 empty";
+        QTest::newRow("last entry of List1(7)") << 7 << 7 << 63 << "8-8 empty";
+    }
+    void clickSelectsPatch() {
+        QFETCH(int, bank);
+        QFETCH(int, slot);
+        QFETCH(int, curPatch);
+        QFETCH(QString, status);
+        clickEntry(bank, slot);
+        QCOMPARE(form->library().CurPatch, curPatch);
+        QCOMPARE(form->statusText(), status);
+        QCOMPARE(selections(*form), onlySelected(bank, slot));
+    }
+
+    void clickInAnotherListClearsTheFirst() {
+        clickEntry(1, 6);
+        QCOMPARE(selections(*form), onlySelected(1, 6));
+        clickEntry(5, 2);
+        QCOMPARE(selections(*form), onlySelected(5, 2));
+        QCOMPARE(form->library().CurPatch, 42);
+        QCOMPARE(form->statusText(), QStringLiteral("6-3 empty"));
+    }
+
+    void selectingFromTheProgramRunsNoStep() {
+        clickEntry(1, 3);
+        form->setSelectedEntry(6, 2);
+        QCOMPARE(form->selectedEntry(6), 2);
+        QCOMPARE(form->selectedEntry(1), 3);
+        QCOMPARE(form->library().CurPatch, 11);
+        QCOMPARE(form->statusText(), QStringLiteral("2-4 empty"));
+        form->setSelectedEntry(6, -1);
+        QCOMPARE(form->selectedEntry(6), -1);
+        QCOMPARE(form->library().CurPatch, 11);
+    }
+
+    // Ctrl+click on the selected entry leaves its list without a selection.
+    void clickLeavingNoSelection() {
+        clickEntry(1, 3);
+        form->setSelectedEntry(6, 2);
+        clickEntry(1, 3, Qt::ControlModifier);
+        QCOMPARE(selections(*form), onlySelected(1, -1));
+        QCOMPARE(form->library().CurPatch, 11);
+        QCOMPARE(form->statusText(), QStringLiteral("2-4 empty"));
+    }
+
+    // Every click runs the step, also one on the entry already selected; so the status line
+    // follows an entry that changed meanwhile.
+    void clickOnSelectedEntryRunsStepAgain() {
+        clickEntry(3, 1);
+        form->setEntry(3, 1, "Changed");
+        QCOMPARE(form->statusText(), QStringLiteral("4-2 empty"));
+        clickEntry(3, 1);
+        QCOMPARE(form->statusText(), QStringLiteral("Changed"));
+    }
+
+    void keyboardMovesSelection() {
+        clickEntry(0, 2);
+        QTest::keyClick(list(0), Qt::Key_Down);
+        QCOMPARE(form->library().CurPatch, 3);
+        QCOMPARE(form->statusText(), QStringLiteral("1-4 empty"));
+        QTest::keyClick(list(0), Qt::Key_End);
+        QCOMPARE(form->library().CurPatch, 7);
+        QCOMPARE(form->statusText(), QStringLiteral("1-8 empty"));
+
+        // A key that moves nothing runs no step: the status line keeps its text.
+        form->setEntry(0, 7, "Changed");
+        QTest::keyClick(list(0), Qt::Key_Down);
+        QCOMPARE(form->statusText(), QStringLiteral("1-8 empty"));
+
+        // Moving in another list clears this one.
+        clickEntry(4, 0);
+        QTest::keyClick(list(4), Qt::Key_Down);
+        QCOMPARE(selections(*form), onlySelected(4, 1));
+        QCOMPARE(form->library().CurPatch, 33);
+    }
+
+    void zeroCharacterEndsEntryText_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("name never written") << QByteArray(20, '\0') << QString();
+        QTest::newRow("zero inside") << QByteArray("Abc\0def", 7) << QStringLiteral("Abc");
+        QTest::newRow("trailing spaces kept")
+            << QByteArray("1-1 empty           ") << QStringLiteral("1-1 empty           ");
+    }
+    void zeroCharacterEndsEntryText() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, shown);
+        form->setEntry(3, 2, text.toStdString());
+        QCOMPARE(list(3)->item(2)->text(), shown);
+        QCOMPARE(form->entryText(3, 2), shown.toStdString());
+        form->setStatus(text.toStdString());
+        QCOMPARE(form->statusText(), shown);
+    }
+
+    void pastePatchBeforeCopy() {
+        clickEntry(2, 5);
+        choose("mnuEdit", "mnuEditPastePatch");
+        QCOMPARE(list(2)->item(5)->text(), QString(18, ' '));
+        QCOMPARE(name(21), std::string(20, ' '));
+        QCOMPARE(form->statusText(), QStringLiteral("3-6 empty"));
+        QCOMPARE(selections(*form), onlySelected(2, 5));
+    }
+
+    void pasteBankBeforeCopyShowsEmptyEntries() {
+        clickEntry(5, 1);
+        choose("mnuEdit", "mnuEditPasteBank");
+        for (int s = 0; s < 8; ++s) {
+            QCOMPARE(list(5)->item(s)->text(), QString());
+            QCOMPARE(name(40 + s), std::string(20, '\0'));
+        }
+        QCOMPARE(list(4)->item(0)->text(), QStringLiteral("5-1 empty"));
+        QCOMPARE(form->statusText(), QStringLiteral("6-2 empty"));
+    }
+
+    void copyPatchPasteElsewhere() {
+        bw::Patch& source = form->library().Patches[11];
+        for (int i = 0; i < bw::kPatchBytes; ++i)
+            source.Data[i] = static_cast<std::uint8_t>(i % 97);
+        std::copy(kSoftPad.begin(), kSoftPad.end(), source.Data.begin() + bw::kNameFirstCell);
+        const auto sourceBefore = source;
+
+        clickEntry(1, 3);
+        choose("mnuEdit", "mnuEditCopyPatch");
+        clickEntry(4, 0);
+        choose("mnuEdit", "mnuEditPastePatch");
+
+        QCOMPARE(list(4)->item(0)->text(), QStringLiteral("Soft Pad 1-A      "));
+        QCOMPARE(name(32), std::string("Soft Pad 1-A        "));
+        QVERIFY(form->library().Patches[32].data() == source.data());
+        QVERIFY(form->library().Patches[11].Data == sourceBefore.Data);
+        QCOMPARE(list(1)->item(3)->text(), QStringLiteral("2-4 empty"));
+        QCOMPARE(form->library().CurPatch, 32);
+        QCOMPARE(form->statusText(), QStringLiteral("5-1 empty"));
+        QCOMPARE(selections(*form), onlySelected(4, 0));
+    }
+
+    void copyBankZeroPasteIntoBankTwo() {
+        form->library().Patches[3].Data[100] = 0x5A;
+        choose("mnuEdit", "mnuEditCopyBank");  // no click yet: bank 0
+        clickEntry(2, 6);
+        choose("mnuEdit", "mnuEditPasteBank");
+        for (int s = 0; s < 8; ++s) {
+            const QString expected = QStringLiteral("1-%1 empty           ").arg(s + 1);
+            QCOMPARE(list(2)->item(s)->text(), expected);
+            QCOMPARE(name(16 + s), expected.toStdString());
+            QVERIFY(form->library().Patches[16 + s].data() == form->library().Patches[s].data());
+        }
+        QCOMPARE(form->library().Patches[19].Data[100], 0x5A);
+        QCOMPARE(form->statusText(), QStringLiteral("3-7 empty"));
+        QCOMPARE(selections(*form), onlySelected(2, 6));
+    }
+
+    void resizeMovesNothing_data() {
+        QTest::addColumn<QSize>("size");  // empty: maximized
+        QTest::newRow("smaller") << QSize(300, 200);
+        QTest::newRow("larger") << QSize(1000, 700);
+        QTest::newRow("maximized") << QSize();
+    }
+    void resizeMovesNothing() {
+        QFETCH(QSize, size);
+        form->showProgress();
+        QList<QWidget*> controls;
+        for (QWidget* w : form->centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            controls << w;
+        QCOMPARE(controls.size(), 19);
+        QList<QRect> before;
+        for (QWidget* w : controls) before << w->geometry();
+        const QPoint clientBefore = form->centralWidget()->pos();
+
+        const QSize windowBefore = form->size();
+        if (size.isValid()) {
+            form->resize(size);
+            QTRY_COMPARE(form->size(), size);
+        } else {
+            form->showMaximized();
+            QTRY_VERIFY(form->isMaximized());
+            QTRY_VERIFY(form->size() != windowBefore);
+        }
+        QCOMPARE(form->centralWidget()->pos(), clientBefore);
+        for (int i = 0; i < controls.size(); ++i) QCOMPARE(controls[i]->geometry(), before[i]);
+    }
+
+    void progressBar_data() {
+        QTest::addColumn<int>("k");
+        QTest::addColumn<int>("width");  // pixels: 44.632 * k / 64 units of 92.969 twips, / 15
+        QTest::newRow("k = 0") << 0 << 0;
+        QTest::newRow("k = 63") << 63 << 272;  // about 4085 twips
+        QTest::newRow("k = 64") << 64 << 277;  // about 4149 twips, wider than the frame
+    }
+    void progressBar() {
+        QFETCH(int, k);
+        QFETCH(int, width);
+        QWidget* frame = named(QStringLiteral("Shape1"));
+        QWidget* fill = named(QStringLiteral("Shape2"));
+
+        form->showProgress();
+        QVERIFY(frame->isVisible());
+        QVERIFY(fill->isVisible());
+        QCOMPARE(fill->geometry(), QRect(280, 328, 6, 17));  // 1 unit
+
+        form->setProgressWidth(44.632 * k / 64);
+        QCOMPARE(fill->geometry(), QRect(280, 328, width, 17));
+        QCOMPARE(frame->geometry(), QRect(280, 328, 265, 17));
+
+        form->hideProgress();
+        QVERIFY(!frame->isVisible());
+        QVERIFY(!fill->isVisible());
+    }
+
+    void busyPointer() {
+        form->setBusy(true);
+        QCOMPARE(form->cursor().shape(), Qt::WaitCursor);
+        QCOMPARE(list(5)->viewport()->cursor().shape(), Qt::WaitCursor);
+        form->setBusy(false);
+        QCOMPARE(form->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(list(5)->viewport()->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    void titleIsShownLiterally() {
+        const QString title = QStringLiteral("Bankwright - /tmp/a[*]b & c.syx");
+        form->setTitle(title);
+        QCOMPARE(form->title(), title);
+        QCOMPARE(form->windowHandle()->title(), title);
+    }
+
+    void repaintNowPaintsBeforeReturning() {
+        struct PaintCounter : QObject {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::Paint) ++paints;
+                return false;
+            }
+        } counter;
+        QWidget* status = named(QStringLiteral("Label2"));
+        QCoreApplication::processEvents();
+        status->installEventFilter(&counter);
+        form->setStatusText(QStringLiteral("Loading"));
+        form->repaintNow();
+        QVERIFY(counter.paints > 0);
+        status->removeEventFilter(&counter);
+    }
+
+    void messageBoxHasOneOkAndNoIcon_data() {
+        QTest::addColumn<QString>("title");  // empty: none given
+        QTest::addColumn<QString>("shownTitle");
+        QTest::newRow("default title") << QString() << QStringLiteral("Project1");
+        QTest::newRow("own title") << QStringLiteral("Load Patch") << QStringLiteral("Load Patch");
+    }
+    void messageBoxHasOneOkAndNoIcon() {
+        QFETCH(QString, title);
+        QFETCH(QString, shownTitle);
+        const QString text = QStringLiteral("Error loading patch! No patch loaded. <b>");
+        // What the box showed, noted before OK is pressed so that no failed check leaves it open.
+        struct Seen {
+            QString title, text;
+            Qt::TextFormat format = Qt::AutoText;
+            QMessageBox::Icon icon = QMessageBox::Information;
+            qsizetype buttons = 0;
+            QMessageBox::StandardButtons standard;
+            QWidget* owner = nullptr;
+            bool modal = false;
+        };
+        std::optional<Seen> seen;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            poll.stop();
+            seen = Seen{box->windowTitle(),  box->text(),           box->textFormat(),
+                        box->icon(),         box->buttons().size(), box->standardButtons(),
+                        box->parentWidget(), box->isModal()};
+            box->buttons().first()->click();
+        });
+        poll.start(0);
+        if (title.isNull()) {
+            form->showMessage(text);
+        } else {
+            form->showMessage(text, title);
+        }
+        QVERIFY(seen);
+        QCOMPARE(seen->title, shownTitle);
+        QCOMPARE(seen->text, text);
+        QCOMPARE(seen->format, Qt::PlainText);
+        QCOMPARE(seen->icon, QMessageBox::NoIcon);
+        QCOMPARE(seen->buttons, 1);
+        QCOMPARE(seen->standard, QMessageBox::Ok);
+        QCOMPARE(seen->owner, form.get());
+        QVERIFY(seen->modal);
+    }
+
+    void messageBoxHookAnswersInstead() {
+        bw::MessageBox::Recorder recorder;
+        form->showMessage(QStringLiteral("Error saving patch! Patch not saved."));
+        bw::MessageBox::show(form.get(), QStringLiteral("text"), QStringLiteral("title"));
+        QCOMPARE(recorder.boxes.size(), 2u);
+        QCOMPARE(recorder.boxes[0].title, QStringLiteral("Project1"));
+        QCOMPARE(recorder.boxes[0].text, QStringLiteral("Error saving patch! Patch not saved."));
+        QCOMPARE(recorder.boxes[1].title, QStringLiteral("title"));
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+
+    void aboutChangesNothing() {
+        clickEntry(6, 4);
+        form->library().Patches[52].Data[7] = 9;
+        const auto patchesBefore = form->library().Patches;
+        const auto selectedBefore = selections(*form);
+
+        bw::MessageBox::Recorder recorder;
+        choose("mnuHelp", "mnuHelpAbout");
+        QCOMPARE(recorder.boxes.size(), 1u);
+        QVERIFY(recorder.boxes[0].text.contains(QStringLiteral("Bankwright")));
+        QVERIFY(recorder.boxes[0].text.contains(QStringLiteral("D-50")));
+
+        QCOMPARE(form->windowTitle(), QStringLiteral("Roland Bankwright"));
+        QCOMPARE(form->statusText(), QStringLiteral("7-5 empty"));
+        QCOMPARE(selections(*form), selectedBefore);
+        QCOMPARE(form->library().CurPatch, 52);
+        for (int p = 0; p < 65; ++p) {
+            QVERIFY(form->library().Patches[p].Data == patchesBefore[p].Data);
+            QVERIFY(form->library().Patches[p].Name == patchesBefore[p].Name);
+        }
+    }
+
+    void menuBar() {
+        struct Item {
+            const char* name;
+            const char* caption;  // nullptr: separator
+        };
+        struct Menu {
+            const char* name;
+            const char* caption;
+            std::vector<Item> items;
+        };
+        const std::vector<Menu> expected = {
+            {"mnuFile",
+             "File",
+             {{"mnuFileLoadPatch", "Load Patch"},
+              {"mnuFileSavePatch", "Save Patch"},
+              {"mnuFileSep1", nullptr},
+              {"mnuFileLoadSet", "Load Patch Set"},
+              {"mnuFileSaveSet", "Save Patch Set"},
+              {"mnuFileSep2", nullptr},
+              {"mnuFilePrint", "Print Set Names"},
+              {"mnuFileSep3", nullptr},
+              {"mnuFileExit", "Exit"}}},
+            {"mnuEdit",
+             "Edit",
+             {{"mnuEditCopyPatch", "Copy Patch"},
+              {"mnuEditPastePatch", "Paste Patch"},
+              {"mnuEditSeparator", nullptr},
+              {"mnuEditCopyBank", "Copy Bank"},
+              {"mnuEditPasteBank", "Paste Bank"}}},
+            {"mnuOptions", "Options", {}},
+            {"mnuHelp", "Help", {{"mnuHelpAbout", "About"}}},
+        };
+        auto checkPlain = [](QAction* a) {
+            QVERIFY(a->isEnabled());
+            QVERIFY(a->isVisible());
+            QVERIFY(a->shortcuts().isEmpty());
+            QVERIFY(QKeySequence::mnemonic(a->text()).isEmpty());
+        };
+        const QList<QAction*> bar = form->menuBar()->actions();
+        QCOMPARE(bar.size(), static_cast<qsizetype>(expected.size()));
+        for (size_t m = 0; m < expected.size(); ++m) {
+            QMenu* menu = bar[m]->menu();
+            QVERIFY(menu);
+            QCOMPARE(menu->objectName(), QLatin1String(expected[m].name));
+            QCOMPARE(menu->title(), QLatin1String(expected[m].caption));
+            checkPlain(bar[m]);
+            const QList<QAction*> items = menu->actions();
+            QCOMPARE(items.size(), static_cast<qsizetype>(expected[m].items.size()));
+            for (qsizetype i = 0; i < items.size(); ++i) {
+                const Item& e = expected[m].items[i];
+                QCOMPARE(items[i]->objectName(), QLatin1String(e.name));
+                QCOMPARE(items[i]->isSeparator(), e.caption == nullptr);
+                if (e.caption) QCOMPARE(items[i]->text(), QLatin1String(e.caption));
+                checkPlain(items[i]);
+            }
+        }
+    }
+
+    void optionsMenuDoesNothing() {
+        auto* options = form->findChild<QMenu*>(QStringLiteral("mnuOptions"));
+        QMenuBar* bar = form->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(options->menuAction()).center());
+        QTest::keyClick(bar, Qt::Key_Escape);
+        QCOMPARE(form->statusText(), QStringLiteral("Ready"));
+        QCOMPARE(form->windowTitle(), QStringLiteral("Roland Bankwright"));
+        QCOMPARE(selections(*form), onlySelected(0, -1));
+    }
+};
+
+QTEST_MAIN(Form1Test)
+#include "form1_test.moc"
