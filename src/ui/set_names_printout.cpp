@@ -1,0 +1,37 @@
+#include "ui/set_names_printout.h"
+
+#include <algorithm>
+
+namespace bw {
+
+namespace {
+constexpr std::string_view kHeading = "D50 Patch Set Names - ";
+constexpr int kLines = kSetPatches / 2;
+}  // namespace
+
+std::string PrintoutNumber(int number) {
+    return " " + std::to_string(number) + " ";
+}
+
+std::string PrintoutName(const Patch& patch) {
+    std::string text = patch.name();
+    std::replace(text.begin(), text.end(), '\0', ' ');
+    return text;
+}
+
+bool PrintSetNames(const PatchLibrary& library, std::string_view fileName, LinePrinter& printer) {
+    printer.print(kHeading);
+    printer.print(fileName);
+    printer.endLine();
+    printer.endLine();
+    for (int i = 0; i < kLines; ++i) {
+        printer.print(PrintoutNumber(i));
+        printer.print(PrintoutName(library.Patches[i]));
+        printer.print(PrintoutNumber(i + kLines));
+        printer.print(PrintoutName(library.Patches[i + kLines]));
+        printer.endLine();
+    }
+    return printer.endDocument();
+}
+
+}  // namespace bw
