@@ -10,14 +10,16 @@ namespace bw {
 namespace {
 
 // Rows of 15 pixels, the line height the list is sized for, so that eight entries fill it without a
-// scroll bar; only a font taller than that makes them taller.
+// scroll bar; only a font taller than that makes them taller. The width is counted in characters
+// of the fixed-pitch font: laying the text out just to measure it would slow down the start.
 class RowDelegate : public QStyledItemDelegate {
   public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setHeight(std::max(option.fontMetrics.height(), BankList::kRowHeight));
-        return size;
+        const QFontMetrics& metrics = option.fontMetrics;
+        const auto chars = static_cast<int>(index.data(Qt::DisplayRole).toString().size());
+        return {(chars + 1) * metrics.averageCharWidth(),
+                std::max(metrics.height(), BankList::kRowHeight)};
     }
 };
 

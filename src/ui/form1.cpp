@@ -81,6 +81,9 @@ void Form1::buildControls() {
     listFont.setFixedPitch(true);
     listFont.setPointSizeF(9);
     listFont.setWeight(QFont::Normal);
+    // Entries hold only the D-50's character set and placeholder names, all in any face: looking
+    // up fallback faces would only slow down the start.
+    listFont.setStyleStrategy(QFont::NoFontMerging);
     QPalette listPalette = palette();
     listPalette.setColor(QPalette::Base, QColor(64, 64, 0));
     listPalette.setColor(QPalette::Text, QColor(255, 255, 192));
