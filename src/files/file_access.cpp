@@ -1,0 +1,86 @@
+#include "files/file_access.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QSaveFile>
+#include <cerrno>
+#include <vector>
+
+namespace bw {
+
+// Plain system calls rather than QFile: QFile's open adds two stat calls, which cost more than
+// the whole decoding of a set, and its buffering would read past the data the walk needs.
+FileSource::FileSource(const QString& path) {
+    if (path.isEmpty()) return;  // no path chosen yet
+    const QByteArray name = QFile::encodeName(path);
+    do {
+        fd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    } while (fd_ < 0 && errno == EINTR);
+}
+
+FileSource::~FileSource() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::optional<std::size_t> FileSource::read(std::span<std::uint8_t> buffer) {
+    ssize_t got;
+    do {
+        got = ::read(fd_, buffer.data(), buffer.size());
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        isDirectory_ = errno == EISDIR;
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(got);
+}
+
+FileError SaveFileAtomically(const QString& path, std::span<const std::uint8_t> bytes) {
+    // QSaveFile refuses a directory or read-only target, writes a temporary file in the target's
+    // directory, and on commit syncs it to disk and renames it over the target; it never falls
+    // back to writing the target in place (direct write fallback stays off).
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return FileError::CannotCreate;
+    const qint64 size = static_cast<qint64>(bytes.size());
+    if (file.write(reinterpret_cast<const char*>(bytes.data()), size) != size) {
+        return FileError::CannotWrite;  // the destructor removes the temporary file
+    }
+    return file.commit() ? FileError::None : FileError::CannotWrite;
+}
+
+PatchFileRead LoadPatchFile(const QString& path) {
+    FileSource source(path);
+    if (!source.isOpen()) return {FileError::CannotOpen, FileForm::Raw, {}};
+    PatchFileRead read = ReadPatchFile(source);
+    if (source.isDirectory()) read.error = FileError::CannotOpen;
+    return read;
+}
+
+SetFileRead LoadSetFile(const QString& path, const SetProgress& progress) {
+    FileSource source(path);
+    if (!source.isOpen()) {
+        SetFileRead failed{};
+        failed.error = FileError::CannotOpen;
+        return failed;
+    }
+    SetFileRead read = ReadSetFile(source, progress);
+    if (source.isDirectory()) read.error = FileError::CannotOpen;
+    return read;
+}
+
+FileError SavePatchFile(const QString& path, const PatchData& data) {
+    std::vector<std::uint8_t> bytes;
+    const FileError error = WritePatchFile(data, bytes);
+    if (error != FileError::None) return error;
+    return SaveFileAtomically(path, bytes);
+}
+
+FileError SaveSetFile(const QString& path, const SetStream& stream, const SetProgress& progress) {
+    std::vector<std::uint8_t> bytes;
+    const FileError error = WriteSetFile(stream, bytes, progress);
+    if (error != FileError::None) return error;
+    return SaveFileAtomically(path, bytes);
+}
+
+}  // namespace bw

@@ -1,0 +1,135 @@
+// Set load and save against plain file I/O of the same bytes with the same durability.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/patch.h"
+#include "core/patch_names.h"
+#include "files/file_access.h"
+#include "files/set_file.h"
+
+namespace {
+
+// A set with names and data in every patch, saved once as the file the load benchmarks read.
+struct Fixture {
+    Fixture() {
+        for (std::size_t s = 0; s < stream.size(); ++s) {
+            stream[s] = static_cast<std::uint8_t>((s * 31 + 7) % 0x7F);
+        }
+        if (!dir.isValid() ||
+            bw::SaveSetFile(dir.filePath("set.syx"), stream) != bw::FileError::None) {
+            std::fprintf(stderr, "cannot write the benchmark file\n");
+            std::abort();
+        }
+        setPath = dir.filePath("set.syx");
+        setPathBytes = setPath.toStdString();
+        savePath = dir.filePath("saved.syx");
+        plainPathBytes = dir.filePath("plain.syx").toStdString();
+        plainTempBytes = dir.filePath("plain.syx.tmp").toStdString();
+        std::vector<std::uint8_t> out;
+        (void)bw::WriteSetFile(stream, out);
+        bytes = out;
+    }
+    // Beside the build tree rather than in a RAM disk, so syncs reach a real file system.
+    QTemporaryDir dir{"bench-files-XXXXXX"};
+    bw::SetStream stream{};
+    QString setPath;
+    std::string setPathBytes;
+    QString savePath;
+    std::string plainPathBytes;
+    std::string plainTempBytes;
+    std::vector<std::uint8_t> bytes;
+};
+
+Fixture& Files() {
+    static Fixture fixture;
+    return fixture;
+}
+
+void SetLoad(benchmark::State& state) {
+    Fixture& f = Files();
+    for (auto _ : state) {
+        const bw::SetFileRead read = bw::LoadSetFile(f.setPath);
+        if (read.error != bw::FileError::None) state.SkipWithError("load failed");
+        for (int k = 0; k < bw::kSetPatches; ++k) {
+            std::string name = bw::DecodePatchName(
+                std::span(read.stream).subspan(k * bw::kPatchBytes, bw::kPatchBytes));
+            benchmark::DoNotOptimize(name);
+        }
+    }
+}
+BENCHMARK(SetLoad);
+
+// The whole file into memory with plain system calls.
+void PlainRead(benchmark::State& state) {
+    Fixture& f = Files();
+    std::vector<std::uint8_t> buffer(64 * 1024);
+    for (auto _ : state) {
+        const int fd = ::open(f.setPathBytes.c_str(), O_RDONLY | O_CLOEXEC);
+        std::size_t total = 0;
+        for (ssize_t got; (got = ::read(fd, buffer.data() + total, buffer.size() - total)) > 0;) {
+            total += static_cast<std::size_t>(got);
+        }
+        ::close(fd);
+        if (total != f.bytes.size()) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(buffer.data());
+    }
+}
+BENCHMARK(PlainRead);
+
+// The same through Qt's usual way of reading a whole file, for comparison.
+void QFileReadAll(benchmark::State& state) {
+    Fixture& f = Files();
+    for (auto _ : state) {
+        QFile file(f.setPath);
+        if (!file.open(QIODevice::ReadOnly)) state.SkipWithError("open failed");
+        const QByteArray all = file.readAll();
+        if (all.size() != static_cast<qsizetype>(f.bytes.size()))
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(all.data());
+    }
+}
+BENCHMARK(QFileReadAll);
+
+void SetSave(benchmark::State& state) {
+    Fixture& f = Files();
+    for (auto _ : state) {
+        if (bw::SaveSetFile(f.savePath, f.stream) != bw::FileError::None) {
+            state.SkipWithError("save failed");
+        }
+    }
+}
+BENCHMARK(SetSave);
+
+// The same bytes with the same durability as the atomic save: a new file beside the target,
+// synced with fdatasync, renamed over the target (neither syncs the directory).
+void PlainWrite(benchmark::State& state) {
+    Fixture& f = Files();
+    for (auto _ : state) {
+        const int fd =
+            ::open(f.plainTempBytes.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const bool ok =
+            fd >= 0 &&
+            ::write(fd, f.bytes.data(), f.bytes.size()) == static_cast<ssize_t>(f.bytes.size()) &&
+            ::fdatasync(fd) == 0;
+        if (fd >= 0) ::close(fd);
+        if (!ok || ::rename(f.plainTempBytes.c_str(), f.plainPathBytes.c_str()) != 0) {
+            state.SkipWithError("write failed");
+        }
+    }
+}
+BENCHMARK(PlainWrite);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include "files/byte_source.h"
+#include "files/file_error.h"
+
+namespace bw {
+
+// Shared by the patch and set readers.
+struct DumpRead {
+    FileError error = FileError::None;
+    FileForm form = FileForm::Raw;
+};
+
+// Called as cells are filled, with the form and how many leading cells hold their bytes so far.
+// In the System Exclusive form the count can step back by one at the end of a message.
+using CellsFilled = std::function<void(FileForm form, std::size_t filled)>;
+
+// Fills every byte of `cells` from `source`. First byte F0h: the System Exclusive walk, which
+// takes every byte from position 9 on as data, except that an F7h ends a message: the byte before
+// it was a checksum and the 8 header bytes after it are stepped over. Nothing in the messages is
+// checked. Any other first byte: raw data, cell i from byte i. Reads forward in bounded memory and
+// never past the last byte needed, plus, in the System Exclusive form, the one byte after the last
+// cell (to tell whether the last cell held a checksum). Fails with Truncated when the source ends
+// first, BadFraming on an F7h where the first data byte belongs, ReadFailed on a read error;
+// `cells` then holds partial data.
+DumpRead ReadDump(ByteSource& source, std::span<std::uint8_t> cells,
+                  const CellsFilled& filled = {});
+
+}  // namespace bw

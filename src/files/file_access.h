@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "core/patch.h"
+#include "files/byte_source.h"
+#include "files/file_error.h"
+#include "files/patch_file.h"
+#include "files/set_file.h"
+
+namespace bw {
+
+// A file opened read-only, unbuffered, so each read takes exactly the bytes asked for from the
+// file, and closed by the destructor. Opening never creates a file. A directory opens but its
+// first read fails, and isDirectory() then tells why.
+class FileSource final : public ByteSource {
+  public:
+    explicit FileSource(const QString& path);
+    ~FileSource() override;
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+    bool isDirectory() const { return isDirectory_; }
+    std::optional<std::size_t> read(std::span<std::uint8_t> buffer) override;
+
+  private:
+    int fd_ = -1;
+    bool isDirectory_ = false;
+};
+
+// Replaces the file at `path` with exactly `bytes` by writing a temporary file beside it, syncing
+// it to disk and renaming it over the target. On failure the target keeps its old content (or
+// stays absent) and no file is left behind. CannotCreate: no temporary file can be made or the
+// target is a directory or read-only; CannotWrite: writing, syncing or renaming failed.
+FileError SaveFileAtomically(const QString& path, std::span<const std::uint8_t> bytes);
+
+// The file commands' entry points: one call each, the file closed again on return.
+// A load fails with CannotOpen (no path, a missing file, a directory, no access) or the reader's
+// error; it touches nothing the caller holds.
+PatchFileRead LoadPatchFile(const QString& path);
+SetFileRead LoadSetFile(const QString& path, const SetProgress& progress = {});
+// A save refuses data of 80h and above (NotSevenBit) before touching the file.
+FileError SavePatchFile(const QString& path, const PatchData& data);
+FileError SaveSetFile(const QString& path, const SetStream& stream,
+                      const SetProgress& progress = {});
+
+}  // namespace bw

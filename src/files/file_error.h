@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string_view>
+
+namespace bw {
+
+// Every way a file load or save of this layer can fail. The window maps each failure of a command
+// to that command's own fixed message; these values are for logs and tests.
+enum class FileError {
+    None,
+    CannotOpen,    // the file cannot be opened for reading (missing, a directory, no access)
+    ReadFailed,    // the system reported an error while reading
+    Truncated,     // the file ends before the last data byte needed (also: an empty file)
+    BadFraming,    // an end mark F7h where the first data byte of the stream is expected
+    NotSevenBit,   // data holds a byte of 80h or above, which System Exclusive cannot carry
+    SumOverflow,   // a message's checksum sum would pass 32,767 (data bytes of 80h and above)
+    CannotCreate,  // the save cannot start: no temporary file beside the target, or a bad target
+    CannotWrite,   // writing, flushing or replacing the target failed
+};
+
+// A short technical description, e.g. "file ends before the data is complete".
+std::string_view DescribeFileError(FileError error);
+
+// How a file was read: its first byte F0h means System Exclusive, anything else raw data.
+enum class FileForm { Raw, SystemExclusive };
+
+}  // namespace bw

@@ -1,0 +1,35 @@
+#include "files/patch_file.h"
+
+#include <span>
+
+#include "files/data_set.h"
+#include "files/dump_walk.h"
+
+namespace bw {
+
+namespace {
+constexpr std::size_t kFirstMessageBytes = 256;
+}
+
+PatchFileRead ReadPatchFile(ByteSource& source) {
+    PatchFileRead result;
+    const DumpRead read = ReadDump(source, result.data);
+    result.error = read.error;
+    result.form = read.form;
+    return result;
+}
+
+FileError WritePatchFile(const PatchData& data, std::vector<std::uint8_t>& out) {
+    out.clear();
+    if (!IsSevenBit(data)) return FileError::NotSevenBit;
+    out.reserve(kPatchFileBytes);
+    const std::span<const std::uint8_t> cells(data);
+    FileError error = WriteDataSet(out, 0x00, 0x00, 0x00, cells.first(kFirstMessageBytes));
+    if (error == FileError::None) {
+        error = WriteDataSet(out, 0x00, 0x02, 0x00, cells.subspan(kFirstMessageBytes));
+    }
+    if (error != FileError::None) out.clear();
+    return error;
+}
+
+}  // namespace bw

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/patch.h"
+#include "files/byte_source.h"
+#include "files/file_error.h"
+
+namespace bw {
+
+inline constexpr int kPatchFileBytes = 468;  // two messages: 256 and 192 data bytes
+
+struct PatchFileRead {
+    FileError error = FileError::None;
+    FileForm form = FileForm::Raw;  // the command shows "RAW" for raw files
+    PatchData data{};               // meaningful only without error
+};
+
+// Reads one patch from `source`: raw (bytes 1..448) or the System Exclusive walk. Reads nothing
+// after the last data byte but one look-ahead byte. Fails when the source ends first (Truncated),
+// on an F7h at byte 9 (BadFraming) or on a read error.
+PatchFileRead ReadPatchFile(ByteSource& source);
+
+// Replaces `out` with the 468-byte file of `data` (messages at 00-00-00 and 00-02-00). Refuses
+// data holding a byte of 80h or above with NotSevenBit and leaves `out` empty.
+FileError WritePatchFile(const PatchData& data, std::vector<std::uint8_t>& out);
+
+}  // namespace bw

@@ -1,0 +1,60 @@
+#include "files/set_file.h"
+
+#include <span>
+
+#include "files/data_set.h"
+#include "files/dump_walk.h"
+
+namespace bw {
+
+SetFileRead ReadSetFile(ByteSource& source, const SetProgress& progress) {
+    SetFileRead result;  // ReadDump writes every byte of the stream, on failure too
+    int reported = -1;
+    CellsFilled filled;
+    if (progress) {
+        filled = [&](FileForm form, std::size_t cells) {
+            const int done = static_cast<int>(cells / kPatchBytes);
+            if (form == FileForm::Raw) {
+                while (reported + 1 < done) progress(++reported);
+                return;
+            }
+            // Report every count the fill passes, as a byte-by-byte walk would.
+            if (reported < 0) progress(reported = 0);
+            while (reported < done) progress(++reported);
+            if (done < reported) progress(reported = done);
+        };
+    }
+    const DumpRead read = ReadDump(source, result.stream, filled);
+    result.error = read.error;
+    result.form = read.form;
+    return result;
+}
+
+FileError WriteSetFile(const SetStream& stream, std::vector<std::uint8_t>& out,
+                       const SetProgress& progress) {
+    out.clear();
+    if (!IsSevenBit(stream)) return FileError::NotSevenBit;
+    out.reserve(kSetFileBytes);
+    const std::span<const std::uint8_t> bytes(stream);
+    std::uint8_t high = 0x02;
+    std::uint8_t middle = 0x00;
+    for (int m = 0; m < kSetMessages; ++m) {
+        const FileError error =
+            WriteDataSet(out, high, middle, 0x00,
+                         bytes.subspan(static_cast<std::size_t>(m) * kSetMessageDataBytes,
+                                       kSetMessageDataBytes));
+        if (error != FileError::None) {
+            out.clear();
+            return error;
+        }
+        middle += 2;
+        if (middle == 128) {
+            ++high;
+            middle = 0;
+        }
+        if (progress) progress((m + 1) * kSetMessageDataBytes / kPatchBytes);
+    }
+    return FileError::None;
+}
+
+}  // namespace bw

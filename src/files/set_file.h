@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "core/patch.h"
+#include "files/byte_source.h"
+#include "files/file_error.h"
+
+namespace bw {
+
+inline constexpr int kSetMessages = 112;
+inline constexpr int kSetMessageDataBytes = 256;
+inline constexpr int kSetFileBytes = 29792;  // 112 messages of 266 bytes from 02-00-00
+
+// Progress in patch counts k, for the window's progress fill.
+using SetProgress = std::function<void(int k)>;
+
+struct SetFileRead {
+    FileError error = FileError::None;
+    FileForm form = FileForm::Raw;
+    // A scratch set, meaningful only without error (then all zeros). Left uninitialised here, since
+    // the reader writes every byte: SetFileRead{} gives zeros.
+    SetStream stream;
+};
+
+// Reads the set stream from `source`: raw (the first 28,672 bytes) or the System Exclusive walk
+// over the stream as a whole. Reads nothing after the last data byte but one look-ahead byte.
+// `progress(k)`: System Exclusive, k = patches filled so far, reported each time it changes
+// (0 first, 64 last; it steps back by one where a message ends on a patch boundary); raw, k = the
+// patch just read, 0..63. Fails when the source ends first (Truncated), on an F7h at byte 9
+// (BadFraming) or on a read error.
+SetFileRead ReadSetFile(ByteSource& source, const SetProgress& progress = {});
+
+// Replaces `out` with the 29,792-byte file of `stream`; `progress(k)` after each message, k =
+// patches written completely so far. Refuses a stream holding a byte of 80h or above with
+// NotSevenBit, leaving `out` empty and reporting no progress.
+FileError WriteSetFile(const SetStream& stream, std::vector<std::uint8_t>& out,
+                       const SetProgress& progress = {});
+
+}  // namespace bw

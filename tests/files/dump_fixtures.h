@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/patch.h"
+
+namespace bw::fixtures {
+
+// Patch data below 80h that varies from cell to cell, with the name "Patch <seed>" in cells
+// 384..401, so shifted or mixed-up data shows.
+PatchData SamplePatch(int seed);
+// Patches SamplePatch(seed), SamplePatch(seed + 1), ... back to back.
+SetStream SampleSet(int seed = 0);
+
+// How a dump frames its data into data-set messages. The defaults give the set file as the
+// system writes it; PatchFileLayout() gives the single-patch file.
+struct DumpLayout {
+    std::size_t dataPerMessage = 256;
+    // When not empty: the data bytes of each message in turn; the rest use dataPerMessage.
+    std::vector<std::size_t> messageSizes;
+    std::uint8_t device = 0x00;
+    // Address of the first data byte, a1 * 16384 + a2 * 128 + a3; later messages follow on.
+    std::uint32_t firstAddress = 0x02 * 16384;
+    bool wrongChecksums = false;
+    // Messages of dataPerMessage bytes (value 0x55) appended after the data.
+    std::size_t extraMessages = 0;
+};
+
+DumpLayout SetFileLayout();
+DumpLayout PatchFileLayout();
+
+// The correct checksum for a sum of address and data bytes.
+std::uint8_t Checksum(unsigned sum);
+
+// `data` framed into messages as `layout` says.
+std::vector<std::uint8_t> SysExDump(std::span<const std::uint8_t> data, const DumpLayout& layout);
+// `data` as a raw file, followed by `extraBytes` bytes of 0x33.
+std::vector<std::uint8_t> RawDump(std::span<const std::uint8_t> data, std::size_t extraBytes = 0);
+// The first `length` bytes of `bytes` (all of them when shorter).
+std::vector<std::uint8_t> TruncatedTo(std::vector<std::uint8_t> bytes, std::size_t length);
+// `bytes` with the byte at 0-based `offset` replaced by `value`.
+std::vector<std::uint8_t> WithByte(std::vector<std::uint8_t> bytes, std::size_t offset,
+                                   std::uint8_t value);
+// File offset (0-based) of data byte `s` in a dump of uniform messages of `dataPerMessage` bytes.
+std::size_t DataOffset(std::size_t s, std::size_t dataPerMessage = 256);
+
+// Empty when `a` and `b` are equal, else where they first differ, e.g. "cell 12: 05h, not 07h".
+std::string Mismatch(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b);
+
+}  // namespace bw::fixtures

@@ -1,0 +1,188 @@
+#include "files/file_access.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <vector>
+
+#include "files/dump_fixtures.h"
+
+namespace bw {
+namespace {
+
+class FileAccess : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+
+    QString path(const QString& name) const { return dir_.filePath(name); }
+
+    static void Put(const QString& path, const std::vector<std::uint8_t>& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                  static_cast<qint64>(bytes.size()));
+    }
+    static std::vector<std::uint8_t> Get(const QString& path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray all = file.readAll();
+        return std::vector<std::uint8_t>(all.begin(), all.end());
+    }
+    QStringList entries(const QString& where) const {
+        return QDir(where).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                     QDir::NoDotAndDotDot);
+    }
+    QStringList entries() const { return entries(dir_.path()); }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(FileAccess, LoadsThatCannotOpen) {
+    const QString missing = path("missing.syx");
+    QDir(dir_.path()).mkdir("folder.syx");
+    for (const QString& p : {missing, path("folder.syx"), QString()}) {
+        EXPECT_EQ(LoadPatchFile(p).error, FileError::CannotOpen) << p.toStdString();
+        EXPECT_EQ(LoadSetFile(p).error, FileError::CannotOpen) << p.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(missing));  // a load never creates a file
+}
+
+TEST_F(FileAccess, SaveThenLoadRoundTrips) {
+    const SetStream set = fixtures::SampleSet(11);
+    const PatchData patch = fixtures::SamplePatch(5);
+    std::vector<int> progress;
+    ASSERT_EQ(SaveSetFile(path("set.syx"), set, [&](int k) { progress.push_back(k); }),
+              FileError::None);
+    ASSERT_EQ(SavePatchFile(path("one.syx"), patch), FileError::None);
+    EXPECT_EQ(progress.size(), 112u);
+    EXPECT_EQ(QFileInfo(path("set.syx")).size(), 29792);
+    EXPECT_EQ(QFileInfo(path("one.syx")).size(), 468);
+
+    const SetFileRead setRead = LoadSetFile(path("set.syx"));
+    ASSERT_EQ(setRead.error, FileError::None);
+    EXPECT_EQ(fixtures::Mismatch(setRead.stream, set), "");
+    const PatchFileRead patchRead = LoadPatchFile(path("one.syx"));
+    ASSERT_EQ(patchRead.error, FileError::None);
+    EXPECT_EQ(patchRead.form, FileForm::SystemExclusive);
+    EXPECT_EQ(fixtures::Mismatch(patchRead.data, patch), "");
+    EXPECT_EQ(entries(), (QStringList{"one.syx", "set.syx"}));  // no temporary files left
+}
+
+TEST_F(FileAccess, ReadOnlyFileLoadsAndStaysUnchanged) {
+    const PatchData patch = fixtures::SamplePatch(2);
+    const auto bytes = fixtures::RawDump(patch, 10);
+    Put(path("ro.p50"), bytes);
+    ASSERT_TRUE(QFile::setPermissions(path("ro.p50"), QFile::ReadOwner | QFile::ReadGroup));
+    const PatchFileRead read = LoadPatchFile(path("ro.p50"));
+    ASSERT_EQ(read.error, FileError::None);
+    EXPECT_EQ(read.form, FileForm::Raw);
+    EXPECT_EQ(fixtures::Mismatch(read.data, patch), "");
+    EXPECT_EQ(Get(path("ro.p50")), bytes);
+}
+
+TEST_F(FileAccess, LoadOfAHugeFileReadsOnlyTheDataNeeded) {
+    // A sparse gigabyte: read whole, it would take seconds and a gigabyte of memory.
+    QFile file(path("huge.syx"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.putChar(char(0xF0)));
+    ASSERT_TRUE(file.resize(qint64(1) << 30));
+    file.close();
+    const SetFileRead read = LoadSetFile(path("huge.syx"));
+    ASSERT_EQ(read.error, FileError::None);
+    EXPECT_EQ(fixtures::Mismatch(read.stream, SetStream{}), "");
+}
+
+TEST_F(FileAccess, SaveOverALongerFileLeavesExactlyTheNewBytes) {
+    Put(path("old.syx"), std::vector<std::uint8_t>(100000, 0x42));
+    const PatchData patch = fixtures::SamplePatch(1);
+    ASSERT_EQ(SavePatchFile(path("old.syx"), patch), FileError::None);
+    std::vector<std::uint8_t> expected;
+    ASSERT_EQ(WritePatchFile(patch, expected), FileError::None);
+    EXPECT_EQ(Get(path("old.syx")), expected);
+}
+
+TEST_F(FileAccess, SavesThatCannotStartCreateNothing) {
+    Put(path("plain"), {1, 2, 3});
+    QDir(dir_.path()).mkdir("folder.syx");
+    const SetStream set = fixtures::SampleSet();
+    // A parent that is a regular file, and a directory as the target: these fail for root too.
+    for (const QString& target : {path("plain/inside.syx"), path("folder.syx")}) {
+        EXPECT_EQ(SaveSetFile(target, set), FileError::CannotCreate) << target.toStdString();
+        EXPECT_EQ(SavePatchFile(target, PatchData{}), FileError::CannotCreate)
+            << target.toStdString();
+    }
+    EXPECT_EQ(entries(), (QStringList{"folder.syx", "plain"}));
+    EXPECT_TRUE(entries(path("folder.syx")).isEmpty());
+    EXPECT_EQ(Get(path("plain")), (std::vector<std::uint8_t>{1, 2, 3}));
+}
+
+TEST_F(FileAccess, SaveIntoAnUnwritableDirectoryCreatesNothing) {
+    if (geteuid() == 0) GTEST_SKIP() << "running as root: directory permissions do not stop writes";
+    QDir(dir_.path()).mkdir("locked");
+    const QString locked = path("locked");
+    Put(path("locked/old.syx"), {7, 7, 7});
+    ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+    EXPECT_NE(SaveSetFile(locked + "/new.syx", fixtures::SampleSet()), FileError::None);
+    EXPECT_NE(SavePatchFile(locked + "/old.syx", PatchData{}), FileError::None);
+    EXPECT_EQ(entries(locked), QStringList{"old.syx"});
+    EXPECT_EQ(Get(locked + "/old.syx"), (std::vector<std::uint8_t>{7, 7, 7}));
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Lowers the file size limit so that writes past `bytes` fail (for root too); restores on exit.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        old_signal_ = signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit lowered = old_;
+        lowered.rlim_cur = bytes;
+        active_ = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        signal(SIGXFSZ, old_signal_);
+    }
+    bool active() const { return active_; }
+
+  private:
+    rlimit old_{};
+    sighandler_t old_signal_{};
+    bool active_ = false;
+};
+
+TEST_F(FileAccess, FailedWriteLeavesTheOldFileByteIdentical) {
+    const auto old = fixtures::RawDump(fixtures::SampleSet(6));
+    Put(path("set.syx"), old);
+    {
+        FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.active());
+        EXPECT_EQ(SaveSetFile(path("set.syx"), fixtures::SampleSet(7)), FileError::CannotWrite);
+        EXPECT_EQ(SaveSetFile(path("new.syx"), fixtures::SampleSet(7)), FileError::CannotWrite);
+    }
+    EXPECT_EQ(Get(path("set.syx")), old);
+    EXPECT_EQ(entries(), QStringList{"set.syx"});  // no new file, no temporary file
+}
+
+TEST_F(FileAccess, RefusedDataLeavesTheOldFileByteIdentical) {
+    const auto old = std::vector<std::uint8_t>{1, 2, 3, 4};
+    Put(path("one.syx"), old);
+    PatchData high = fixtures::SamplePatch(0);
+    high[300] = 0xFF;
+    SetStream highSet = fixtures::SampleSet();
+    highSet[28000] = 0xF7;
+    EXPECT_EQ(SavePatchFile(path("one.syx"), high), FileError::NotSevenBit);
+    EXPECT_EQ(SaveSetFile(path("one.syx"), highSet), FileError::NotSevenBit);
+    EXPECT_EQ(SaveSetFile(path("none.syx"), highSet), FileError::NotSevenBit);
+    EXPECT_EQ(Get(path("one.syx")), old);
+    EXPECT_EQ(entries(), QStringList{"one.syx"});
+}
+
+}  // namespace
+}  // namespace bw
