@@ -258,12 +258,6 @@ void Form1::showMessage(const QString& text, const QString& title) {
     MessageBox::show(this, text, title);
 }
 
-void Form1::LoadPatch() {}
-void Form1::SavePatch() {}
-void Form1::LoadPatchSet() {}
-void Form1::SavePatchSet() {}
-void Form1::PrintSetNames() {}
-
 void Form1::about() {
     showMessage(
         QStringLiteral("Roland Bankwright\n\n"
