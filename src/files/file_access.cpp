@@ -51,20 +51,18 @@ FileError SaveFileAtomically(const QString& path, std::span<const std::uint8_t> 
 
 PatchFileRead LoadPatchFile(const QString& path) {
     FileSource source(path);
-    if (!source.isOpen()) return {FileError::CannotOpen, FileForm::Raw, {}};
-    PatchFileRead read = ReadPatchFile(source);
+    PatchFileRead read = source.isOpen() ? ReadPatchFile(source)
+                                         : PatchFileRead{FileError::CannotOpen, FileForm::Raw, {}};
     if (source.isDirectory()) read.error = FileError::CannotOpen;
     return read;
 }
 
 SetFileRead LoadSetFile(const QString& path, const SetProgress& progress) {
+    // One named result, built in place: the 28 KiB set is never copied on its way out.
     FileSource source(path);
-    if (!source.isOpen()) {
-        SetFileRead failed{};
-        failed.error = FileError::CannotOpen;
-        return failed;
-    }
-    SetFileRead read = ReadSetFile(source, progress);
+    SetFileRead read = source.isOpen()
+                           ? ReadSetFile(source, progress)
+                           : SetFileRead{FileError::CannotOpen, FileForm::Raw, SetStream{}};
     if (source.isDirectory()) read.error = FileError::CannotOpen;
     return read;
 }
