@@ -9,7 +9,7 @@ BUILD_PACKAGES=(
     cmake g++ make pkg-config
     qt6-base-dev libgl-dev libglx-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    clang-format fonts-dejavu-core
+    clang-format fonts-dejavu-core x11-utils
 )
 TEST_PACKAGES=(
     xvfb xauth x11-utils hyperfine

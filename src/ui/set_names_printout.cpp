@@ -10,7 +10,11 @@ constexpr int kLines = kSetPatches / 2;
 }  // namespace
 
 std::string PrintoutNumber(int number) {
-    return " " + std::to_string(number) + " ";
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on " " + std::string at -O3.
+    std::string text(1, ' ');
+    text += std::to_string(number);
+    text += ' ';
+    return text;
 }
 
 std::string PrintoutName(const Patch& patch) {
