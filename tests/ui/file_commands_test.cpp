@@ -1,0 +1,696 @@
+// The four file commands driven from the File menu of the real window, their dialogs answered
+// through File1, Dir1, Text1 and Command1, in a temporary folder that the test makes the
+// program's current directory. What the window shows while a command runs is recorded at the
+// moments it can be seen: each change of the progress fill, each bank list entry written and
+// each message box.
+#include <QApplication>
+#include <QDirIterator>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/patch_names.h"
+#include "file_command_driver.h"
+#include "files/dump_fixtures.h"
+#include "ui/message_box.h"
+
+using namespace bw;
+using namespace driver;
+namespace fx = bw::fixtures;
+
+namespace {
+
+const QString kLoadPatchFailed = QStringLiteral("Error loading patch! No patch loaded.");
+const QString kSavePatchFailed = QStringLiteral("Error saving patch! Patch not saved.");
+const QString kLoadSetFailed = QStringLiteral("Error loading patch set! Patch set not loaded.");
+const QString kSaveSetFailed = QStringLiteral("Error saving patch set! Patch set not saved.");
+const QString kLoadingSet = QStringLiteral("Loading Patch Set - Please Wait...");
+const QString kSavingSet = QStringLiteral("Saving Patch Set - Please Wait...");
+
+// Pixels of the progress fill for a width in units of the window's user scale (8280 twips are
+// 89.06194 units, 15 twips a pixel).
+int FillPixels(double units) {
+    return static_cast<int>(std::lround(units * 8280.0 / 89.06194 / 15.0));
+}
+int FillPixelsFor(int k) {
+    return FillPixels(static_cast<float>(44.632 * k / 64.0));
+}
+
+// Names that use the whole character table, some of 18 characters, some shorter (a code of 64
+// ends them), so decoding, padding and trimming all show.
+std::string NameOf(int seed, int p) {
+    switch ((p + seed) % 4) {
+        case 0:
+            return "Fantasia Strings 1";  // 18 characters
+        case 1:
+            return "Tone " + std::to_string(seed) + "-" + std::to_string(p);
+        case 2:
+            return "";
+        default:
+            return "abcXYZ 890 " + std::to_string(p);
+    }
+}
+
+// A set of varied data below 80h whose patches carry the names NameOf(seed, p).
+SetStream NamedSet(int seed) {
+    SetStream stream = fx::SampleSet(seed);
+    for (int p = 0; p < kSetPatches; ++p) {
+        const std::string name = NameOf(seed, p);
+        for (int c = 0; c < kNameCodes; ++c) {
+            std::uint8_t code = 64;
+            if (c < static_cast<int>(name.size())) {
+                code =
+                    static_cast<std::uint8_t>(PatchChars.find(name[static_cast<std::size_t>(c)]));
+            }
+            stream[static_cast<std::size_t>(p * kPatchBytes + kNameFirstCell + c)] = code;
+        }
+    }
+    return stream;
+}
+
+std::string Padded(std::string s) {
+    s.resize(kNameWidth, ' ');
+    return s;
+}
+
+std::vector<std::uint8_t> SetDump(const SetStream& stream) {
+    return fx::SysExDump(stream, fx::SetFileLayout());
+}
+std::vector<std::uint8_t> PatchDump(std::span<const std::uint8_t> data) {
+    return fx::SysExDump(data, fx::PatchFileLayout());
+}
+
+PatchData PatchOf(const SetStream& stream, int p) {
+    PatchData data{};
+    std::copy_n(stream.begin() + p * kPatchBytes, kPatchBytes, data.begin());
+    return data;
+}
+
+// The Roland checksum worked out by hand: the 7-bit sum of address and data plus it is 0.
+std::uint8_t ChecksumOf(std::span<const std::uint8_t> addressAndData) {
+    unsigned sum = 0;
+    for (std::uint8_t b : addressAndData) sum += b;
+    return static_cast<std::uint8_t>((128 - sum % 128) % 128);
+}
+
+// Everything a command may change, to show that it did not.
+struct Snapshot {
+    std::vector<std::string> names;
+    std::vector<std::array<std::uint8_t, kDataCells>> data;
+    QStringList entries;
+    QString title;
+    QString status;
+    int curPatch = 0;
+    std::array<int, kBanks> selection{};
+    QString fileName;
+
+    bool operator==(const Snapshot&) const = default;
+};
+
+// Every file under `root` with its contents.
+QMap<QString, QByteArray> Tree(const QString& root) {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        files[path] = it.fileInfo().isDir() ? QByteArray("<dir>")
+                                            : (f.open(QIODevice::ReadOnly) ? f.readAll() : "?");
+    }
+    return files;
+}
+
+}  // namespace
+
+class FileCommandsTest : public QObject {
+    Q_OBJECT
+
+  private:
+    // What the window showed at one moment while a command ran.
+    struct Moment {
+        int fillWidth = -1;  // fill moments only
+        int bank = -1, slot = -1;
+        QString entry;  // entry moments only
+        QString status;
+        QString title;
+        bool busy = false;
+        bool barShown = false;
+    };
+
+    std::unique_ptr<QTemporaryDir> tmp_;
+    QString startDir_;
+    QString work_;
+    std::unique_ptr<Form1> form_;
+    std::vector<Moment> fills_;
+    std::vector<Moment> entryWrites_;
+    struct Box {
+        QString title, text;
+        Moment at;
+    };
+    std::vector<Box> boxes_;
+
+    QWidget* named(const char* name) const {
+        auto* w = form_->findChild<QWidget*>(QLatin1String(name));
+        Q_ASSERT(w);
+        return w;
+    }
+    bool busy() const { return form_->cursor().shape() == Qt::WaitCursor; }
+    Moment now() const {
+        Moment m;
+        m.status = form_->statusText();
+        m.title = form_->windowTitle();
+        m.busy = busy();
+        m.barShown = named("Shape1")->isVisible() && named("Shape2")->isVisible();
+        return m;
+    }
+    QString path(const QString& name) const { return work_ + "/" + name; }
+    QString entry(int p) const {
+        auto* list = form_->findChild<QListWidget*>(QStringLiteral("List1(%1)").arg(p / 8));
+        return list->item(p % 8)->text();
+    }
+    Snapshot snapshot() const {
+        Snapshot s;
+        const PatchLibrary& lib = form_->library();
+        for (int p = 0; p < kSetPatches; ++p) {
+            s.names.push_back(lib.Patches[p].name());
+            s.data.push_back(lib.Patches[p].Data);
+            s.entries << entry(p);
+        }
+        s.title = form_->windowTitle();
+        s.status = form_->statusText();
+        s.curPatch = lib.CurPatch;
+        for (int b = 0; b < kBanks; ++b) s.selection[b] = form_->selectedEntry(b);
+        s.fileName = Module1::FileName;
+        return s;
+    }
+    void clearRecords() {
+        fills_.clear();
+        entryWrites_.clear();
+        boxes_.clear();
+    }
+    Seen run(const char* item, const Answer& answer) {
+        clearRecords();
+        return RunCommand(*form_, item, answer);
+    }
+
+    // The window at rest: default pointer, bar hidden.
+    void verifyAtRest() {
+        QCOMPARE(form_->cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(!named("Shape1")->isVisible());
+        QVERIFY(!named("Shape2")->isVisible());
+    }
+    void verifySet(const SetStream& stream, int seed) {
+        const PatchLibrary& lib = form_->library();
+        for (int p = 0; p < kSetPatches; ++p) {
+            const auto& cells = lib.Patches[p].Data;
+            const std::string diff =
+                fx::Mismatch(std::span(cells).first(kPatchBytes),
+                             std::span(stream).subspan(p * kPatchBytes, kPatchBytes));
+            QVERIFY2(diff.empty(),
+                     qPrintable(
+                         QStringLiteral("patch %1: %2").arg(p).arg(QString::fromStdString(diff))));
+            const std::string decoded = DecodePatchName(cells);
+            QCOMPARE(decoded, NameOf(seed, p));
+            QCOMPARE(lib.Patches[p].name(), Padded(decoded));
+            QCOMPARE(entry(p), QString::fromStdString(decoded));
+        }
+    }
+    std::vector<int> fillWidths() const {
+        std::vector<int> widths;
+        for (const Moment& m : fills_) widths.push_back(m.fillWidth);
+        return widths;
+    }
+    // The fill as a set command draws it: 1 unit when shown, then the width of each patch
+    // count in turn.
+    static std::vector<int> ExpectedFill(std::initializer_list<std::pair<int, int>> runs) {
+        std::vector<int> widths{FillPixels(1.0)};
+        for (const auto& [from, to] : runs)
+            for (int k = from; k <= to; ++k) widths.push_back(FillPixelsFor(k));
+        return widths;
+    }
+
+    // A set loaded through the menu, as the starting point of most cases.
+    void loadSet(const QString& name, const SetStream& stream) {
+        WriteBytes(path(name), SetDump(stream));
+        const Seen seen = run("mnuFileLoadSet", Pick(name));
+        QVERIFY(seen.shown);
+        QVERIFY(boxes_.empty());
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (form_ && watched == named("Shape2")) {
+            auto* fill = static_cast<QWidget*>(watched);
+            // A hidden widget gets its resize when shown; the Show gives the width it shows.
+            if (event->type() == QEvent::Show ||
+                (event->type() == QEvent::Resize && fill->isVisible())) {
+                Moment m = now();
+                m.fillWidth = event->type() == QEvent::Show
+                                  ? fill->width()
+                                  : static_cast<QResizeEvent*>(event)->size().width();
+                fills_.push_back(m);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private slots:
+    void init() {
+        startDir_ = QDir::currentPath();
+        tmp_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(tmp_->isValid());
+        QDir root(QFileInfo(tmp_->path()).canonicalFilePath());
+        QVERIFY(root.mkpath("work/banks"));
+        QVERIFY(root.mkpath("work/sub.syx"));
+        QVERIFY(QDir::setCurrent(root.filePath("work")));
+        work_ = QDir::currentPath();
+        Module1::FileName.clear();
+
+        form_ = std::make_unique<Form1>();
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        named("Shape2")->installEventFilter(this);
+        for (int b = 0; b < kBanks; ++b) {
+            auto* list = form_->findChild<QListWidget*>(QStringLiteral("List1(%1)").arg(b));
+            connect(list->model(), &QAbstractItemModel::dataChanged, this,
+                    [this, b, list](const QModelIndex& from, const QModelIndex& to) {
+                        for (int s = from.row(); s <= to.row(); ++s) {
+                            Moment m = now();
+                            m.bank = b;
+                            m.slot = s;
+                            m.entry = list->item(s)->text();
+                            entryWrites_.push_back(m);
+                        }
+                    });
+        }
+        MessageBox::testHook = [this](const QString& title, const QString& text) {
+            boxes_.push_back({title, text, now()});
+        };
+        clearRecords();
+    }
+
+    void cleanup() {
+        MessageBox::testHook = nullptr;
+        FileDialogHook = nullptr;
+        form_.reset();
+        QDir::setCurrent(startDir_);
+        tmp_.reset();
+    }
+
+    void fillWidthsMatchTheWindowScale() {
+        // 1 unit is about 93 twips; all 64 patches about 4149 twips, past the 3975-twip frame.
+        QCOMPARE(FillPixels(1.0), 93 / 15);
+        QCOMPARE(FillPixelsFor(64), static_cast<int>(std::lround(4149 / 15.0)));
+        QVERIFY(FillPixelsFor(64) > named("Shape1")->width());
+        QCOMPARE(FillPixelsFor(0), 0);
+    }
+
+    void setLoadShowsProgressAndNames_data() {
+        QTest::addColumn<bool>("raw");
+        QTest::newRow("System Exclusive") << false;
+        QTest::newRow("raw") << true;
+    }
+    void setLoadShowsProgressAndNames() {
+        QFETCH(bool, raw);
+        const SetStream set = NamedSet(3);
+        WriteBytes(path("bulk.syx"), raw ? fx::RawDump(set) : SetDump(set));
+        form_->library().Patches[5].Data[448] = 0x5A;
+
+        const Seen seen = run("mnuFileLoadSet", Pick("bulk.syx"));
+        QVERIFY(seen.shown && seen.loadDialog && seen.modalOverForm);
+        QCOMPARE(seen.caption, QStringLiteral("Load Patch Set"));
+        QVERIFY(boxes_.empty());
+        QCOMPARE(Module1::FileName, path("bulk.syx"));
+
+        verifySet(set, 3);
+        QCOMPARE(form_->library().Patches[5].Data[448], 0x5A);
+        QCOMPARE(form_->windowTitle(), "Bankwright - " + path("bulk.syx"));
+        QCOMPARE(form_->statusText(), QStringLiteral("Ready"));
+        verifyAtRest();
+
+        // The walk fills 0 to 64 patches (raw: after each patch, 0 to 63), then the naming
+        // pass counts 0 to 63 again.
+        const std::vector<int> expected =
+            raw ? ExpectedFill({{0, 63}, {0, 63}}) : ExpectedFill({{0, 64}, {0, 63}});
+        QCOMPARE(fillWidths(), expected);
+        // The bar is shown before the status line and the pointer change; from then on both
+        // show the load.
+        for (std::size_t i = 1; i < fills_.size(); ++i) {
+            const Moment& m = fills_[i];
+            QCOMPARE(m.status, kLoadingSet);
+            QVERIFY(m.busy);
+            QVERIFY(m.barShown);
+            QCOMPARE(m.title, QStringLiteral("Roland Bankwright"));
+        }
+        // Every entry written once, in patch order, while the bar shows.
+        QCOMPARE(entryWrites_.size(), std::size_t{64});
+        for (int p = 0; p < kSetPatches; ++p) {
+            const Moment& m = entryWrites_[static_cast<std::size_t>(p)];
+            QCOMPARE(m.bank * 8 + m.slot, p);
+            QCOMPARE(m.entry, QString::fromStdString(NameOf(3, p)));
+            QCOMPARE(m.status, kLoadingSet);
+            QVERIFY(m.busy && m.barShown);
+        }
+        QCOMPARE(form_->library().CurPatch, 0);
+    }
+
+    void setRoundTripThroughMenus() {
+        const SetStream set = NamedSet(1);
+        loadSet("first.syx", set);
+
+        // Saved into a folder opened with a double click.
+        Seen seen = run("mnuFileSaveSet", SaveAs("saved.syx", {"banks"}));
+        QVERIFY(seen.shown && !seen.loadDialog && seen.modalOverForm);
+        QCOMPARE(seen.caption, QStringLiteral("Save Patch Set"));
+        QVERIFY(boxes_.empty());
+        const QString saved = work_ + "/banks/saved.syx";
+        QCOMPARE(Module1::FileName, saved);
+        QCOMPARE(form_->windowTitle(), saved);
+        QCOMPARE(form_->statusText(), QStringLiteral("Ready"));
+        verifyAtRest();
+        verifySet(set, 1);  // the save changes no patch
+        QVERIFY(entryWrites_.empty());
+
+        const std::vector<std::uint8_t> bytes = ReadBytes(saved);
+        QCOMPARE(bytes.size(), std::size_t{29792});
+        const std::vector<std::uint8_t> header{0xF0, 0x41, 0x00, 0x14, 0x12, 0x02, 0x00, 0x00};
+        QVERIFY(std::equal(header.begin(), header.end(), bytes.begin()));
+        QCOMPARE(bytes[8], set[0]);
+        QCOMPARE(bytes[1870], set[4 * kPatchBytes]);  // first data byte of the 8th message
+        // The 65th message at 03-00-00, the last at 03-5E-00, its F7h the last byte.
+        QCOMPARE(bytes[266 * 64 + 5], 0x03);
+        QCOMPARE(bytes[266 * 64 + 6], 0x00);
+        QCOMPARE(bytes[266 * 111 + 5], 0x03);
+        QCOMPARE(bytes[266 * 111 + 6], 0x5E);
+        QCOMPARE(bytes.back(), 0xF7);
+        const std::string diff = fx::Mismatch(bytes, SetDump(set));
+        QVERIFY2(diff.empty(), diff.c_str());
+
+        // One fill step per patch completed, 0 to 64, with the new title and status shown.
+        QCOMPARE(fillWidths(), ExpectedFill({{0, 64}}));
+        QCOMPARE(fills_[0].status, kSavingSet);  // the pointer follows the bar
+        for (std::size_t i = 1; i < fills_.size(); ++i) {
+            const Moment& m = fills_[i];
+            QCOMPARE(m.status, kSavingSet);
+            QCOMPARE(m.title, saved);
+            QVERIFY(m.busy && m.barShown);
+        }
+
+        // Another set over it, then the saved file back through the same folder.
+        loadSet("other.syx", NamedSet(2));
+        verifySet(NamedSet(2), 2);
+        seen = run("mnuFileLoadSet", Pick("saved.syx", {"banks"}));
+        QVERIFY(seen.shown);
+        QVERIFY(boxes_.empty());
+        verifySet(set, 1);
+        QCOMPARE(form_->windowTitle(), "Bankwright - " + saved);
+        QCOMPARE(form_->statusText(), QStringLiteral("Ready"));
+        verifyAtRest();
+    }
+
+    void patchRoundTripIntoAnotherSlot() {
+        // Right after start every patch is zeros: checksums 00h and 7Eh.
+        run("mnuFileSavePatch", SaveAs("zero.syx"));
+        QVERIFY(boxes_.empty());
+        const std::vector<std::uint8_t> zero = ReadBytes(path("zero.syx"));
+        QCOMPARE(zero.size(), std::size_t{468});
+        QCOMPARE(zero[264], 0x00);
+        QCOMPARE(zero[466], 0x7E);
+        QCOMPARE(form_->windowTitle(), QStringLiteral("Roland Bankwright"));
+
+        const SetStream set = NamedSet(0);
+        loadSet("set.syx", set);
+        ClickEntry(*form_, 2, 3);
+        QCOMPARE(form_->library().CurPatch, 19);
+        const Snapshot before = snapshot();
+        const QString selectedText = form_->statusText();
+        QCOMPARE(selectedText, QString::fromStdString(NameOf(0, 19)));
+
+        Seen seen = run("mnuFileSavePatch", SaveAs("one.syx"));
+        QCOMPARE(seen.caption, QStringLiteral("Save Patch"));
+        QVERIFY(!seen.loadDialog && seen.modalOverForm);
+        QVERIFY(boxes_.empty());
+        const PatchData patch = PatchOf(set, 19);
+        const std::vector<std::uint8_t> bytes = ReadBytes(path("one.syx"));
+        QCOMPARE(bytes.size(), std::size_t{468});
+        const std::vector<std::uint8_t> head1{0xF0, 0x41, 0x00, 0x14, 0x12, 0x00, 0x00, 0x00};
+        const std::vector<std::uint8_t> head2{0xF0, 0x41, 0x00, 0x14, 0x12, 0x00, 0x02, 0x00};
+        QVERIFY(std::equal(head1.begin(), head1.end(), bytes.begin()));
+        QVERIFY(std::equal(head2.begin(), head2.end(), bytes.begin() + 266));
+        QVERIFY(std::equal(patch.begin(), patch.begin() + 256, bytes.begin() + 8));
+        QVERIFY(std::equal(patch.begin() + 256, patch.end(), bytes.begin() + 274));
+        QCOMPARE(bytes[264], ChecksumOf(std::span(bytes).subspan(5, 3 + 256)));
+        QCOMPARE(bytes[265], 0xF7);
+        QCOMPARE(bytes[466], ChecksumOf(std::span(bytes).subspan(266 + 5, 3 + 192)));
+        QCOMPARE(bytes[467], 0xF7);
+        QVERIFY2(fx::Mismatch(bytes, PatchDump(patch)).empty(), "not the single-patch layout");
+        // Save Patch touches neither the title, nor the status line, nor the patches.
+        Snapshot afterSave = before;
+        afterSave.fileName = path("one.syx");
+        QCOMPARE(snapshot(), afterSave);
+        QVERIFY(fills_.empty());
+        verifyAtRest();
+
+        ClickEntry(*form_, 6, 0);
+        QCOMPARE(form_->library().CurPatch, 48);
+        Snapshot expected = snapshot();
+        seen = run("mnuFileLoadPatch", Pick("one.syx"));
+        QCOMPARE(seen.caption, QStringLiteral("Load Patch"));
+        QVERIFY(seen.loadDialog && seen.modalOverForm);
+        QVERIFY(boxes_.empty());
+
+        const Patch& source = form_->library().Patches[19];
+        const Patch& target = form_->library().Patches[48];
+        QVERIFY(std::equal(source.Data.begin(), source.Data.begin() + kPatchBytes,
+                           target.Data.begin()));
+        QCOMPARE(target.name(), source.name());
+        // Only the selected patch's entry was written, once, with the decoded name.
+        QCOMPARE(entryWrites_.size(), std::size_t{1});
+        QCOMPARE(entryWrites_[0].bank, 6);
+        QCOMPARE(entryWrites_[0].slot, 0);
+        QCOMPARE(entryWrites_[0].entry, QString::fromStdString(NameOf(0, 19)));
+        QCOMPARE(entryWrites_[0].status, QStringLiteral("Ready"));  // not a raw file
+        expected.names[48] = source.name();
+        expected.data[48] = target.Data;
+        expected.entries[48] = entry(19);
+        expected.title = path("one.syx");
+        expected.status = QStringLiteral("Ready");
+        expected.fileName = path("one.syx");
+        QCOMPARE(snapshot(), expected);
+        QVERIFY(fills_.empty());
+        verifyAtRest();
+    }
+
+    void rawPatchLoad_data() {
+        QTest::addColumn<int>("extraBytes");
+        QTest::newRow("448 bytes") << 0;
+        QTest::newRow("longer file, the rest unread") << 100;
+    }
+    void rawPatchLoad() {
+        QFETCH(int, extraBytes);
+        PatchData data = fx::SamplePatch(9);
+        data[0] = 0x10;  // not F0h: raw
+        WriteBytes(path("raw.p50"), fx::RawDump(data, static_cast<std::size_t>(extraBytes)));
+        ClickEntry(*form_, 7, 7);
+        form_->library().Patches[63].Data[448] = 0x33;
+        Snapshot expected = snapshot();
+
+        run("mnuFileLoadPatch", Pick("raw.p50"));
+        QVERIFY(boxes_.empty());
+        const Patch& patch = form_->library().Patches[63];
+        QVERIFY(std::equal(data.begin(), data.end(), patch.Data.begin()));
+        QCOMPARE(patch.Data[448], 0x33);
+        QCOMPARE(patch.name(), Padded("Patch 9"));
+        QCOMPARE(entryWrites_.size(), std::size_t{1});
+        QCOMPARE(entryWrites_[0].status, QStringLiteral("RAW"));
+        expected.names[63] = patch.name();
+        expected.data[63] = patch.Data;
+        expected.entries[63] = QString::fromStdString(DecodePatchName(patch.Data));
+        expected.title = path("raw.p50");
+        expected.status = QStringLiteral("Ready");
+        expected.fileName = path("raw.p50");
+        QCOMPARE(snapshot(), expected);
+        verifyAtRest();
+    }
+
+    void failedLoadChangesNothing_data() {
+        QTest::addColumn<bool>("set");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("message");
+        auto bytes = [](const std::vector<std::uint8_t>& v) {
+            return QByteArray(reinterpret_cast<const char*>(v.data()),
+                              static_cast<qsizetype>(v.size()));
+        };
+        const SetStream other = NamedSet(7);
+        const std::vector<std::uint8_t> patch = PatchDump(PatchOf(other, 5));
+        QTest::newRow("set: truncated dump")
+            << true << bytes(fx::TruncatedTo(SetDump(other), 20000)) << kLoadSetFailed;
+        QTest::newRow("set: truncated raw file")
+            << true << bytes(fx::TruncatedTo(fx::RawDump(other), 10000)) << kLoadSetFailed;
+        QTest::newRow("set: byte 9 F7h")
+            << true << bytes(fx::WithByte(SetDump(other), 8, 0xF7)) << kLoadSetFailed;
+        QTest::newRow("set: empty file") << true << QByteArray() << kLoadSetFailed;
+        QTest::newRow("patch: byte 9 F7h")
+            << false << bytes(fx::WithByte(patch, 8, 0xF7)) << kLoadPatchFailed;
+        QTest::newRow("patch: truncated dump")
+            << false << bytes(fx::TruncatedTo(patch, 300)) << kLoadPatchFailed;
+    }
+    void failedLoadChangesNothing() {
+        QFETCH(bool, set);
+        QFETCH(QByteArray, file);
+        QFETCH(QString, message);
+        loadSet("good.syx", NamedSet(4));
+        ClickEntry(*form_, 1, 2);
+        WriteBytes(path("bad.syx"),
+                   std::span(reinterpret_cast<const std::uint8_t*>(file.constData()),
+                             static_cast<std::size_t>(file.size())));
+        Snapshot expected = snapshot();
+
+        run(set ? "mnuFileLoadSet" : "mnuFileLoadPatch", Pick("bad.syx"));
+        QCOMPARE(boxes_.size(), std::size_t{1});
+        QCOMPARE(boxes_[0].title, QStringLiteral("Project1"));
+        QCOMPARE(boxes_[0].text, message);
+        if (set) {
+            // The box comes first; the window is put back to rest after it.
+            QVERIFY(boxes_[0].at.busy && boxes_[0].at.barShown);
+            QCOMPARE(boxes_[0].at.status, kLoadingSet);
+        }
+        QVERIFY(entryWrites_.empty());
+        expected.status = QStringLiteral("Ready");
+        expected.fileName = path("bad.syx");
+        QCOMPARE(snapshot(), expected);  // data, names, entries, title, selection
+        verifyAtRest();
+        QCOMPARE(ReadBytes(path("bad.syx")).size(), static_cast<std::size_t>(file.size()));
+    }
+
+    void failedSaveCreatesNoFile_data() {
+        QTest::addColumn<bool>("set");
+        QTest::addColumn<bool>("retype");
+        QTest::addColumn<QString>("name");
+        for (const bool set : {false, true}) {
+            const char* command = set ? "set" : "patch";
+            QTest::addRow("%s: name box left at *.syx", command) << set << false << "*.syx";
+            QTest::addRow("%s: empty name box", command) << set << true << "";
+            QTest::addRow("%s: question mark", command) << set << true << "take?.syx";
+            QTest::addRow("%s: star in a name", command) << set << true << "a*b.syx";
+            QTest::addRow("%s: a folder", command) << set << true << "sub.syx";
+            QTest::addRow("%s: under a regular file", command) << set << true << "good.syx/x.syx";
+            QTest::addRow("%s: missing folder", command) << set << true << "nowhere/x.syx";
+        }
+    }
+    void failedSaveCreatesNoFile() {
+        QFETCH(bool, set);
+        QFETCH(bool, retype);
+        QFETCH(QString, name);
+        loadSet("good.syx", NamedSet(5));
+        ClickEntry(*form_, 3, 1);
+        Snapshot expected = snapshot();
+        const QMap<QString, QByteArray> files = Tree(work_);
+
+        run(set ? "mnuFileSaveSet" : "mnuFileSavePatch",
+            retype ? SaveAs(name) : SaveWithNameBoxAsItIs());
+        QCOMPARE(Module1::FileName, path(name));
+        QCOMPARE(boxes_.size(), std::size_t{1});
+        QCOMPARE(boxes_[0].title, QStringLiteral("Project1"));
+        QCOMPARE(boxes_[0].text, set ? kSaveSetFailed : kSavePatchFailed);
+        QVERIFY(boxes_[0].at.busy);
+        QCOMPARE(boxes_[0].at.barShown, set);
+        QCOMPARE(Tree(work_), files);
+        expected.fileName = path(name);
+        if (set) {
+            // The set save shows the path it was given before it fails.
+            expected.title = path(name);
+            expected.status = QStringLiteral("Ready");
+        }
+        QCOMPARE(snapshot(), expected);
+        verifyAtRest();
+    }
+
+    void eightBitDataIsNotSaved() {
+        // A raw file may carry bytes of 80h and above; System Exclusive cannot.
+        PatchData data{};
+        for (int i = 0; i < kPatchBytes; ++i) data[i] = static_cast<std::uint8_t>(0x80 + i % 0x70);
+        WriteBytes(path("high.d50"), fx::RawDump(data));
+        const std::vector<std::uint8_t> old = PatchDump(fx::SamplePatch(1));
+        WriteBytes(path("target.syx"), old);
+        ClickEntry(*form_, 4, 4);
+        run("mnuFileLoadPatch", Pick("high.d50"));
+        QVERIFY(boxes_.empty());
+        QVERIFY(std::equal(data.begin(), data.end(), form_->library().Patches[36].Data.begin()));
+        const Snapshot loaded = snapshot();
+
+        // Onto an existing file, its name taken from a click in File1.
+        run("mnuFileSavePatch", SaveOver("target.syx"));
+        QCOMPARE(Module1::FileName, path("target.syx"));
+        QCOMPARE(boxes_.size(), std::size_t{1});
+        QCOMPARE(boxes_[0].text, kSavePatchFailed);
+        QCOMPARE(boxes_[0].title, QStringLiteral("Project1"));
+        QCOMPARE(ReadBytes(path("target.syx")), old);
+        Snapshot expected = loaded;
+        expected.fileName = path("target.syx");
+        QCOMPARE(snapshot(), expected);
+        verifyAtRest();
+
+        run("mnuFileSaveSet", SaveOver("target.syx"));
+        QCOMPARE(boxes_.size(), std::size_t{1});
+        QCOMPARE(boxes_[0].text, kSaveSetFailed);
+        QCOMPARE(boxes_[0].title, QStringLiteral("Project1"));
+        QCOMPARE(ReadBytes(path("target.syx")), old);
+        expected.title = path("target.syx");
+        expected.status = QStringLiteral("Ready");
+        QCOMPARE(snapshot(), expected);
+        verifyAtRest();
+        QCOMPARE(QDir(work_).entryList(QDir::Files), QStringList({"high.d50", "target.syx"}));
+    }
+
+    void closingTheDialogCancels_data() {
+        QTest::addColumn<QByteArray>("item");
+        QTest::addColumn<bool>("load");
+        QTest::newRow("Load Patch") << QByteArray("mnuFileLoadPatch") << true;
+        QTest::newRow("Save Patch") << QByteArray("mnuFileSavePatch") << false;
+        QTest::newRow("Load Patch Set") << QByteArray("mnuFileLoadSet") << true;
+        QTest::newRow("Save Patch Set") << QByteArray("mnuFileSaveSet") << false;
+    }
+    void closingTheDialogCancels() {
+        QFETCH(QByteArray, item);
+        QFETCH(bool, load);
+        loadSet("chosen.syx", NamedSet(6));
+        // The file chosen last now holds another set: a load that went on would read it, a
+        // save that went on would replace it.
+        WriteBytes(path("chosen.syx"), SetDump(NamedSet(8)));
+        ClickEntry(*form_, 5, 6);
+        const Snapshot before = snapshot();
+        const QMap<QString, QByteArray> files = Tree(work_);
+
+        const Seen seen = run(item.constData(), load ? CloseFromFrame({"banks"})
+                                                     : CloseFromFrame({"banks"}, "new.syx"));
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.loadDialog, load);
+        QVERIFY(boxes_.empty());
+        QVERIFY(fills_.empty());
+        QVERIFY(entryWrites_.empty());
+        QCOMPARE(snapshot(), before);  // FileName, title and status line too
+        QCOMPARE(Tree(work_), files);
+        verifyAtRest();
+    }
+
+    void firstDialogClosedAtOnceDoesNothing() {
+        const Snapshot before = snapshot();
+        run("mnuFileLoadSet", CloseFromFrame());
+        run("mnuFileLoadPatch", CloseFromFrame());
+        QVERIFY(boxes_.empty());
+        QCOMPARE(Module1::FileName, QString());
+        QCOMPARE(snapshot(), before);
+        verifyAtRest();
+    }
+};
+
+QTEST_MAIN(FileCommandsTest)
+#include "file_commands_test.moc"
