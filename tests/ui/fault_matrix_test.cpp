@@ -1,0 +1,435 @@
+// Bad files and failing disks, each driven through the real window: the menu item, the dialog
+// answered through its widgets, the message box recorded. Every case must end with the command's
+// own message and nothing lost: a failed load leaves patches, names, entries and title as they
+// were; a failed save leaves the target byte for byte as it was, or absent.
+//
+// Permission bits stop nothing for root, so as root the read-only and full cases use tmpfs
+// mounts made under the test's own temporary folder (inside a private mount namespace when the
+// system allows one, so nothing outlives the test); otherwise they use permission bits and a
+// file size limit.
+
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "core/patch_names.h"
+#include "files/dump_fixtures.h"
+#include "window_driver.h"
+
+using namespace bw;
+using namespace bw::testing;
+
+namespace {
+
+enum class Target { File, Directory, DanglingLink };
+enum class Fault { ReadOnlyFolder, ReadOnlyFile, VanishingFolder, FullDisk };
+
+bool IsRoot() {
+    return ::geteuid() == 0;
+}
+
+QByteArray Native(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+// A mount made for one case, undone by the destructor.
+class Mount {
+  public:
+    // A tmpfs of `kib` KiB on `where`, an existing empty folder. Empty `why` on success.
+    static std::unique_ptr<Mount> Tmpfs(const QString& where, int kib, std::string& why) {
+        const QByteArray options = "size=" + QByteArray::number(kib) + "k,mode=0755";
+        if (::mount("tmpfs", Native(where).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                    options.constData()) != 0) {
+            why = std::string("mount -t tmpfs: ") + std::strerror(errno);
+            return nullptr;
+        }
+        return std::unique_ptr<Mount>(new Mount(where));
+    }
+    // `path` (a file) bound onto itself, read-only.
+    static std::unique_ptr<Mount> ReadOnlyBind(const QString& path, std::string& why) {
+        const QByteArray p = Native(path);
+        if (::mount(p.constData(), p.constData(), nullptr, MS_BIND, nullptr) != 0) {
+            why = std::string("mount --bind: ") + std::strerror(errno);
+            return nullptr;
+        }
+        auto bound = std::unique_ptr<Mount>(new Mount(path));
+        if (!bound->remount(MS_BIND, why)) return nullptr;
+        return bound;
+    }
+    // Makes a tmpfs read-only, keeping what it holds.
+    bool readOnly(std::string& why) { return remount(0, why); }
+
+    ~Mount() { ::umount2(Native(where_).constData(), MNT_DETACH); }
+    Mount(const Mount&) = delete;
+    Mount& operator=(const Mount&) = delete;
+
+  private:
+    explicit Mount(QString where) : where_(std::move(where)) {}
+    bool remount(unsigned long extra, std::string& why) {
+        if (::mount(nullptr, Native(where_).constData(), nullptr,
+                    MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV | extra, nullptr) != 0) {
+            why = std::string("mount -o remount,ro: ") + std::strerror(errno);
+            return false;
+        }
+        return true;
+    }
+    QString where_;
+};
+
+// Writes `path` with filler until the disk holding it has no byte left.
+bool FillUp(const QString& path) {
+    const int fd = ::open(Native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const std::vector<char> block(4096, 'x');
+    for (std::size_t size = block.size(); size > 0; size /= 2) {
+        while (::write(fd, block.data(), size) == static_cast<ssize_t>(size)) {
+        }
+    }
+    ::close(fd);
+    struct statvfs disk {};
+    return ::statvfs(Native(path).constData(), &disk) == 0 && disk.f_bavail == 0;
+}
+
+// While it lives, no file can grow past `bytes`; writes beyond fail with EFBIG instead of
+// raising SIGXFSZ. Stands in for a full disk where nothing can be mounted.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        ::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit old_{};
+    sighandler_t oldHandler_ = SIG_DFL;
+};
+
+QByteArray SetDump(int seed) {
+    const SetStream set = fixtures::SampleSet(seed);
+    return ToBytes(fixtures::SysExDump(set, fixtures::SetFileLayout()));
+}
+
+QByteArray PatchDump(int seed) {
+    const PatchData patch = fixtures::SamplePatch(seed);
+    return ToBytes(fixtures::SysExDump(patch, fixtures::PatchFileLayout()));
+}
+
+QStringList Listing(const QString& dir) {
+    return QDir(dir).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+}  // namespace
+
+class FaultMatrixTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<QTemporaryDir> tmp_;
+    QString dir_;
+    QString startDir_;
+    std::unique_ptr<Form1> form_;
+    std::vector<std::unique_ptr<Mount>> mounts_;
+    std::vector<QString> locked_;  // folders and files made read-only by permission bits
+
+    static constexpr int kSetInMemory = 100;
+    static constexpr int kSelectedBank = 3;
+    static constexpr int kSelectedSlot = 5;
+
+    QString path(const QString& name) const { return dir_ + '/' + name; }
+
+    void lock(const QString& p, mode_t mode) {
+        QVERIFY(::chmod(Native(p).constData(), mode) == 0);
+        locked_.push_back(p);
+    }
+
+    // A window with a set of its own in memory, a patch selected and both clipboards filled,
+    // so that a command that changes anything shows.
+    void makeWindow() {
+        form_ = std::make_unique<Form1>();
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        form_->library().StoreSet(*form_, fixtures::SampleSet(kSetInMemory));
+        ClickEntry(*form_, 6, 1);
+        form_->library().CopyBank();
+        ClickEntry(*form_, kSelectedBank, kSelectedSlot);
+        form_->library().CopyPatch();
+        QCOMPARE(form_->library().CurPatch, kSelectedBank * 8 + kSelectedSlot);
+    }
+
+    // The command's message, once, and the window at rest.
+    void checkMessage(const MessageBox::Recorder& boxes, const QString& text) {
+        QCOMPARE(boxes.boxes.size(), std::size_t{1});
+        QCOMPARE(boxes.boxes[0].text, text);
+        QCOMPARE(boxes.boxes[0].title, QStringLiteral("Project1"));
+        QCOMPARE(RestProblem(*form_), QString());
+    }
+
+  private slots:
+    void init() {
+        startDir_ = QDir::currentPath();
+        tmp_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(tmp_->isValid());
+        dir_ = QFileInfo(tmp_->path()).canonicalFilePath();
+        // The dialogs open at the program's current directory.
+        QVERIFY(QDir::setCurrent(dir_));
+        Module1::FileName.clear();
+        makeWindow();
+    }
+
+    void cleanup() {
+        FileDialogHook = nullptr;
+        delete LoadFileDialog();
+        delete SaveFileDialog();
+        form_.reset();
+        mounts_.clear();
+        for (const QString& p : locked_) ::chmod(Native(p).constData(), 0755);
+        locked_.clear();
+        QDir::setCurrent(startDir_);
+        tmp_.reset();
+    }
+
+    void failedLoadChangesNothing_data() {
+        QTest::addColumn<bool>("set");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("target");
+        const auto file = static_cast<int>(Target::File);
+        const QByteArray setDump = SetDump(7);
+        const QByteArray patchDump = PatchDump(7);
+        const QByteArray rawSet = ToBytes(fixtures::RawDump(fixtures::SampleSet(7)));
+        const QByteArray rawPatch = ToBytes(fixtures::RawDump(fixtures::SamplePatch(7)));
+        const auto lastSetByte = static_cast<qsizetype>(fixtures::DataOffset(kSetBytes - 1));
+        // The patch file's second message holds its data from offset 274 on.
+        const qsizetype lastPatchByte = 266 + 8 + 191;
+        struct Row {
+            const char* name;
+            QByteArray set, patch;
+            int target;
+        };
+        const Row rows[] = {
+            {"empty file", {}, {}, file},
+            {"one byte F0h", QByteArray(1, '\xF0'), QByteArray(1, '\xF0'), file},
+            {"one byte 41h", QByteArray(1, 'A'), QByteArray(1, 'A'), file},
+            {"truncated inside the first header", setDump.left(5), patchDump.left(5), file},
+            {"truncated inside a later header", setDump.left(266 * 7 + 3), patchDump.left(269),
+             file},
+            {"truncated inside data", setDump.left(15000), patchDump.left(100), file},
+            {"truncated just before the last data byte", setDump.left(lastSetByte),
+             patchDump.left(lastPatchByte), file},
+            {"raw, one byte short", rawSet.left(kSetBytes - 1), rawPatch.left(kPatchBytes - 1),
+             file},
+            {"nothing but F7h", QByteArray(1000, '\xF7'), QByteArray(400, '\xF7'), file},
+            {"a directory", setDump, patchDump, static_cast<int>(Target::Directory)},
+            {"a dangling symlink", setDump, patchDump, static_cast<int>(Target::DanglingLink)},
+        };
+        for (const Row& r : rows) {
+            QTest::addRow("set: %s", r.name) << true << r.set << r.target;
+            QTest::addRow("patch: %s", r.name) << false << r.patch << r.target;
+        }
+    }
+    void failedLoadChangesNothing() {
+        QFETCH(bool, set);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, target);
+        const QString file = path("case.syx");
+        QVERIFY(WriteBytes(file, bytes));
+        // The dialog lists regular files only; a folder or a dangling link can still be chosen
+        // when it replaces a listed file after the listing.
+        Answer answer{Answer::ChooseFile, "case.syx"};
+        answer.before = [&] {
+            if (target == static_cast<int>(Target::File)) return;
+            QFile::remove(file);
+            if (target == static_cast<int>(Target::Directory)) {
+                QDir().mkdir(file);
+            } else {
+                QFile::link(path("nowhere/gone.syx"), file);
+            }
+        };
+        const WindowState before = Capture(*form_);
+        MessageBox::Recorder boxes;
+        const Answered shown = Run(*form_, set ? "mnuFileLoadSet" : "mnuFileLoadPatch", answer);
+        QCOMPARE(shown.problem, QString());
+        QCOMPARE(shown.shown, 1);
+
+        checkMessage(boxes, set ? kLoadSetFailed : kLoadPatchFailed);
+        WindowState expected = before;
+        expected.status = QStringLiteral("Ready");
+        QCOMPARE(Difference(expected, Capture(*form_)), QString());
+        if (target == static_cast<int>(Target::File)) QCOMPARE(ReadBytes(file), bytes);
+    }
+
+    // A path with spaces and letters outside ASCII, reached through the dialog's folder list.
+    void loadsFromAwkwardPath_data() {
+        QTest::addColumn<bool>("set");
+        QTest::newRow("set") << true;
+        QTest::newRow("patch") << false;
+    }
+    void loadsFromAwkwardPath() {
+        QFETCH(bool, set);
+        const QString folder = QString::fromUtf8("Bänke und Klänge");
+        const QString name = QString::fromUtf8("Größter Satz – Nr. 1 ÆØÅ.syx");
+        QVERIFY(QDir(dir_).mkdir(folder));
+        const QString file = path(folder + '/' + name);
+        QVERIFY(WriteBytes(file, set ? SetDump(9) : PatchDump(9)));
+
+        Answer answer{Answer::ChooseFile, name};
+        answer.folders = {folder};
+        MessageBox::Recorder boxes;
+        const Answered shown = Run(*form_, set ? "mnuFileLoadSet" : "mnuFileLoadPatch", answer);
+        QCOMPARE(shown.problem, QString());
+        QVERIFY(boxes.boxes.empty());
+        QCOMPARE(RestProblem(*form_), QString());
+        QCOMPARE(form_->title(), set ? "Bankwright - " + file : file);
+        QCOMPARE(form_->statusText(), QStringLiteral("Ready"));
+
+        const PatchLibrary& lib = form_->library();
+        const int first = set ? 0 : lib.CurPatch;
+        const int count = set ? kSetPatches : 1;
+        for (int k = 0; k < count; ++k) {
+            const Patch& p = lib.Patches[first + k];
+            const PatchData want = fixtures::SamplePatch(9 + k);
+            QCOMPARE(QString::fromStdString(fixtures::Mismatch(p.data(), want)), QString());
+            const std::string decoded = DecodePatchName(p.Data);
+            QCOMPARE(p.name(), decoded + std::string(kNameWidth - decoded.size(), ' '));
+            QCOMPARE(List(*form_, (first + k) / 8)->item((first + k) % 8)->text(),
+                     QString::fromStdString(decoded));
+        }
+    }
+
+    void failedSaveKeepsTarget_data() {
+        QTest::addColumn<bool>("set");
+        QTest::addColumn<int>("fault");
+        struct Row {
+            const char* name;
+            Fault fault;
+        };
+        const Row rows[] = {
+            {"into a read-only folder", Fault::ReadOnlyFolder},
+            {"onto a read-only file", Fault::ReadOnlyFile},
+            {"into a folder that disappears", Fault::VanishingFolder},
+            {"onto a full disk", Fault::FullDisk},
+        };
+        for (const Row& r : rows) {
+            QTest::addRow("set: %s", r.name) << true << static_cast<int>(r.fault);
+            QTest::addRow("patch: %s", r.name) << false << static_cast<int>(r.fault);
+        }
+    }
+    void failedSaveKeepsTarget() {
+        QFETCH(bool, set);
+        QFETCH(int, fault);
+        const auto kind = static_cast<Fault>(fault);
+        const QString folder = path("place");
+        const QString target = folder + "/target.syx";
+        QVERIFY(QDir().mkdir(folder));
+        std::optional<QByteArray> old;  // the target's content, if it exists
+        std::unique_ptr<FileSizeLimit> sizeLimit;
+        std::string why;
+        Answer answer{Answer::TypeName, "target.syx"};
+        answer.folders = {"place"};
+
+        switch (kind) {
+            case Fault::ReadOnlyFolder:
+                if (IsRoot()) {
+                    auto m = Mount::Tmpfs(folder, 256, why);
+                    if (!m) QSKIP(("root, and no tmpfs can be mounted: " + why).c_str());
+                    QVERIFY(WriteBytes(folder + "/other.syx", SetDump(3)));
+                    QVERIFY2(m->readOnly(why), why.c_str());
+                    mounts_.push_back(std::move(m));
+                } else {
+                    QVERIFY(WriteBytes(folder + "/other.syx", SetDump(3)));
+                    lock(folder, 0555);
+                }
+                break;
+            case Fault::ReadOnlyFile:
+                old = set ? SetDump(3) : PatchDump(3);
+                QVERIFY(WriteBytes(target, *old));
+                if (IsRoot()) {
+                    auto m = Mount::ReadOnlyBind(target, why);
+                    if (!m)
+                        QSKIP(("root, and no read-only bind mount can be made: " + why).c_str());
+                    mounts_.push_back(std::move(m));
+                } else {
+                    lock(target, 0444);
+                }
+                answer.kind = Answer::ChooseFile;
+                break;
+            case Fault::VanishingFolder:
+                answer.after = [folder] { QDir(folder).removeRecursively(); };
+                break;
+            case Fault::FullDisk:
+                if (IsRoot()) {
+                    auto m = Mount::Tmpfs(folder, 64, why);
+                    if (!m) QSKIP(("root, and no tmpfs can be mounted: " + why).c_str());
+                    mounts_.push_back(std::move(m));
+                    old = set ? SetDump(3) : PatchDump(3);
+                    QVERIFY(WriteBytes(target, *old));
+                    QVERIFY(FillUp(folder + "/filler"));
+                } else {
+                    old = set ? SetDump(3) : PatchDump(3);
+                    QVERIFY(WriteBytes(target, *old));
+                    // Set below the smallest file a save writes, once the dialog has closed.
+                    answer.after = [&] { sizeLimit = std::make_unique<FileSizeLimit>(100); };
+                }
+                answer.kind = Answer::ChooseFile;
+                break;
+        }
+        const QStringList listing = Listing(folder);
+
+        const WindowState before = Capture(*form_);
+        MessageBox::Recorder boxes;
+        const Answered shown = Run(*form_, set ? "mnuFileSaveSet" : "mnuFileSavePatch", answer);
+        sizeLimit.reset();
+        QCOMPARE(shown.problem, QString());
+        QCOMPARE(shown.shown, 1);
+
+        checkMessage(boxes, set ? kSaveSetFailed : kSavePatchFailed);
+        WindowState expected = before;
+        if (set) {
+            expected.title = target;
+            expected.status = QStringLiteral("Ready");
+        }
+        QCOMPARE(Difference(expected, Capture(*form_)), QString());
+        QCOMPARE(ReadBytes(target), old);
+        if (kind == Fault::VanishingFolder) {
+            QVERIFY(!QFileInfo::exists(folder));
+            // The save dialog kept the vanished folder; it still comes up and can be closed.
+            const Answered again = Run(*form_, "mnuFileSavePatch", Answer{Answer::Close});
+            QCOMPARE(again.problem, QString());
+            QCOMPARE(again.shown, 1);
+            QCOMPARE(boxes.boxes.size(), std::size_t{1});
+        } else {
+            QCOMPARE(Listing(folder), listing);  // no temporary file left behind
+        }
+    }
+};
+
+int main(int argc, char** argv) {
+    // A private mount namespace, made while the process has one thread, so that the tmpfs
+    // mounts of the cases can never outlive the test. Without it they are undone one by one.
+    if (IsRoot() && ::unshare(CLONE_NEWNS) == 0)
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+    QApplication app(argc, argv);
+    FaultMatrixTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "fault_matrix_test.moc"
