@@ -1,0 +1,152 @@
+// A gigabyte file, sparse so that it costs neither disk nor time to make: the readers take the
+// dump at its start and never touch the rest.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "files/dump_fixtures.h"
+#include "files/file_access.h"
+
+namespace bw {
+namespace {
+
+constexpr qint64 kGigabyte = qint64{1} << 30;
+
+// Passes a file's bytes on and counts them, so a test can tell how far into the file a reader went.
+class CountingSource final : public ByteSource {
+  public:
+    explicit CountingSource(const QString& path) : file_(path) {}
+    bool isOpen() const { return file_.isOpen(); }
+    std::optional<std::size_t> read(std::span<std::uint8_t> buffer) override {
+        largestRequest_ = std::max(largestRequest_, buffer.size());
+        const auto got = file_.read(buffer);
+        if (got) bytes_ += *got;
+        return got;
+    }
+    std::size_t bytes() const { return bytes_; }
+    std::size_t largestRequest() const { return largestRequest_; }
+
+  private:
+    FileSource file_;
+    std::size_t bytes_ = 0;
+    std::size_t largestRequest_ = 0;
+};
+
+// The peak resident set of this process so far, in KiB.
+long PeakResidentKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+struct Case {
+    std::string name;
+    bool set;
+    std::vector<std::uint8_t> head;  // the dump at the start of the file
+    std::size_t needed;              // bytes up to and including the last data byte
+    std::size_t lookAhead;           // bytes a reader may read after those
+};
+
+std::vector<Case> Cases() {
+    const SetStream set = fixtures::SampleSet(21);
+    const PatchData patch = fixtures::SamplePatch(21);
+    const std::vector<std::uint8_t> setDump = fixtures::SysExDump(set, fixtures::SetFileLayout());
+    const std::vector<std::uint8_t> patchDump =
+        fixtures::SysExDump(patch, fixtures::PatchFileLayout());
+    return {
+        {"raw set", true, fixtures::RawDump(set), kSetBytes, 0},
+        {"System Exclusive set", true, setDump, fixtures::DataOffset(kSetBytes - 1) + 1, 1},
+        {"raw patch", false, fixtures::RawDump(patch), kPatchBytes, 0},
+        // The second message's data starts at offset 274.
+        {"System Exclusive patch", false, patchDump, 274 + 192, 1},
+    };
+}
+
+class LargeFile : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+
+    // A sparse file of a gigabyte that begins with `head`.
+    QString make(const std::vector<std::uint8_t>& head) {
+        const QString path = dir_.filePath("huge.syx");
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        EXPECT_EQ(file.write(reinterpret_cast<const char*>(head.data()),
+                             static_cast<qint64>(head.size())),
+                  static_cast<qint64>(head.size()));
+        EXPECT_TRUE(file.resize(kGigabyte));
+        return path;
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(LargeFile, ReadersStopAfterTheLastDataByte) {
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        CountingSource source(make(c.head));
+        ASSERT_TRUE(source.isOpen());
+        if (c.set) {
+            const SetFileRead read = ReadSetFile(source);
+            ASSERT_EQ(read.error, FileError::None) << DescribeFileError(read.error);
+            EXPECT_EQ(fixtures::Mismatch(read.stream, fixtures::SampleSet(21)), "");
+        } else {
+            const PatchFileRead read = ReadPatchFile(source);
+            ASSERT_EQ(read.error, FileError::None) << DescribeFileError(read.error);
+            EXPECT_EQ(fixtures::Mismatch(read.data, fixtures::SamplePatch(21)), "");
+        }
+        EXPECT_GE(source.bytes(), c.needed);
+        EXPECT_LE(source.bytes(), c.needed + c.lookAhead);
+        EXPECT_LE(source.largestRequest(), c.needed + c.lookAhead);
+    }
+}
+
+// Zeros all through, the most a reader could be tempted to go on with: as raw data a set of
+// zeros, and after an F0h a walk that never meets an end mark.
+TEST_F(LargeFile, ZerosAfterTheStartAreReadOnlyAsFarAsNeeded) {
+    struct Zeros {
+        std::string name;
+        std::vector<std::uint8_t> head;
+        std::size_t most;
+        FileForm form;
+    };
+    const std::vector<Zeros> cases = {
+        {"all zeros", {}, kSetBytes, FileForm::Raw},
+        {"F0h, then zeros", {0xF0}, 8 + kSetBytes + 1, FileForm::SystemExclusive},
+    };
+    for (const Zeros& z : cases) {
+        SCOPED_TRACE(z.name);
+        CountingSource source(make(z.head));
+        const SetFileRead read = ReadSetFile(source);
+        ASSERT_EQ(read.error, FileError::None) << DescribeFileError(read.error);
+        EXPECT_EQ(read.form, z.form);
+        EXPECT_EQ(fixtures::Mismatch(read.stream, SetStream{}), "");
+        EXPECT_LE(source.bytes(), z.most);
+    }
+}
+
+// The commands' own entry points open the file themselves; whatever they do with the rest of it,
+// memory must stay small. Reading the gigabyte in would raise the peak by a gigabyte.
+TEST_F(LargeFile, LoadsKeepMemorySmall) {
+    constexpr long kBoundKiB = 64 * 1024;
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        const QString path = make(c.head);
+        const long before = PeakResidentKiB();
+        if (c.set) {
+            EXPECT_EQ(LoadSetFile(path).error, FileError::None);
+        } else {
+            EXPECT_EQ(LoadPatchFile(path).error, FileError::None);
+        }
+        EXPECT_LT(PeakResidentKiB() - before, kBoundKiB);
+    }
+}
+
+}  // namespace
+}  // namespace bw
