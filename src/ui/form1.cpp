@@ -81,6 +81,9 @@ void Form1::buildControls() {
     listFont.setFixedPitch(true);
     listFont.setPointSizeF(9);
     listFont.setWeight(QFont::Normal);
+    // A D-50 name has 18 characters; at 9 points a fixed-pitch face is a few pixels too wide for
+    // the list, so its letters are set slightly closer rather than cutting off the name's end.
+    listFont.setLetterSpacing(QFont::PercentageSpacing, 90);
     // Entries hold only the D-50's character set and placeholder names, all in any face: looking
     // up fallback faces would only slow down the start.
     listFont.setStyleStrategy(QFont::NoFontMerging);

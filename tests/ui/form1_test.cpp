@@ -173,6 +173,22 @@ class Form1Test : public QObject {
                 order.indexOf(named(QStringLiteral("Shape2"))));
     }
 
+    // A loaded name has up to 18 characters; none of them may be cut off at the list's edge.
+    void longestNameFitsItsList() {
+        std::array<std::uint8_t, 18> widest{};
+        widest.fill(23);  // 'W', the widest letter where a face is not strictly fixed-pitch
+        std::copy(widest.begin(), widest.end(), form->library().RawPatch.begin() + 384);
+        form->library().StoreRawPatch(*form);  // into patch 0, the selected one
+        QListWidget* l = list(0);
+        QCOMPARE(l->item(0)->text(), QString(18, QLatin1Char('W')));
+        const QRect text = l->visualItemRect(l->item(0));
+        const int needed = QFontMetrics(l->font()).horizontalAdvance(l->item(0)->text());
+        QVERIFY2(needed + 4 <= l->viewport()->width() && text.width() >= needed,
+                 qPrintable(QStringLiteral("name needs %1 px, list shows %2")
+                                .arg(needed)
+                                .arg(l->viewport()->width())));
+    }
+
     void tabOrder() {
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
