@@ -102,7 +102,6 @@ class RandomSessionTest : public QObject {
     std::array<ModelPatch, kSlots> clipBank_;
     int curPatch_ = 0;
     std::array<int, kBanks> selected_{};  // -1: none
-    std::array<int, kBanks> current_{};   // the list's current row, -1: none
     QString title_ = QStringLiteral("Roland Bankwright");
     QString status_ = QStringLiteral("Ready");
     QString saveText_ = QString::fromLatin1(kInitialSaveName);  // the save dialog's name box
@@ -204,7 +203,6 @@ class RandomSessionTest : public QObject {
         for (int b = 0; b < kBanks; ++b) {
             if (b == bank) continue;
             selected_[b] = -1;
-            current_[b] = -1;
         }
         const int s = selected_[bank];
         if (s < 0) return;
@@ -241,7 +239,6 @@ class RandomSessionTest : public QObject {
             ++tally_["click that selects"];
             selected_[b] = s;
         }
-        current_[b] = s;
         select(b);
         ClickEntry(*form_, b, s, ctrl ? Qt::ControlModifier : Qt::NoModifier);
         return QStringLiteral("%1click List1(%2) entry %3").arg(ctrl ? "Ctrl+" : "").arg(b).arg(s);
@@ -252,7 +249,9 @@ class RandomSessionTest : public QObject {
         const Qt::Key keys[] = {Qt::Key_Down, Qt::Key_Up, Qt::Key_Home, Qt::Key_End};
         const char* names[] = {"Down", "Up", "Home", "End"};
         const int k = pick(4);
-        const int cur = current_[b];
+        // Where the keys move from is the list's current row, which the toolkit also sets when a
+        // list first takes the focus; it is not always the selected one.
+        const int cur = List(*form_, b)->currentRow();
         int next = 0;  // with no current entry, every move goes to the first
         if (cur >= 0) {
             switch (keys[k]) {
@@ -273,7 +272,6 @@ class RandomSessionTest : public QObject {
         // A key that moves nothing selects nothing and is no click.
         ++tally_[next != cur ? "key that selects" : "key that moves nothing"];
         if (next != cur) {
-            current_[b] = next;
             selected_[b] = next;
             select(b);
         }
@@ -585,7 +583,6 @@ class RandomSessionTest : public QObject {
             patches_[p].entry = QString::fromStdString(placeholder);
         }
         selected_.fill(-1);
-        current_.fill(-1);
     }
 
     void cleanup() {
