@@ -113,6 +113,7 @@ class RandomSessionTest : public QObject {
     std::optional<std::pair<QString, bool>> written_;  // file a save must have written; set?
     QStringList listedFiles_;                          // the dialog's file list as shown
     QStringList expectedListing_;                      // and what it should have listed
+    QString problem_;                                  // what went wrong inside the action
 
     std::map<QString, int> tally_;  // how often each kind of action and outcome came up
 
@@ -308,7 +309,7 @@ class RandomSessionTest : public QObject {
         }
     }
 
-    // Runs a file command whose dialog gets `answer`; returns what the dialog listed.
+    // Runs a file command whose dialog gets `answer`, noting what the dialog showed.
     void runFileCommand(const char* action, const QString& caption, const Answer& answer) {
         expectedCaption_ = caption;
         expectedListing_ = listable();
@@ -442,8 +443,6 @@ class RandomSessionTest : public QObject {
     }
 
     // --- checks ---
-
-    QString problem_;
 
     // A file a save reported written: a complete dump of what was saved, read back whole.
     QString checkWritten(const QString& name, bool set) {
