@@ -467,6 +467,7 @@ class Form1Test : public QObject {
             QMessageBox::StandardButtons standard;
             QWidget* owner = nullptr;
             bool modal = false;
+            bool buttonIcon = true;
         };
         std::optional<Seen> seen;
         QTimer poll;
@@ -474,9 +475,15 @@ class Form1Test : public QObject {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box) return;
             poll.stop();
-            seen = Seen{box->windowTitle(),  box->text(),           box->textFormat(),
-                        box->icon(),         box->buttons().size(), box->standardButtons(),
-                        box->parentWidget(), box->isModal()};
+            seen = Seen{box->windowTitle(),
+                        box->text(),
+                        box->textFormat(),
+                        box->icon(),
+                        box->buttons().size(),
+                        box->standardButtons(),
+                        box->parentWidget(),
+                        box->isModal(),
+                        !box->buttons().first()->icon().isNull()};
             box->buttons().first()->click();
         });
         poll.start(0);
@@ -494,6 +501,7 @@ class Form1Test : public QObject {
         QCOMPARE(seen->standard, QMessageBox::Ok);
         QCOMPARE(seen->owner, form.get());
         QVERIFY(seen->modal);
+        QVERIFY(!seen->buttonIcon);
     }
 
     void messageBoxHookAnswersInstead() {
