@@ -1,0 +1,17 @@
+// A second baseline for startup_form1: the empty main window with one line of text, so that the
+// cost every window with text pays once (the font configuration and database) is counted too.
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QTimer>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QMainWindow window;
+    window.setCentralWidget(new QLabel(QStringLiteral("Ready")));
+    window.resize(552, 351 + window.menuBar()->sizeHint().height());
+    window.show();
+    QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    return app.exec();
+}
