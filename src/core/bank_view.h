@@ -7,7 +7,7 @@ namespace bw {
 // What the core needs of the eight bank lists and the status line. The window implements it;
 // tests record it. Banks and slots are 0..7; a selection of -1 means none.
 class BankView {
-public:
+  public:
     virtual ~BankView() = default;
     virtual void appendEntry(int bank, const std::string& text) = 0;
     virtual void setEntry(int bank, int slot, const std::string& text) = 0;

@@ -16,6 +16,8 @@ PatchData Patch::data() const {
     return out;
 }
 
-void Patch::setData(const PatchData& bytes) { std::copy(bytes.begin(), bytes.end(), Data.begin()); }
+void Patch::setData(const PatchData& bytes) {
+    std::copy(bytes.begin(), bytes.end(), Data.begin());
+}
 
 }  // namespace bw

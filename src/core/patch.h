@@ -7,9 +7,9 @@
 
 namespace bw {
 
-inline constexpr int kPatchBytes = 448;   // bytes of one patch in a file
-inline constexpr int kDataCells = 449;    // cells of Patch::Data; cell 448 is never used
-inline constexpr int kNameWidth = 20;     // width of Patch::Name
+inline constexpr int kPatchBytes = 448;  // bytes of one patch in a file
+inline constexpr int kDataCells = 449;   // cells of Patch::Data; cell 448 is never used
+inline constexpr int kNameWidth = 20;    // width of Patch::Name
 inline constexpr int kBanks = 8;
 inline constexpr int kSlots = 8;
 inline constexpr int kSetPatches = kBanks * kSlots;

@@ -12,7 +12,7 @@ namespace bw {
 // The records the main window owns, and the steps and commands that work on them.
 // None of these can fail: every index is kept in range.
 class PatchLibrary {
-public:
+  public:
     std::array<Patch, kSetPatches + 1> Patches{};  // 0..63 are the set; 64 is never used
     Patch ClipPatch{};
     std::array<Patch, kSlots + 1> ClipBank{};  // 0..7 hold the copied bank; 8 is never used
@@ -43,7 +43,7 @@ public:
     void StoreSet(BankView& view, const SetStream& stream,
                   const std::function<void(int)>& named = {});
 
-private:
+  private:
     // Writes a decoded name into a patch's Name and, unpadded, into its entry.
     void nameFromData(BankView& view, int index);
 };

@@ -9,10 +9,12 @@
 
 namespace {
 
-std::string padded(const std::string& s) { return s + std::string(20 - s.size(), ' '); }
+std::string padded(const std::string& s) {
+    return s + std::string(20 - s.size(), ' ');
+}
 
 class LibraryTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         lib.FormLoad(view);
         view.writes.clear();
@@ -42,7 +44,8 @@ TEST(StartUp, ZeroesDataNamesAndFillsListsInOrder) {
 
     ASSERT_EQ(view.writes.size(), 64u);
     for (int p = 0; p < 64; ++p) {
-        const std::string text = std::to_string(p / 8 + 1) + "-" + std::to_string(p % 8 + 1) + " empty";
+        const std::string text =
+            std::to_string(p / 8 + 1) + "-" + std::to_string(p % 8 + 1) + " empty";
         EXPECT_EQ(view.writes[p], (RecordingView::Write{p / 8, p % 8, text}));
         EXPECT_EQ(lib.Patches[p].name(), padded(text));
         for (int i = 0; i < bw::kPatchBytes; ++i) ASSERT_EQ(lib.Patches[p].Data[i], 0);
@@ -220,7 +223,8 @@ TEST_F(LibraryTest, StoreRawPatchNamesTheSelectedPatchOnly) {
 TEST_F(LibraryTest, StoreSetReplacesAllDataAndNamesEachPatch) {
     bw::SetStream stream{};
     for (int k = 0; k < 64; ++k) {
-        for (int j = 0; j < bw::kPatchBytes; ++j) stream[k * 448 + j] = static_cast<std::uint8_t>(k);
+        for (int j = 0; j < bw::kPatchBytes; ++j)
+            stream[k * 448 + j] = static_cast<std::uint8_t>(k);
         stream[k * 448 + 384] = static_cast<std::uint8_t>(1 + k % 26);
     }
     lib.Patches[9].Data[448] = 0x77;
@@ -231,7 +235,8 @@ TEST_F(LibraryTest, StoreSetReplacesAllDataAndNamesEachPatch) {
     ASSERT_EQ(view.writes.size(), 64u);
     for (int k = 0; k < 64; ++k) {
         EXPECT_EQ(named[k], k);
-        const std::string name = std::string(1, char('A' + k % 26)) + std::string(17, bw::PatchChars[k]);
+        const std::string name =
+            std::string(1, char('A' + k % 26)) + std::string(17, bw::PatchChars[k]);
         EXPECT_EQ(view.writes[k], (RecordingView::Write{k / 8, k % 8, name}));
         EXPECT_EQ(lib.Patches[k].name(), name + "  ");
         EXPECT_EQ(lib.Patches[k].Data[100], k);

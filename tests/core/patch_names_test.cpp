@@ -21,8 +21,8 @@ TEST(PatchChars, IsTheD50Table) {
         std::uint8_t code;
         char ch;
     };
-    const Case cases[] = {{0, ' '},  {1, 'A'},  {26, 'Z'}, {27, 'a'},
-                          {52, 'z'}, {53, '1'}, {61, '9'}, {62, '0'}, {63, '-'}};
+    const Case cases[] = {{0, ' '},  {1, 'A'},  {26, 'Z'}, {27, 'a'}, {52, 'z'},
+                          {53, '1'}, {61, '9'}, {62, '0'}, {63, '-'}};
     for (const auto& c : cases) {
         EXPECT_EQ(bw::DecodePatchName(blockWithCodes({c.code})).front(), c.ch)
             << "code " << int(c.code);
@@ -36,9 +36,7 @@ TEST(DecodePatchName, Decodes) {
         std::string name;
     };
     const Case cases[] = {
-        {"worked example",
-         {19, 41, 32, 46, 0, 16, 27, 30, 0, 53, 63, 1},
-         "Soft Pad 1-A      "},
+        {"worked example", {19, 41, 32, 46, 0, 16, 27, 30, 0, 53, 63, 1}, "Soft Pad 1-A      "},
         {"all zero gives 18 spaces", {}, std::string(18, ' ')},
         {"codes of 64 and above are dropped",
          {1, 64, 2, 127, 3, 255},

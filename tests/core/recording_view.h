@@ -8,7 +8,7 @@
 
 // A bank view that keeps the lists as plain vectors and logs every write.
 class RecordingView : public bw::BankView {
-public:
+  public:
     struct Write {
         int bank;
         int slot;

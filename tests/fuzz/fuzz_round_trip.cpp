@@ -9,8 +9,12 @@
 
 namespace {
 
-const bw::PatchData& backData(const bw::PatchFileRead& r) { return r.data; }
-const bw::SetStream& backData(const bw::SetFileRead& r) { return r.stream; }
+const bw::PatchData& backData(const bw::PatchFileRead& r) {
+    return r.data;
+}
+const bw::SetStream& backData(const bw::SetFileRead& r) {
+    return r.stream;
+}
 
 // Fills `out` from the input, repeated; `mask` keeps the bytes below 80h.
 template <typename Array>
@@ -28,7 +32,8 @@ void roundTrip(const std::uint8_t* data, std::size_t size, bool mask, std::size_
     fill(in, data, size, mask);
     std::vector<std::uint8_t> file;
     const auto error = write(in, file);
-    const bool sevenBit = std::all_of(in.begin(), in.end(), [](std::uint8_t b) { return b < 0x80; });
+    const bool sevenBit =
+        std::all_of(in.begin(), in.end(), [](std::uint8_t b) { return b < 0x80; });
     if (!sevenBit) {
         if (error != bw::FileError::NotSevenBit || !file.empty()) std::abort();
         return;
@@ -36,7 +41,8 @@ void roundTrip(const std::uint8_t* data, std::size_t size, bool mask, std::size_
     if (error != bw::FileError::None || file.size() != fileBytes) std::abort();
     bw::MemorySource source(file);
     const auto back = read(source);
-    if (back.error != bw::FileError::None || back.form != bw::FileForm::SystemExclusive) std::abort();
+    if (back.error != bw::FileError::None || back.form != bw::FileForm::SystemExclusive)
+        std::abort();
     if (!std::equal(in.begin(), in.end(), backData(back).begin())) std::abort();
 }
 
@@ -52,12 +58,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (set) {
         roundTrip<bw::SetStream>(
             data, size, mask, bw::kSetFileBytes,
-            [](const bw::SetStream& s, std::vector<std::uint8_t>& out) { return bw::WriteSetFile(s, out); },
+            [](const bw::SetStream& s, std::vector<std::uint8_t>& out) {
+                return bw::WriteSetFile(s, out);
+            },
             [](bw::ByteSource& src) { return bw::ReadSetFile(src); });
     } else {
         roundTrip<bw::PatchData>(
             data, size, mask, bw::kPatchFileBytes,
-            [](const bw::PatchData& p, std::vector<std::uint8_t>& out) { return bw::WritePatchFile(p, out); },
+            [](const bw::PatchData& p, std::vector<std::uint8_t>& out) {
+                return bw::WritePatchFile(p, out);
+            },
             [](bw::ByteSource& src) { return bw::ReadPatchFile(src); });
     }
     return 0;

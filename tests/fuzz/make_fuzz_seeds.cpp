@@ -15,7 +15,8 @@ namespace {
 
 void write(const fs::path& dir, const std::string& name, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> variants(
@@ -52,10 +53,13 @@ int main(int argc, char** argv) {
     const fs::path root = argv[1];
     const auto patch = SamplePatch(7);
     const auto set = SampleSet(3);
-    for (const char* target : {"patch_reader", "set_reader", "round_trip"}) fs::create_directories(root / target);
+    for (const char* target : {"patch_reader", "set_reader", "round_trip"})
+        fs::create_directories(root / target);
 
-    for (const auto& [name, bytes] : variants(patch, PatchFileLayout())) write(root / "patch_reader", name, bytes);
-    for (const auto& [name, bytes] : variants(set, SetFileLayout())) write(root / "set_reader", name, bytes);
+    for (const auto& [name, bytes] : variants(patch, PatchFileLayout()))
+        write(root / "patch_reader", name, bytes);
+    for (const auto& [name, bytes] : variants(set, SetFileLayout()))
+        write(root / "set_reader", name, bytes);
     // Round-trip inputs are data, not files: a selector byte, then the bytes to save.
     std::vector<std::uint8_t> p{0};
     p.insert(p.end(), patch.begin(), patch.end());
