@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cups_spool.h"
 #include "file_command_driver.h"
 #include "files/dump_fixtures.h"
 #include "pdf_text.h"
@@ -76,16 +77,12 @@ class PrintMenuTest : public QObject {
     Q_OBJECT
 
   private:
-    QDir spool_;
+    CupsSpool spool_;
     WindowFixture window_;
-
-    QStringList jobDocuments() const {
-        return spool_.entryList({QStringLiteral("d*-001")}, QDir::Files, QDir::Name);
-    }
 
     // Chooses Print Set Names and returns the lines of the one job it spooled.
     QStringList printFromMenu() {
-        const QStringList before = jobDocuments();
+        const QStringList before = spool_.documents();
         MessageBox::Recorder boxes;
         const WindowState state = StateOf(*window_.form);
         Choose(*window_.form, "mnuFile", "mnuFilePrint");
@@ -95,19 +92,8 @@ class PrintMenuTest : public QObject {
             qWarning() << "printing changed the window";
             return {};
         }
-        QStringList added;
-        const auto findNew = [&] {
-            added.clear();
-            for (const QString& name : jobDocuments()) {
-                if (!before.contains(name)) added.push_back(name);
-            }
-            return !added.isEmpty();
-        };
-        if (!QTest::qWaitFor(findNew, 10000) || added.size() != 1) {
-            qWarning() << "expected one new job document, found" << added;
-            return {};
-        }
-        const QString document = spool_.filePath(added.first());
+        const QString document = spool_.waitForOneNew(before);
+        if (document.isEmpty()) return {};
         QString error;
         const QStringList lines = PrintedLines(document, &error);
         if (!error.isEmpty()) qWarning() << error;
@@ -121,8 +107,8 @@ class PrintMenuTest : public QObject {
         const QByteArray spool = qgetenv("BANKWRIGHT_CUPS_SPOOL");
         QVERIFY2(!server.isEmpty() && !spool.isEmpty(),
                  "CUPS_SERVER and BANKWRIGHT_CUPS_SPOOL must name the private test server");
-        spool_ = QDir(QString::fromLocal8Bit(spool));
-        QVERIFY2(spool_.exists(), spool.constData());
+        spool_ = CupsSpool::FromEnvironment();
+        QVERIFY2(spool_.isValid(), spool.constData());
         // No server means no test: a missing printer here is a failure, never a skip.
         QVERIFY2(!QPrinterInfo::defaultPrinter().isNull(),
                  qPrintable("no default printer at CUPS server " + QString::fromLocal8Bit(server)));

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "core/patch_library.h"
+#include "cups_spool.h"
 #include "pdf_text.h"
 #include "printout_expectations.h"
 #include "recording_view.h"
@@ -16,36 +17,18 @@ class PrintoutCupsTest : public QObject {
     Q_OBJECT
 
   private:
-    QDir spool_;
-
-    QStringList jobDocuments() const {
-        return spool_.entryList({QStringLiteral("d*-001")}, QDir::Files, QDir::Name);
-    }
+    CupsSpool spool_;
 
     // Prints and returns the path of the one document the job left in the spool.
     QString printAndFindJob(const bw::PatchLibrary& library, const QString& fileName) {
-        const QStringList before = jobDocuments();
+        const QStringList before = spool_.documents();
         const bw::PrintResult result = bw::PrintSetNamesOnDefaultPrinter(library, fileName);
         if (result != bw::PrintResult::Printed) {
             qWarning() << "print result" << static_cast<int>(result)
                        << bw::PrintFailureText(result);
             return {};
         }
-        QStringList added;
-        const auto findNew = [&] {
-            added.clear();
-            for (const QString& name : jobDocuments()) {
-                if (!before.contains(name)) added.push_back(name);
-            }
-            return !added.isEmpty();
-        };
-        // The server has stored the document once it accepted the job; poll briefly anyway.
-        if (!QTest::qWaitFor(findNew, 10000)) return {};
-        if (added.size() != 1) {
-            qWarning() << "expected one job, found" << added;
-            return {};
-        }
-        return spool_.filePath(added.first());
+        return spool_.waitForOneNew(before);
     }
 
   private slots:
@@ -54,8 +37,8 @@ class PrintoutCupsTest : public QObject {
         const QByteArray spool = qgetenv("BANKWRIGHT_CUPS_SPOOL");
         QVERIFY2(!server.isEmpty() && !spool.isEmpty(),
                  "CUPS_SERVER and BANKWRIGHT_CUPS_SPOOL must name the private test server");
-        spool_ = QDir(QString::fromLocal8Bit(spool));
-        QVERIFY2(spool_.exists(), spool.constData());
+        spool_ = CupsSpool::FromEnvironment();
+        QVERIFY2(spool_.isValid(), spool.constData());
         // No server means no test: a missing printer here is a failure, never a skip.
         const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
         QVERIFY2(!printer.isNull(),
