@@ -18,15 +18,15 @@
 
 #include "core/patch_names.h"
 #include "files/file_access.h"
-#include "ui/form1.h"
-#include "ui/frm_load_file.h"
-#include "ui/frm_save_file.h"
-#include "ui/message_box.h"
-#include "ui/module1.h"
+#include "ui/main_window/main_window.h"
+#include "ui/dialogs/load_file_dialog.h"
+#include "ui/dialogs/save_file_dialog.h"
+#include "ui/main_window/message_box.h"
+#include "ui/dialogs/chosen_file.h"
 
 namespace {
 
-bw::Form1* form = nullptr;
+bw::MainWindow* form = nullptr;
 QString workDir;
 int failures = 0;
 
@@ -83,13 +83,13 @@ double RunCommand(Command command, Choose choose) {
 }
 
 void ChooseSetFile(QDialog* dialog) {
-    auto* load = qobject_cast<bw::frmLoadFile*>(dialog);
+    auto* load = qobject_cast<bw::LoadFileDialog*>(dialog);
     if (!load) return;
     ClickEntry(load->File1, QStringLiteral("set.syx"));
 }
 
 void NameOutFile(QDialog* dialog) {
-    auto* save = qobject_cast<bw::frmSaveFile*>(dialog);
+    auto* save = qobject_cast<bw::SaveFileDialog*>(dialog);
     if (!save) return;
     save->Text1->setText(QStringLiteral("out.syx"));
     save->Command1->click();
@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
     }
     bw::MessageBox::testHook = [](const QString&, const QString&) { ++failures; };
 
-    bw::Form1 window;
+    bw::MainWindow window;
     window.show();
     QCoreApplication::processEvents();
     form = &window;

@@ -1,4 +1,4 @@
-// The baseline for startup_form1: the same program with an empty main window of the same size.
+// The baseline for startup_program: the same program with an empty main window of the same size.
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>

@@ -1,4 +1,4 @@
-// A second baseline for startup_form1: the empty main window with one line of text, so that the
+// A second baseline for startup_program: the empty main window with one line of text, so that the
 // cost every window with text pays once (the font configuration and database) is counted too.
 #include <QApplication>
 #include <QLabel>

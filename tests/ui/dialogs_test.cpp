@@ -12,10 +12,10 @@
 #include <memory>
 #include <type_traits>
 
-#include "ui/file_browser.h"
-#include "ui/frm_load_file.h"
-#include "ui/frm_save_file.h"
-#include "ui/module1.h"
+#include "ui/dialogs/file_browser.h"
+#include "ui/dialogs/load_file_dialog.h"
+#include "ui/dialogs/save_file_dialog.h"
+#include "ui/dialogs/chosen_file.h"
 
 using namespace bw;
 
@@ -78,17 +78,17 @@ bool Show(const QString& caption, Driver<Dialog> drive, QWidget* owner = nullptr
         drive(dialog);
         if (guard && guard->isVisible()) guard->close();
     };
-    const bool chosen = std::is_same_v<Dialog, frmLoadFile> ? ShowLoadFile(owner, caption)
+    const bool chosen = std::is_same_v<Dialog, LoadFileDialog> ? ShowLoadFile(owner, caption)
                                                             : ShowSaveFile(owner, caption);
     FileDialogHook = nullptr;
     return chosen;
 }
 
-bool ShowLoad(Driver<frmLoadFile> drive) {
-    return Show<frmLoadFile>("Load Patch Set", drive);
+bool ShowLoad(Driver<LoadFileDialog> drive) {
+    return Show<LoadFileDialog>("Load Patch Set", drive);
 }
-bool ShowSave(Driver<frmSaveFile> drive) {
-    return Show<frmSaveFile>("Save Patch Set", drive);
+bool ShowSave(Driver<SaveFileDialog> drive) {
+    return Show<SaveFileDialog>("Save Patch Set", drive);
 }
 
 }  // namespace
@@ -119,14 +119,14 @@ class DialogsTest : public QObject {
         QVERIFY(QDir::setCurrent(root.filePath("work")));
         work_ = QDir::currentPath();
         banks_ = work_ + "/banks";
-        Module1::FileName.clear();
+        ChosenFile::FileName.clear();
     }
 
     void cleanup() {
         FileDialogHook = nullptr;
         VolumeSource = nullptr;
-        delete LoadFileDialog();
-        delete SaveFileDialog();
+        delete CurrentLoadFileDialog();
+        delete CurrentSaveFileDialog();
         QDir::setCurrent(startDir_);
         tmp_.reset();
     }
@@ -150,8 +150,8 @@ class DialogsTest : public QObject {
     }
 
     void loadClickChoosesFileAndHides() {
-        QPointer<frmLoadFile> seen;
-        const bool chosen = ShowLoad([&](frmLoadFile* d) {
+        QPointer<LoadFileDialog> seen;
+        const bool chosen = ShowLoad([&](LoadFileDialog* d) {
             seen = d;
             QCOMPARE(d->objectName(), QString("frmLoadFile"));
             QCOMPARE(d->windowTitle(), QString("Load Patch Set"));
@@ -160,33 +160,33 @@ class DialogsTest : public QObject {
             ClickFile(d->File1, "B.SYX");
         });
         QVERIFY(chosen);
-        QCOMPARE(Module1::FileName, work_ + "/B.SYX");
+        QCOMPARE(ChosenFile::FileName, work_ + "/B.SYX");
         QVERIFY(seen);
-        QCOMPARE(LoadFileDialog(), seen.data());
+        QCOMPARE(CurrentLoadFileDialog(), seen.data());
         QVERIFY(!seen->isVisible());
     }
 
     void loadKeyboardSelectionChooses() {
         // With nothing selected the first arrow key selects the first file.
-        QVERIFY(ShowLoad([](frmLoadFile* d) {
+        QVERIFY(ShowLoad([](LoadFileDialog* d) {
             d->File1->setFocus();
             QTest::keyClick(d->File1, Qt::Key_Down);
         }));
-        QCOMPARE(Module1::FileName, work_ + "/a.syx");
+        QCOMPARE(ChosenFile::FileName, work_ + "/a.syx");
         // Shown again with a.syx selected, the next one down is chosen.
-        QVERIFY(ShowLoad([](frmLoadFile* d) { QTest::keyClick(d->File1, Qt::Key_Down); }));
-        QCOMPARE(Module1::FileName, work_ + "/B.SYX");
+        QVERIFY(ShowLoad([](LoadFileDialog* d) { QTest::keyClick(d->File1, Qt::Key_Down); }));
+        QCOMPARE(ChosenFile::FileName, work_ + "/B.SYX");
         // A key that leaves the selection where it is chooses nothing.
-        QVERIFY(!ShowLoad([](frmLoadFile* d) {
+        QVERIFY(!ShowLoad([](LoadFileDialog* d) {
             QTest::keyClick(d->File1, Qt::Key_Left);
             QVERIFY(d->isVisible());
             d->close();
         }));
-        QCOMPARE(Module1::FileName, work_ + "/B.SYX");
+        QCOMPARE(ChosenFile::FileName, work_ + "/B.SYX");
     }
 
     void dirListOpensFoldersByDoubleClickAndEnter() {
-        const bool chosen = ShowLoad([this](frmLoadFile* d) {
+        const bool chosen = ShowLoad([this](LoadFileDialog* d) {
             // The path's folders from the root down, the current one's subfolders under it.
             QTreeWidgetItem* here = d->Dir1->currentItem();
             QVERIFY(here);
@@ -214,7 +214,7 @@ class DialogsTest : public QObject {
             ClickFile(d->File1, "x.syx");
         });
         QVERIFY(chosen);
-        QCOMPARE(Module1::FileName, banks_ + "/x.syx");
+        QCOMPARE(ChosenFile::FileName, banks_ + "/x.syx");
         QCOMPARE(QDir::currentPath(), work_);
     }
 
@@ -235,7 +235,7 @@ class DialogsTest : public QObject {
         QFETCH(bool, retype);
         QFETCH(QString, typed);
         QFETCH(QString, expected);
-        const bool chosen = ShowSave([&](frmSaveFile* d) {
+        const bool chosen = ShowSave([&](SaveFileDialog* d) {
             QCOMPARE(d->objectName(), QString("frmSaveFile"));
             QCOMPARE(d->focusWidget(), d->Text1);
             QCOMPARE(d->Text1->text(), QString("*.syx"));
@@ -244,13 +244,13 @@ class DialogsTest : public QObject {
             QTest::mouseClick(d->Command1, Qt::LeftButton);
         });
         QVERIFY(chosen);
-        QCOMPARE(Module1::FileName, work_ + expected);
+        QCOMPARE(ChosenFile::FileName, work_ + expected);
         // The dialog names a file; it creates none.
         QCOMPARE(QDir(work_).entryList(QDir::Files).size(), 7);
     }
 
     void saveEnterDoesNotPressSave() {
-        const bool chosen = ShowSave([](frmSaveFile* d) {
+        const bool chosen = ShowSave([](SaveFileDialog* d) {
             ReplaceText(d->Text1, "x.syx");
             QTest::keyClick(d->Text1, Qt::Key_Return);
             QTest::keyClick(d->Text1, Qt::Key_Enter);
@@ -259,23 +259,23 @@ class DialogsTest : public QObject {
             d->close();
         });
         QVERIFY(!chosen);
-        QCOMPARE(Module1::FileName, QString());
+        QCOMPARE(ChosenFile::FileName, QString());
     }
 
     void saveFileClickOnlyCopiesName() {
-        const bool chosen = ShowSave([](frmSaveFile* d) {
+        const bool chosen = ShowSave([](SaveFileDialog* d) {
             OpenDir(d->Dir1, "banks");
             ClickFile(d->File1, "x.syx");
             QCOMPARE(d->Text1->text(), QString("x.syx"));
             QVERIFY(d->isVisible());
-            QCOMPARE(Module1::FileName, QString());
+            QCOMPARE(ChosenFile::FileName, QString());
             d->File1->setFocus();
             QTest::keyClick(d->File1, Qt::Key_Home);  // already selected: nothing changes
             QCOMPARE(d->Text1->text(), QString("x.syx"));
             QTest::mouseClick(d->Command1, Qt::LeftButton);
         });
         QVERIFY(chosen);
-        QCOMPARE(Module1::FileName, banks_ + "/x.syx");
+        QCOMPARE(ChosenFile::FileName, banks_ + "/x.syx");
     }
 
     void closeFromFrameKeepsFileNameAndDestroys_data() {
@@ -289,7 +289,7 @@ class DialogsTest : public QObject {
     void closeFromFrameKeepsFileNameAndDestroys() {
         QFETCH(bool, load);
         QFETCH(bool, escape);
-        Module1::FileName = "/earlier/choice.syx";
+        ChosenFile::FileName = "/earlier/choice.syx";
         auto end = [&](FileChooser* d) {
             OpenDir(d->Dir1, "banks");
             d->File1->setCurrentRow(0);  // a selection made by the program is no choice
@@ -300,28 +300,28 @@ class DialogsTest : public QObject {
         };
         const bool chosen = load ? ShowLoad(end) : ShowSave(end);
         QVERIFY(!chosen);
-        QCOMPARE(Module1::FileName, QString("/earlier/choice.syx"));
-        QVERIFY(!LoadFileDialog());
-        QVERIFY(!SaveFileDialog());
+        QCOMPARE(ChosenFile::FileName, QString("/earlier/choice.syx"));
+        QVERIFY(!CurrentLoadFileDialog());
+        QVERIFY(!CurrentSaveFileDialog());
     }
 
     void hiddenDialogComesBackAsItWas() {
         QPoint savePlace;
-        QPointer<frmSaveFile> first;
-        QVERIFY(ShowSave([&](frmSaveFile* d) {
+        QPointer<SaveFileDialog> first;
+        QVERIFY(ShowSave([&](SaveFileDialog* d) {
             first = d;
             OpenDir(d->Dir1, "banks");
             ReplaceText(d->Text1, "mine.syx");
             savePlace = d->pos();
             QTest::mouseClick(d->Command1, Qt::LeftButton);
         }));
-        QVERIFY(ShowLoad([](frmLoadFile* d) {
+        QVERIFY(ShowLoad([](LoadFileDialog* d) {
             OpenDir(d->Dir1, "banks");
             ClickFile(d->File1, "x.syx");
         }));
         Touch(banks_ + "/later.syx");  // written while both are hidden
 
-        QVERIFY(Show<frmSaveFile>("Save Patch", [&](frmSaveFile* d) {
+        QVERIFY(Show<SaveFileDialog>("Save Patch", [&](SaveFileDialog* d) {
             QCOMPARE(d, first.data());
             QCOMPARE(d->windowTitle(), QString("Save Patch"));
             QCOMPARE(d->Dir1->path(), banks_);
@@ -330,51 +330,51 @@ class DialogsTest : public QObject {
             QCOMPARE(Entries(d->File1), QStringList({"later.syx", "x.syx"}));
             QTest::mouseClick(d->Command1, Qt::LeftButton);
         }));
-        QCOMPARE(Module1::FileName, banks_ + "/mine.syx");
+        QCOMPARE(ChosenFile::FileName, banks_ + "/mine.syx");
 
-        QVERIFY(Show<frmLoadFile>("Load Patch", [&](frmLoadFile* d) {
+        QVERIFY(Show<LoadFileDialog>("Load Patch", [&](LoadFileDialog* d) {
             QCOMPARE(d->geometry().topLeft(), QPoint(Twips(45), Twips(330)));
             QCOMPARE(d->Dir1->path(), banks_);
             QCOMPARE(d->File1->fileName(), QString("x.syx"));
             ClickFile(d->File1, "later.syx");
         }));
-        QCOMPARE(Module1::FileName, banks_ + "/later.syx");
+        QCOMPARE(ChosenFile::FileName, banks_ + "/later.syx");
     }
 
     void closedDialogStartsAfresh() {
-        QVERIFY(!ShowSave([](frmSaveFile* d) {
+        QVERIFY(!ShowSave([](SaveFileDialog* d) {
             OpenDir(d->Dir1, "banks");
             ReplaceText(d->Text1, "mine.syx");
             d->close();
         }));
-        QVERIFY(!SaveFileDialog());
-        QVERIFY(ShowSave([this](frmSaveFile* d) {
+        QVERIFY(!CurrentSaveFileDialog());
+        QVERIFY(ShowSave([this](SaveFileDialog* d) {
             QCOMPARE(d->Dir1->path(), work_);
             QCOMPARE(d->File1->path(), work_);
             QCOMPARE(d->Text1->text(), QString("*.syx"));
             QTest::mouseClick(d->Command1, Qt::LeftButton);
         }));
-        QCOMPARE(Module1::FileName, work_ + "/*.syx");
+        QCOMPARE(ChosenFile::FileName, work_ + "/*.syx");
     }
 
     void dialogsAreIndependent() {
-        QVERIFY(ShowLoad([](frmLoadFile* d) {
+        QVERIFY(ShowLoad([](LoadFileDialog* d) {
             OpenDir(d->Dir1, "banks");
             ClickFile(d->File1, "x.syx");
         }));
-        QVERIFY(ShowSave([this](frmSaveFile* d) {
+        QVERIFY(ShowSave([this](SaveFileDialog* d) {
             QCOMPARE(d->Dir1->path(), work_);
             QCOMPARE(d->Text1->text(), QString("*.syx"));
             OpenDir(d->Dir1, "sub.syx");
             ReplaceText(d->Text1, "out.syx");
             QTest::mouseClick(d->Command1, Qt::LeftButton);
         }));
-        QCOMPARE(Module1::FileName, work_ + "/sub.syx/out.syx");
-        QVERIFY(!ShowLoad([this](frmLoadFile* d) {
+        QCOMPARE(ChosenFile::FileName, work_ + "/sub.syx/out.syx");
+        QVERIFY(!ShowLoad([this](LoadFileDialog* d) {
             QCOMPARE(d->Dir1->path(), banks_);
             d->close();
         }));
-        QCOMPARE(Module1::FileName, work_ + "/sub.syx/out.syx");
+        QCOMPARE(ChosenFile::FileName, work_ + "/sub.syx/out.syx");
         QCOMPARE(QDir::currentPath(), work_);
     }
 
@@ -399,18 +399,18 @@ class DialogsTest : public QObject {
         QFETCH(QString, dir);
         QFETCH(QString, name);
         QFETCH(QString, expected);
-        QCOMPARE(Module1::JoinFileName(dir, name), expected);
+        QCOMPARE(ChosenFile::JoinFileName(dir, name), expected);
     }
 
     void rootChoiceHasOneSeparator() {
-        QVERIFY(ShowSave([](frmSaveFile* d) {
+        QVERIFY(ShowSave([](SaveFileDialog* d) {
             OpenDir(d->Dir1, "/");
             QCOMPARE(d->Dir1->path(), QString("/"));
             QCOMPARE(d->File1->path(), QString("/"));
             ReplaceText(d->Text1, "top.syx");
             QTest::mouseClick(d->Command1, Qt::LeftButton);
         }));
-        QCOMPARE(Module1::FileName, QString("/top.syx"));
+        QCOMPARE(ChosenFile::FileName, QString("/top.syx"));
     }
 
     void unreadableDriveRestoresDriveList() {
@@ -419,7 +419,7 @@ class DialogsTest : public QObject {
         Touch(vol + "/v.syx");
         const QString gone = base_ + "/gone";  // a drive without a medium
         VolumeSource = [&] { return QList<Volume>{{vol, "Data"}, {"/", ""}, {gone, ""}}; };
-        QVERIFY(!ShowLoad([&](frmLoadFile* d) {
+        QVERIFY(!ShowLoad([&](LoadFileDialog* d) {
             DriveList* drives = d->Drive1;
             QCOMPARE(drives->count(), 3);
             QCOMPARE(drives->currentText(), QString("/"));
@@ -454,8 +454,8 @@ class DialogsTest : public QObject {
     }
 
     void layoutAndTabOrder() {
-        frmLoadFile load;
-        frmSaveFile save;
+        LoadFileDialog load;
+        SaveFileDialog save;
         QCOMPARE(load.geometry(), QRect(Twips(45), Twips(330), Twips(4455), Twips(3060)));
         QCOMPARE(load.minimumSize(), load.maximumSize());
         QCOMPARE(save.size(), QSize(Twips(4680), Twips(3690)));
@@ -504,32 +504,32 @@ class DialogsTest : public QObject {
         QWidget owner;
         owner.show();
         QTimer::singleShot(0, [] {
-            auto* d = qobject_cast<frmLoadFile*>(QApplication::activeModalWidget());
+            auto* d = qobject_cast<LoadFileDialog*>(QApplication::activeModalWidget());
             QVERIFY(d);
             ClickFile(d->File1, "a.syx");
         });
         QVERIFY(ShowLoadFile(&owner, "Load Patch"));
-        QCOMPARE(Module1::FileName, work_ + "/a.syx");
-        QCOMPARE(LoadFileDialog()->parentWidget(), &owner);
+        QCOMPARE(ChosenFile::FileName, work_ + "/a.syx");
+        QCOMPARE(CurrentLoadFileDialog()->parentWidget(), &owner);
     }
 
     void dialogGoesWithItsOwner() {
         {
             QWidget owner;
-            QVERIFY(Show<frmLoadFile>(
+            QVERIFY(Show<LoadFileDialog>(
                 "Load Patch",
-                [](frmLoadFile* d) {
+                [](LoadFileDialog* d) {
                     OpenDir(d->Dir1, "banks");
                     ClickFile(d->File1, "x.syx");
                 },
                 &owner));
         }
-        QVERIFY(!LoadFileDialog());
-        QVERIFY(ShowLoad([this](frmLoadFile* d) {
+        QVERIFY(!CurrentLoadFileDialog());
+        QVERIFY(ShowLoad([this](LoadFileDialog* d) {
             QCOMPARE(d->Dir1->path(), work_);
             ClickFile(d->File1, "c.d50");
         }));
-        QCOMPARE(Module1::FileName, work_ + "/c.d50");
+        QCOMPARE(ChosenFile::FileName, work_ + "/c.d50");
     }
 };
 

@@ -147,7 +147,7 @@ class FaultMatrixTest : public QObject {
     std::unique_ptr<QTemporaryDir> tmp_;
     QString dir_;
     QString startDir_;
-    std::unique_ptr<Form1> form_;
+    std::unique_ptr<MainWindow> form_;
     std::vector<std::unique_ptr<Mount>> mounts_;
     std::vector<QString> locked_;  // folders and files made read-only by permission bits
 
@@ -165,7 +165,7 @@ class FaultMatrixTest : public QObject {
     // A window with a set of its own in memory, a patch selected and both clipboards filled,
     // so that a command that changes anything shows.
     void makeWindow() {
-        form_ = std::make_unique<Form1>();
+        form_ = std::make_unique<MainWindow>();
         form_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
         form_->library().StoreSet(*form_, fixtures::SampleSet(kSetInMemory));
@@ -192,14 +192,14 @@ class FaultMatrixTest : public QObject {
         dir_ = QFileInfo(tmp_->path()).canonicalFilePath();
         // The dialogs open at the program's current directory.
         QVERIFY(QDir::setCurrent(dir_));
-        Module1::FileName.clear();
+        ChosenFile::FileName.clear();
         makeWindow();
     }
 
     void cleanup() {
         FileDialogHook = nullptr;
-        delete LoadFileDialog();
-        delete SaveFileDialog();
+        delete CurrentLoadFileDialog();
+        delete CurrentSaveFileDialog();
         form_.reset();
         mounts_.clear();
         for (const QString& p : locked_) ::chmod(Native(p).constData(), 0755);

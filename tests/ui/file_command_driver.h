@@ -20,12 +20,12 @@
 #include <span>
 #include <vector>
 
-#include "ui/file_browser.h"
-#include "ui/file_chooser.h"
-#include "ui/form1.h"
-#include "ui/frm_load_file.h"
-#include "ui/frm_save_file.h"
-#include "ui/module1.h"
+#include "ui/dialogs/file_browser.h"
+#include "ui/dialogs/file_chooser.h"
+#include "ui/main_window/main_window.h"
+#include "ui/dialogs/load_file_dialog.h"
+#include "ui/dialogs/save_file_dialog.h"
+#include "ui/dialogs/chosen_file.h"
 
 namespace driver {
 
@@ -45,7 +45,7 @@ inline std::vector<std::uint8_t> ReadBytes(const QString& path) {
 }
 
 // Opens the menu on the menu bar and clicks the item; the command runs inside the click.
-inline void Choose(bw::Form1& form, const char* menuName, const char* itemName) {
+inline void Choose(bw::MainWindow& form, const char* menuName, const char* itemName) {
     QMenuBar* bar = form.menuBar();
     auto* menu = form.findChild<QMenu*>(QLatin1String(menuName));
     QVERIFY2(menu, menuName);
@@ -57,7 +57,7 @@ inline void Choose(bw::Form1& form, const char* menuName, const char* itemName) 
     QTRY_VERIFY(!menu->isVisible());
 }
 
-inline void ClickEntry(bw::Form1& form, int bank, int slot) {
+inline void ClickEntry(bw::MainWindow& form, int bank, int slot) {
     auto* list = form.findChild<QListWidget*>(QStringLiteral("List1(%1)").arg(bank));
     QVERIFY(list);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
@@ -126,7 +126,7 @@ struct Seen {
 };
 
 // Chooses the menu item and answers the dialog its command shows.
-inline Seen RunCommand(bw::Form1& form, const char* item, const Answer& answer) {
+inline Seen RunCommand(bw::MainWindow& form, const char* item, const Answer& answer) {
     Seen seen;
     bw::FileDialogHook = [&](QDialog* d) {
         QPointer<QDialog> guard(d);
@@ -134,11 +134,11 @@ inline Seen RunCommand(bw::Form1& form, const char* item, const Answer& answer) 
         seen.caption = d->windowTitle();
         seen.modalOverForm =
             d->isModal() && d->parentWidget() == &form && QApplication::activeModalWidget() == d;
-        seen.loadDialog = qobject_cast<bw::frmLoadFile*>(d) != nullptr;
+        seen.loadDialog = qobject_cast<bw::LoadFileDialog*>(d) != nullptr;
         auto* chooser = qobject_cast<bw::FileChooser*>(d);
         QVERIFY(chooser);
         for (const QString& folder : answer.folders) OpenDir(chooser->Dir1, folder);
-        auto* save = qobject_cast<bw::frmSaveFile*>(d);
+        auto* save = qobject_cast<bw::SaveFileDialog*>(d);
         switch (answer.kind) {
             case Answer::Kind::PickFile:
                 QVERIFY(!save);

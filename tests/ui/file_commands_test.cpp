@@ -19,7 +19,7 @@
 #include "core/patch_names.h"
 #include "file_command_driver.h"
 #include "files/dump_fixtures.h"
-#include "ui/message_box.h"
+#include "ui/main_window/message_box.h"
 
 using namespace bw;
 using namespace driver;
@@ -148,7 +148,7 @@ class FileCommandsTest : public QObject {
     std::unique_ptr<QTemporaryDir> tmp_;
     QString startDir_;
     QString work_;
-    std::unique_ptr<Form1> form_;
+    std::unique_ptr<MainWindow> form_;
     std::vector<Moment> fills_;
     std::vector<Moment> entryWrites_;
     struct Box {
@@ -188,7 +188,7 @@ class FileCommandsTest : public QObject {
         s.status = form_->statusText();
         s.curPatch = lib.CurPatch;
         for (int b = 0; b < kBanks; ++b) s.selection[b] = form_->selectedEntry(b);
-        s.fileName = Module1::FileName;
+        s.fileName = ChosenFile::FileName;
         return s;
     }
     void clearRecords() {
@@ -271,9 +271,9 @@ class FileCommandsTest : public QObject {
         QVERIFY(root.mkpath("work/sub.syx"));
         QVERIFY(QDir::setCurrent(root.filePath("work")));
         work_ = QDir::currentPath();
-        Module1::FileName.clear();
+        ChosenFile::FileName.clear();
 
-        form_ = std::make_unique<Form1>();
+        form_ = std::make_unique<MainWindow>();
         form_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
         named("Shape2")->installEventFilter(this);
@@ -327,7 +327,7 @@ class FileCommandsTest : public QObject {
         QVERIFY(seen.shown && seen.loadDialog && seen.modalOverForm);
         QCOMPARE(seen.caption, QStringLiteral("Load Patch Set"));
         QVERIFY(boxes_.empty());
-        QCOMPARE(Module1::FileName, path("bulk.syx"));
+        QCOMPARE(ChosenFile::FileName, path("bulk.syx"));
 
         verifySet(set, 3);
         QCOMPARE(form_->library().Patches[5].Data[448], 0x5A);
@@ -371,7 +371,7 @@ class FileCommandsTest : public QObject {
         QCOMPARE(seen.caption, QStringLiteral("Save Patch Set"));
         QVERIFY(boxes_.empty());
         const QString saved = work_ + "/banks/saved.syx";
-        QCOMPARE(Module1::FileName, saved);
+        QCOMPARE(ChosenFile::FileName, saved);
         QCOMPARE(form_->windowTitle(), saved);
         QCOMPARE(form_->statusText(), QStringLiteral("Ready"));
         verifyAtRest();
@@ -596,7 +596,7 @@ class FileCommandsTest : public QObject {
 
         run(set ? "mnuFileSaveSet" : "mnuFileSavePatch",
             retype ? SaveAs(name) : SaveWithNameBoxAsItIs());
-        QCOMPARE(Module1::FileName, path(name));
+        QCOMPARE(ChosenFile::FileName, path(name));
         QCOMPARE(boxes_.size(), std::size_t{1});
         QCOMPARE(boxes_[0].title, QStringLiteral("Project1"));
         QCOMPARE(boxes_[0].text, set ? kSaveSetFailed : kSavePatchFailed);
@@ -628,7 +628,7 @@ class FileCommandsTest : public QObject {
 
         // Onto an existing file, its name taken from a click in File1.
         run("mnuFileSavePatch", SaveOver("target.syx"));
-        QCOMPARE(Module1::FileName, path("target.syx"));
+        QCOMPARE(ChosenFile::FileName, path("target.syx"));
         QCOMPARE(boxes_.size(), std::size_t{1});
         QCOMPARE(boxes_[0].text, kSavePatchFailed);
         QCOMPARE(boxes_[0].title, QStringLiteral("Project1"));
@@ -686,7 +686,7 @@ class FileCommandsTest : public QObject {
         run("mnuFileLoadSet", CloseFromFrame());
         run("mnuFileLoadPatch", CloseFromFrame());
         QVERIFY(boxes_.empty());
-        QCOMPARE(Module1::FileName, QString());
+        QCOMPARE(ChosenFile::FileName, QString());
         QCOMPARE(snapshot(), before);
         verifyAtRest();
     }

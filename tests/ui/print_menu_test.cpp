@@ -14,7 +14,7 @@
 #include "files/dump_fixtures.h"
 #include "pdf_text.h"
 #include "printout_expectations.h"
-#include "ui/message_box.h"
+#include "ui/main_window/message_box.h"
 
 using namespace bw;
 using namespace driver;
@@ -31,8 +31,8 @@ struct WindowState {
     bool operator==(const WindowState&) const = default;
 };
 
-WindowState StateOf(const Form1& form) {
-    WindowState s{form.windowTitle(), form.statusText(), {}, {}, Module1::FileName};
+WindowState StateOf(const MainWindow& form) {
+    WindowState s{form.windowTitle(), form.statusText(), {}, {}, ChosenFile::FileName};
     for (int p = 0; p < kSetPatches; ++p) {
         s.entries << QString::fromStdString(form.entryText(p / 8, p % 8));
         s.names.push_back(form.library().Patches[p].name());
@@ -50,8 +50,8 @@ class WindowFixture {
         if (!tmp_->isValid()) return false;
         work_ = QFileInfo(tmp_->path()).canonicalFilePath();
         if (!QDir::setCurrent(work_)) return false;
-        Module1::FileName.clear();
-        form = std::make_unique<Form1>();
+        ChosenFile::FileName.clear();
+        form = std::make_unique<MainWindow>();
         form->show();
         return QTest::qWaitForWindowExposed(form.get());
     }
@@ -63,7 +63,7 @@ class WindowFixture {
     }
     QString path(const QString& name) const { return work_ + "/" + name; }
 
-    std::unique_ptr<Form1> form;
+    std::unique_ptr<MainWindow> form;
 
   private:
     std::unique_ptr<QTemporaryDir> tmp_;
@@ -157,7 +157,7 @@ class PrintMenuNoPrinterTest : public QObject {
     void noPrinterIsReportedAndNothingChanges() {
         QVERIFY2(QPrinterInfo::defaultPrinter().isNull(),
                  "CUPS_SERVER should name a server that does not exist");
-        Module1::FileName = window_.path("chosen.syx");
+        ChosenFile::FileName = window_.path("chosen.syx");
         ClickEntry(*window_.form, 2, 5);
         const WindowState before = StateOf(*window_.form);
         MessageBox::Recorder boxes;

@@ -11,7 +11,7 @@
 #include "pdf_text.h"
 #include "printout_expectations.h"
 #include "recording_view.h"
-#include "ui/qt_line_printer.h"
+#include "ui/printing/qt_line_printer.h"
 
 class PrintoutCupsTest : public QObject {
     Q_OBJECT

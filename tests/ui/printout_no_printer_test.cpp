@@ -4,7 +4,7 @@
 #include <QtTest>
 
 #include "core/patch_library.h"
-#include "ui/qt_line_printer.h"
+#include "ui/printing/qt_line_printer.h"
 
 class PrintoutNoPrinterTest : public QObject {
     Q_OBJECT

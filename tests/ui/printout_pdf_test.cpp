@@ -8,7 +8,7 @@
 #include "pdf_text.h"
 #include "printout_expectations.h"
 #include "recording_view.h"
-#include "ui/qt_line_printer.h"
+#include "ui/printing/qt_line_printer.h"
 
 class PrintoutPdfTest : public QObject {
     Q_OBJECT

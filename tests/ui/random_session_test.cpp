@@ -23,7 +23,7 @@
 #include "core/patch_names.h"
 #include "files/dump_fixtures.h"
 #include "files/file_access.h"
-#include "ui/qt_line_printer.h"
+#include "ui/printing/qt_line_printer.h"
 #include "window_driver.h"
 
 using namespace bw;
@@ -93,7 +93,7 @@ class RandomSessionTest : public QObject {
     std::unique_ptr<QTemporaryDir> tmp_;
     QString dir_;
     QString startDir_;
-    std::unique_ptr<Form1> form_;
+    std::unique_ptr<MainWindow> form_;
     std::mt19937 rng_;
 
     // The model.
@@ -119,7 +119,7 @@ class RandomSessionTest : public QObject {
 
     int pick(int n) { return static_cast<int>(rng_() % static_cast<std::uint32_t>(n)); }
     bool chance(int percent) { return pick(100) < percent; }
-    QString path(const QString& name) const { return Module1::JoinFileName(dir_, name); }
+    QString path(const QString& name) const { return ChosenFile::JoinFileName(dir_, name); }
 
     // --- the session's folder ---
 
@@ -570,9 +570,9 @@ class RandomSessionTest : public QObject {
         QVERIFY(tmp_->isValid());
         dir_ = QFileInfo(tmp_->path()).canonicalFilePath();
         QVERIFY(QDir::setCurrent(dir_));  // where the dialogs open
-        Module1::FileName.clear();
+        ChosenFile::FileName.clear();
         makeFiles();
-        form_ = std::make_unique<Form1>();
+        form_ = std::make_unique<MainWindow>();
         form_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
         for (int p = 0; p < kSetPatches; ++p) {
@@ -586,8 +586,8 @@ class RandomSessionTest : public QObject {
 
     void cleanup() {
         FileDialogHook = nullptr;
-        delete LoadFileDialog();
-        delete SaveFileDialog();
+        delete CurrentLoadFileDialog();
+        delete CurrentSaveFileDialog();
         form_.reset();
         QDir::setCurrent(startDir_);
         tmp_.reset();

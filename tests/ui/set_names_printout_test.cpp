@@ -1,4 +1,4 @@
-#include "ui/set_names_printout.h"
+#include "ui/printing/set_names_printout.h"
 
 #include <gtest/gtest.h>
 

@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "ui/file_browser.h"
-#include "ui/form1.h"
-#include "ui/frm_load_file.h"
-#include "ui/frm_save_file.h"
-#include "ui/message_box.h"
-#include "ui/module1.h"
+#include "ui/dialogs/file_browser.h"
+#include "ui/main_window/main_window.h"
+#include "ui/dialogs/load_file_dialog.h"
+#include "ui/dialogs/save_file_dialog.h"
+#include "ui/main_window/message_box.h"
+#include "ui/dialogs/chosen_file.h"
 
 namespace bw::testing {
 
@@ -50,11 +50,11 @@ QByteArray ToBytes(const Bytes& bytes) {
                       static_cast<qsizetype>(bytes.size()));
 }
 
-inline QListWidget* List(const Form1& form, int bank) {
+inline QListWidget* List(const MainWindow& form, int bank) {
     return form.findChild<QListWidget*>(QStringLiteral("List1(%1)").arg(bank));
 }
 
-inline QAction* Action(const Form1& form, const char* name) {
+inline QAction* Action(const MainWindow& form, const char* name) {
     return form.findChild<QAction*>(QLatin1String(name));
 }
 
@@ -63,7 +63,7 @@ inline QPoint EntryCenter(QListWidget* list, int row) {
 }
 
 // A mouse click on entry `slot` of List1(bank), with `modifiers` held.
-inline void ClickEntry(const Form1& form, int bank, int slot,
+inline void ClickEntry(const MainWindow& form, int bank, int slot,
                        Qt::KeyboardModifiers modifiers = {}) {
     QListWidget* list = List(form, bank);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, EntryCenter(list, slot));
@@ -132,7 +132,7 @@ inline void Prepare(const Answer& answer, Answered& out) {
         ++out.shown;
         out.caption = dialog->windowTitle();
         auto* chooser = qobject_cast<FileChooser*>(dialog);
-        auto* save = qobject_cast<frmSaveFile*>(dialog);
+        auto* save = qobject_cast<SaveFileDialog*>(dialog);
         for (const QString& folder : answer.folders) {
             if (!OpenDir(chooser->Dir1, folder)) out.problem = "no folder " + folder + " to open";
         }
@@ -169,7 +169,7 @@ inline void Prepare(const Answer& answer, Answered& out) {
 }
 
 // Triggers the menu item `action` of `form`; a file command's dialog gets `answer`.
-inline Answered Run(Form1& form, const char* action, const Answer& answer = {}) {
+inline Answered Run(MainWindow& form, const char* action, const Answer& answer = {}) {
     Answered out;
     Prepare(answer, out);
     QAction* item = Action(form, action);
@@ -198,7 +198,7 @@ struct WindowState {
     QString status;
 };
 
-inline WindowState Capture(const Form1& form) {
+inline WindowState Capture(const MainWindow& form) {
     WindowState s;
     const PatchLibrary& lib = form.library();
     s.patches = lib.Patches;
@@ -240,7 +240,7 @@ inline QString Difference(const WindowState& was, const WindowState& now) {
 }
 
 // Empty when the window is at rest: default pointer, progress bar hidden, no modal window left.
-inline QString RestProblem(const Form1& form) {
+inline QString RestProblem(const MainWindow& form) {
     if (form.cursor().shape() != Qt::ArrowCursor) return "the pointer is not the default";
     if (QApplication::overrideCursor()) return "an override pointer is left";
     for (const char* shape : {"Shape1", "Shape2"}) {
@@ -249,7 +249,7 @@ inline QString RestProblem(const Form1& form) {
     }
     if (QApplication::activeModalWidget()) return "a modal window is still open";
     for (const QDialog* d :
-         {static_cast<QDialog*>(LoadFileDialog()), static_cast<QDialog*>(SaveFileDialog())}) {
+         {static_cast<QDialog*>(CurrentLoadFileDialog()), static_cast<QDialog*>(CurrentSaveFileDialog())}) {
         if (d && d->isVisible()) return "a file dialog is still shown";
     }
     return {};

@@ -1,4 +1,4 @@
-#include "ui/file_chooser.h"
+#include "ui/dialogs/file_chooser.h"
 
 #include <QDir>
 

@@ -13,21 +13,21 @@ class QLabel;
 namespace bw {
 
 class BankList;
-class Shape;
+class FrameRect;
 
 // The main window: the bank view over the patch library it owns, the status line, the progress
 // bar and the menu bar that starts every command. Controls sit at fixed places in a client area
 // of 552 x 351 device-independent pixels (8280 x 5265 twips); resizing moves none of them.
 // Nothing here can fail; the file commands report their failures through showMessage().
-class Form1 : public QMainWindow, public BankView {
+class MainWindow : public QMainWindow, public BankView {
     Q_OBJECT
   public:
     static constexpr int kTwipsPerPixel = 15;
     // One unit of the user scale, in which only the progress fill's width is given.
     static constexpr double kTwipsPerUnit = 8280.0 / 89.06194;
 
-    explicit Form1(QWidget* parent = nullptr);
-    ~Form1() override;
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     PatchLibrary& library() { return library_; }
     const PatchLibrary& library() const { return library_; }
@@ -77,8 +77,8 @@ class Form1 : public QMainWindow, public BankView {
     std::array<BankList*, kBanks> lists_{};
     std::array<QLabel*, kBanks> captions_{};
     QLabel* status_ = nullptr;
-    Shape* frame_ = nullptr;
-    Shape* fill_ = nullptr;
+    FrameRect* frame_ = nullptr;
+    FrameRect* fill_ = nullptr;
     QString title_;
 };
 

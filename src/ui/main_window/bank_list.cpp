@@ -1,4 +1,4 @@
-#include "ui/bank_list.h"
+#include "ui/main_window/bank_list.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

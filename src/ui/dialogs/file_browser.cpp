@@ -1,4 +1,4 @@
-#include "ui/file_browser.h"
+#include "ui/dialogs/file_browser.h"
 
 #include <QDir>
 #include <QFileInfo>

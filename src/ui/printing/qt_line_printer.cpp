@@ -1,4 +1,4 @@
-#include "ui/qt_line_printer.h"
+#include "ui/printing/qt_line_printer.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

@@ -7,10 +7,10 @@
 namespace bw {
 
 // A rectangle with a one-pixel border in the window-text colour, hollow or filled solid.
-class Shape : public QWidget {
+class FrameRect : public QWidget {
     Q_OBJECT
   public:
-    explicit Shape(std::optional<QColor> fill, QWidget* parent = nullptr);
+    explicit FrameRect(std::optional<QColor> fill, QWidget* parent = nullptr);
 
     std::optional<QColor> fill() const { return fill_; }
 

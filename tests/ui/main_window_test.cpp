@@ -1,5 +1,5 @@
 // The main window driven through its real widgets: clicks on list entries, keys, menu items.
-#include "ui/form1.h"
+#include "ui/main_window/main_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,9 +19,9 @@
 #include <string>
 
 #include "core/patch_names.h"
-#include "ui/message_box.h"
+#include "ui/main_window/message_box.h"
 
-using bw::Form1;
+using bw::MainWindow;
 
 namespace {
 
@@ -33,7 +33,7 @@ QString listName(int b) {
 constexpr std::array<std::uint8_t, 18> kSoftPad{19, 41, 32, 46, 0, 16, 27, 30, 0,
                                                 53, 63, 1,  0,  0, 0,  0,  0,  0};
 
-std::array<int, 8> selections(const Form1& form) {
+std::array<int, 8> selections(const MainWindow& form) {
     std::array<int, 8> out{};
     for (int b = 0; b < 8; ++b) out[b] = form.selectedEntry(b);
     return out;
@@ -47,11 +47,11 @@ std::array<int, 8> onlySelected(int bank, int slot) {
 
 }  // namespace
 
-class Form1Test : public QObject {
+class MainWindowTest : public QObject {
     Q_OBJECT
 
   private:
-    std::unique_ptr<Form1> form;
+    std::unique_ptr<MainWindow> form;
 
     QListWidget* list(int b) const {
         auto* w = form->findChild<QListWidget*>(listName(b));
@@ -89,7 +89,7 @@ class Form1Test : public QObject {
 
   private slots:
     void init() {
-        form = std::make_unique<Form1>();
+        form = std::make_unique<MainWindow>();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     }
@@ -607,5 +607,5 @@ class Form1Test : public QObject {
     }
 };
 
-QTEST_MAIN(Form1Test)
-#include "form1_test.moc"
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

@@ -1,21 +1,21 @@
-#include "ui/module1.h"
+#include "ui/dialogs/chosen_file.h"
 
 #include <QPointer>
 #include <QTimer>
 
-#include "ui/frm_load_file.h"
-#include "ui/frm_save_file.h"
+#include "ui/dialogs/load_file_dialog.h"
+#include "ui/dialogs/save_file_dialog.h"
 
 namespace bw {
 
-QString Module1::JoinFileName(const QString& dir, const QString& name) {
+QString ChosenFile::JoinFileName(const QString& dir, const QString& name) {
     return dir.endsWith('/') ? dir + name : dir + '/' + name;
 }
 
 namespace {
 
-QPointer<frmLoadFile> loadFile;
-QPointer<frmSaveFile> saveFile;
+QPointer<LoadFileDialog> loadFile;
+QPointer<SaveFileDialog> saveFile;
 
 template <class Dialog>
 bool ShowModal(QPointer<Dialog>& slot, QWidget* owner, const QString& caption) {
@@ -43,10 +43,10 @@ bool ShowSaveFile(QWidget* owner, const QString& caption) {
     return ShowModal(saveFile, owner, caption);
 }
 
-frmLoadFile* LoadFileDialog() {
+LoadFileDialog* CurrentLoadFileDialog() {
     return loadFile;
 }
-frmSaveFile* SaveFileDialog() {
+SaveFileDialog* CurrentSaveFileDialog() {
     return saveFile;
 }
 

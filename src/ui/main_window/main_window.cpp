@@ -1,4 +1,4 @@
-#include "ui/form1.h"
+#include "ui/main_window/main_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -10,16 +10,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/bank_list.h"
-#include "ui/message_box.h"
-#include "ui/shape.h"
+#include "ui/main_window/bank_list.h"
+#include "ui/main_window/message_box.h"
+#include "ui/main_window/frame_rect.h"
 
 namespace bw {
 
 namespace {
 
 constexpr int px(int twips) {
-    return twips / Form1::kTwipsPerPixel;
+    return twips / MainWindow::kTwipsPerPixel;
 }
 
 constexpr QRect twipRect(int left, int top, int width, int height) {
@@ -57,7 +57,7 @@ QString indexed(const char* name, int index) {
 
 }  // namespace
 
-Form1::Form1(QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Form1"));
     setTitle(QStringLiteral("Roland Bankwright"));
     buildControls();
@@ -66,9 +66,9 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent) {
     library_.FormLoad(*this);
 }
 
-Form1::~Form1() = default;
+MainWindow::~MainWindow() = default;
 
-void Form1::buildControls() {
+void MainWindow::buildControls() {
     auto* canvas = new Canvas(this);
     canvas->setObjectName(QStringLiteral("client"));
     setCentralWidget(canvas);
@@ -128,12 +128,12 @@ void Form1::buildControls() {
     status_->setBackgroundRole(QPalette::Mid);
     status_->setForegroundRole(QPalette::WindowText);
 
-    frame_ = new Shape(std::nullopt, canvas);
+    frame_ = new FrameRect(std::nullopt, canvas);
     frame_->setObjectName(QStringLiteral("Shape1"));
     frame_->setGeometry(twipRect(kBarLeft, kBarTop, 3975, kBarHeight));
     frame_->hide();
 
-    fill_ = new Shape(QColor(192, 255, 192), canvas);
+    fill_ = new FrameRect(QColor(192, 255, 192), canvas);
     fill_->setObjectName(QStringLiteral("Shape2"));
     fill_->setGeometry(twipRect(kBarLeft, kBarTop, 255, kBarHeight));
     fill_->hide();
@@ -141,7 +141,7 @@ void Form1::buildControls() {
     lists_[0]->setFocus();
 }
 
-void Form1::buildMenus() {
+void MainWindow::buildMenus() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("menuBar"));
 
@@ -161,15 +161,15 @@ void Form1::buildMenus() {
     };
 
     QMenu* file = addMenu("mnuFile", "File");
-    addItem(file, "mnuFileLoadPatch", "Load Patch", &Form1::LoadPatch);
-    addItem(file, "mnuFileSavePatch", "Save Patch", &Form1::SavePatch);
+    addItem(file, "mnuFileLoadPatch", "Load Patch", &MainWindow::LoadPatch);
+    addItem(file, "mnuFileSavePatch", "Save Patch", &MainWindow::SavePatch);
     addSeparator(file, "mnuFileSep1");
-    addItem(file, "mnuFileLoadSet", "Load Patch Set", &Form1::LoadPatchSet);
-    addItem(file, "mnuFileSaveSet", "Save Patch Set", &Form1::SavePatchSet);
+    addItem(file, "mnuFileLoadSet", "Load Patch Set", &MainWindow::LoadPatchSet);
+    addItem(file, "mnuFileSaveSet", "Save Patch Set", &MainWindow::SavePatchSet);
     addSeparator(file, "mnuFileSep2");
-    addItem(file, "mnuFilePrint", "Print Set Names", &Form1::PrintSetNames);
+    addItem(file, "mnuFilePrint", "Print Set Names", &MainWindow::PrintSetNames);
     addSeparator(file, "mnuFileSep3");
-    addItem(file, "mnuFileExit", "Exit", &Form1::exitProgram);
+    addItem(file, "mnuFileExit", "Exit", &MainWindow::exitProgram);
 
     QMenu* edit = addMenu("mnuEdit", "Edit");
     addItem(edit, "mnuEditCopyPatch", "Copy Patch", [this] { library_.CopyPatch(); });
@@ -181,27 +181,27 @@ void Form1::buildMenus() {
     addMenu("mnuOptions", "Options");
 
     QMenu* help = addMenu("mnuHelp", "Help");
-    addItem(help, "mnuHelpAbout", "About", &Form1::about);
+    addItem(help, "mnuHelpAbout", "About", &MainWindow::about);
 }
 
-void Form1::appendEntry(int bank, const std::string& text) {
+void MainWindow::appendEntry(int bank, const std::string& text) {
     lists_[bank]->addItem(entryString(text));
 }
 
-void Form1::setEntry(int bank, int slot, const std::string& text) {
+void MainWindow::setEntry(int bank, int slot, const std::string& text) {
     lists_[bank]->item(slot)->setText(entryString(text));
 }
 
-std::string Form1::entryText(int bank, int slot) const {
+std::string MainWindow::entryText(int bank, int slot) const {
     return lists_[bank]->item(slot)->text().toLatin1().toStdString();
 }
 
-int Form1::selectedEntry(int bank) const {
+int MainWindow::selectedEntry(int bank) const {
     const QList<QListWidgetItem*> selected = lists_[bank]->selectedItems();
     return selected.isEmpty() ? -1 : lists_[bank]->row(selected.first());
 }
 
-void Form1::setSelectedEntry(int bank, int slot) {
+void MainWindow::setSelectedEntry(int bank, int slot) {
     BankList* list = lists_[bank];
     if (slot < 0) {
         list->clearSelection();
@@ -211,19 +211,19 @@ void Form1::setSelectedEntry(int bank, int slot) {
     }
 }
 
-void Form1::setStatus(const std::string& text) {
+void MainWindow::setStatus(const std::string& text) {
     setStatusText(entryString(text));
 }
 
-void Form1::setStatusText(const QString& text) {
+void MainWindow::setStatusText(const QString& text) {
     status_->setText(text);
 }
 
-QString Form1::statusText() const {
+QString MainWindow::statusText() const {
     return status_->text();
 }
 
-void Form1::setBusy(bool on) {
+void MainWindow::setBusy(bool on) {
     if (on) {
         setCursor(Qt::WaitCursor);
     } else {
@@ -231,37 +231,37 @@ void Form1::setBusy(bool on) {
     }
 }
 
-void Form1::showProgress() {
+void MainWindow::showProgress() {
     setProgressWidth(1.0);
     frame_->show();
     fill_->show();
 }
 
-void Form1::setProgressWidth(double units) {
+void MainWindow::setProgressWidth(double units) {
     const double twips = std::max(units, 0.0) * kTwipsPerUnit;
     fill_->resize(static_cast<int>(std::lround(twips / kTwipsPerPixel)), fill_->height());
 }
 
-void Form1::hideProgress() {
+void MainWindow::hideProgress() {
     fill_->hide();
     frame_->hide();
 }
 
-void Form1::setTitle(const QString& title) {
+void MainWindow::setTitle(const QString& title) {
     title_ = title;
     // "[*]" would otherwise stand for the modified mark and vanish.
     setWindowTitle(QString(title).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
 }
 
-void Form1::repaintNow() {
+void MainWindow::repaintNow() {
     repaint();
 }
 
-void Form1::showMessage(const QString& text, const QString& title) {
+void MainWindow::showMessage(const QString& text, const QString& title) {
     MessageBox::show(this, text, title);
 }
 
-void Form1::about() {
+void MainWindow::about() {
     showMessage(
         QStringLiteral("Roland Bankwright\n\n"
                        "A patch librarian for the Roland D-50 synthesizer. It keeps a set of 64 "
@@ -271,7 +271,7 @@ void Form1::about() {
         QStringLiteral("About Roland Bankwright"));
 }
 
-void Form1::exitProgram() {
+void MainWindow::exitProgram() {
     QCoreApplication::exit(0);
 }
 

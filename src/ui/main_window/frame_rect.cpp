@@ -1,15 +1,15 @@
-#include "ui/shape.h"
+#include "ui/main_window/frame_rect.h"
 
 #include <QPainter>
 
 namespace bw {
 
-Shape::Shape(std::optional<QColor> fill, QWidget* parent) : QWidget(parent), fill_(fill) {
+FrameRect::FrameRect(std::optional<QColor> fill, QWidget* parent) : QWidget(parent), fill_(fill) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
 }
 
-void Shape::paintEvent(QPaintEvent*) {
+void FrameRect::paintEvent(QPaintEvent*) {
     if (width() <= 0 || height() <= 0) return;
     QPainter painter(this);
     painter.setPen(QPen(palette().color(QPalette::WindowText), 0));

@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "ui/file_browser.h"
+#include "ui/dialogs/file_browser.h"
 
 namespace bw {
 

@@ -1,10 +1,10 @@
-#include "ui/frm_load_file.h"
+#include "ui/dialogs/load_file_dialog.h"
 
-#include "ui/module1.h"
+#include "ui/dialogs/chosen_file.h"
 
 namespace bw {
 
-frmLoadFile::frmLoadFile(QWidget* owner) : FileChooser(owner) {
+LoadFileDialog::LoadFileDialog(QWidget* owner) : FileChooser(owner) {
     setObjectName("frmLoadFile");
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     // Opens at the top left of the screen; the position is the client area's.
@@ -18,16 +18,16 @@ frmLoadFile::frmLoadFile(QWidget* owner) : FileChooser(owner) {
     setTabOrder(File1, Dir1);
     Drive1->setFocus();
 
-    connect(File1, &FileList::fileClicked, this, &frmLoadFile::File1_Click);
+    connect(File1, &FileList::fileClicked, this, &LoadFileDialog::File1_Click);
     Form_Load();
 }
 
-void frmLoadFile::Form_Load() {
+void LoadFileDialog::Form_Load() {
     File1->setPattern(kFilePattern);
 }
 
-void frmLoadFile::File1_Click() {
-    Module1::FileName = Module1::JoinFileName(Dir1->path(), File1->fileName());
+void LoadFileDialog::File1_Click() {
+    ChosenFile::FileName = ChosenFile::JoinFileName(Dir1->path(), File1->fileName());
     accept();
 }
 

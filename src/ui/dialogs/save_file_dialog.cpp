@@ -1,10 +1,10 @@
-#include "ui/frm_save_file.h"
+#include "ui/dialogs/save_file_dialog.h"
 
-#include "ui/module1.h"
+#include "ui/dialogs/chosen_file.h"
 
 namespace bw {
 
-frmSaveFile::frmSaveFile(QWidget* owner) : FileChooser(owner) {
+SaveFileDialog::SaveFileDialog(QWidget* owner) : FileChooser(owner) {
     setObjectName("frmSaveFile");
     // Sizable, but nothing inside moves or grows with it; the desktop places it.
     resize(Twips(4680), Twips(3690));
@@ -28,22 +28,22 @@ frmSaveFile::frmSaveFile(QWidget* owner) : FileChooser(owner) {
     setTabOrder(Dir1, Command1);
     Text1->setFocus();
 
-    connect(File1, &FileList::fileClicked, this, &frmSaveFile::File1_Click);
-    connect(Command1, &QPushButton::clicked, this, &frmSaveFile::Command1_Click);
+    connect(File1, &FileList::fileClicked, this, &SaveFileDialog::File1_Click);
+    connect(Command1, &QPushButton::clicked, this, &SaveFileDialog::Command1_Click);
     Form_Load();
 }
 
-void frmSaveFile::Form_Load() {
+void SaveFileDialog::Form_Load() {
     File1->setPattern(kFilePattern);
     Text1->setText(kInitialSaveName);
 }
 
-void frmSaveFile::File1_Click() {
+void SaveFileDialog::File1_Click() {
     Text1->setText(File1->fileName());
 }
 
-void frmSaveFile::Command1_Click() {
-    Module1::FileName = Module1::JoinFileName(Dir1->path(), Text1->text());
+void SaveFileDialog::Command1_Click() {
+    ChosenFile::FileName = ChosenFile::JoinFileName(Dir1->path(), Text1->text());
     accept();
 }
 

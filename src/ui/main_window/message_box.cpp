@@ -1,4 +1,4 @@
-#include "ui/message_box.h"
+#include "ui/main_window/message_box.h"
 
 #include <QAbstractButton>
 #include <QIcon>

@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "files/file_access.h"
-#include "ui/form1.h"
-#include "ui/module1.h"
-#include "ui/qt_line_printer.h"
+#include "ui/main_window/main_window.h"
+#include "ui/dialogs/chosen_file.h"
+#include "ui/printing/qt_line_printer.h"
 
 namespace bw {
 
@@ -34,9 +34,9 @@ bool isSaveableName(const QString& path) {
 
 }  // namespace
 
-void Form1::LoadPatch() {
+void MainWindow::LoadPatch() {
     if (!ShowLoadFile(this, QStringLiteral("Load Patch"))) return;
-    const QString path = Module1::FileName;
+    const QString path = ChosenFile::FileName;
     const PatchFileRead read = LoadPatchFile(path);
     if (read.error != FileError::None) {
         showMessage(kLoadPatchFailed);
@@ -51,20 +51,20 @@ void Form1::LoadPatch() {
     setStatusText(QStringLiteral("Ready"));
 }
 
-void Form1::SavePatch() {
+void MainWindow::SavePatch() {
     if (!ShowSaveFile(this, QStringLiteral("Save Patch"))) return;
     setBusy(true);
     const PatchData data = library_.FillRawPatch();
-    const QString path = Module1::FileName;
+    const QString path = ChosenFile::FileName;
     if (!isSaveableName(path) || SavePatchFile(path, data) != FileError::None) {
         showMessage(kSavePatchFailed);
     }
     setBusy(false);
 }
 
-void Form1::LoadPatchSet() {
+void MainWindow::LoadPatchSet() {
     if (!ShowLoadFile(this, QStringLiteral("Load Patch Set"))) return;
-    const QString path = Module1::FileName;
+    const QString path = ChosenFile::FileName;
     repaintNow();
     showProgress();
     setStatusText(QStringLiteral("Loading Patch Set - Please Wait..."));
@@ -85,9 +85,9 @@ void Form1::LoadPatchSet() {
     setStatusText(QStringLiteral("Ready"));
 }
 
-void Form1::SavePatchSet() {
+void MainWindow::SavePatchSet() {
     if (!ShowSaveFile(this, QStringLiteral("Save Patch Set"))) return;
-    const QString path = Module1::FileName;
+    const QString path = ChosenFile::FileName;
     setTitle(path);
     setStatusText(QStringLiteral("Saving Patch Set - Please Wait..."));
     showProgress();
@@ -102,8 +102,8 @@ void Form1::SavePatchSet() {
     setStatusText(QStringLiteral("Ready"));
 }
 
-void Form1::PrintSetNames() {
-    const PrintResult result = PrintSetNamesOnDefaultPrinter(library_, Module1::FileName);
+void MainWindow::PrintSetNames() {
+    const PrintResult result = PrintSetNamesOnDefaultPrinter(library_, ChosenFile::FileName);
     if (result != PrintResult::Printed) showMessage(PrintFailureText(result));
 }
 

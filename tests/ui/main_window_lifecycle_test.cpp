@@ -7,9 +7,9 @@
 #include <functional>
 #include <memory>
 
-#include "ui/form1.h"
+#include "ui/main_window/main_window.h"
 
-class Form1LifecycleTest : public QObject {
+class MainWindowLifecycleTest : public QObject {
     Q_OBJECT
 
   private:
@@ -38,7 +38,7 @@ class Form1LifecycleTest : public QObject {
     void endsEventLoop() {
         QFETCH(bool, byExit);
         QFETCH(int, dialogs);
-        bw::Form1 form;
+        bw::MainWindow form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         std::unique_ptr<QDialog> loose;
@@ -62,5 +62,5 @@ class Form1LifecycleTest : public QObject {
     }
 };
 
-QTEST_MAIN(Form1LifecycleTest)
-#include "form1_lifecycle_test.moc"
+QTEST_MAIN(MainWindowLifecycleTest)
+#include "main_window_lifecycle_test.moc"

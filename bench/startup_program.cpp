@@ -2,11 +2,11 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "ui/form1.h"
+#include "ui/main_window/main_window.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    bw::Form1 window;
+    bw::MainWindow window;
     window.show();
     QTimer::singleShot(0, &app, &QCoreApplication::quit);
     return app.exec();
