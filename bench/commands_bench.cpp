@@ -18,11 +18,11 @@
 
 #include "core/patch_names.h"
 #include "files/file_access.h"
-#include "ui/main_window/main_window.h"
+#include "ui/dialogs/chosen_file.h"
 #include "ui/dialogs/load_file_dialog.h"
 #include "ui/dialogs/save_file_dialog.h"
+#include "ui/main_window/main_window.h"
 #include "ui/main_window/message_box.h"
-#include "ui/dialogs/chosen_file.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <memory>
 #include <type_traits>
 
+#include "ui/dialogs/chosen_file.h"
 #include "ui/dialogs/file_browser.h"
 #include "ui/dialogs/load_file_dialog.h"
 #include "ui/dialogs/save_file_dialog.h"
-#include "ui/dialogs/chosen_file.h"
 
 using namespace bw;
 
@@ -79,7 +79,7 @@ bool Show(const QString& caption, Driver<Dialog> drive, QWidget* owner = nullptr
         if (guard && guard->isVisible()) guard->close();
     };
     const bool chosen = std::is_same_v<Dialog, LoadFileDialog> ? ShowLoadFile(owner, caption)
-                                                            : ShowSaveFile(owner, caption);
+                                                               : ShowSaveFile(owner, caption);
     FileDialogHook = nullptr;
     return chosen;
 }

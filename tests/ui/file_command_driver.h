@@ -20,12 +20,12 @@
 #include <span>
 #include <vector>
 
+#include "ui/dialogs/chosen_file.h"
 #include "ui/dialogs/file_browser.h"
 #include "ui/dialogs/file_chooser.h"
-#include "ui/main_window/main_window.h"
 #include "ui/dialogs/load_file_dialog.h"
 #include "ui/dialogs/save_file_dialog.h"
-#include "ui/dialogs/chosen_file.h"
+#include "ui/main_window/main_window.h"
 
 namespace driver {
 

@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "ui/dialogs/chosen_file.h"
 #include "ui/dialogs/file_browser.h"
-#include "ui/main_window/main_window.h"
 #include "ui/dialogs/load_file_dialog.h"
 #include "ui/dialogs/save_file_dialog.h"
+#include "ui/main_window/main_window.h"
 #include "ui/main_window/message_box.h"
-#include "ui/dialogs/chosen_file.h"
 
 namespace bw::testing {
 
@@ -248,8 +248,8 @@ inline QString RestProblem(const MainWindow& form) {
         if (!w || !w->isHidden()) return QLatin1String(shape) + QStringLiteral(" is shown");
     }
     if (QApplication::activeModalWidget()) return "a modal window is still open";
-    for (const QDialog* d :
-         {static_cast<QDialog*>(CurrentLoadFileDialog()), static_cast<QDialog*>(CurrentSaveFileDialog())}) {
+    for (const QDialog* d : {static_cast<QDialog*>(CurrentLoadFileDialog()),
+                             static_cast<QDialog*>(CurrentSaveFileDialog())}) {
         if (d && d->isVisible()) return "a file dialog is still shown";
     }
     return {};

@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "files/file_access.h"
-#include "ui/main_window/main_window.h"
 #include "ui/dialogs/chosen_file.h"
+#include "ui/main_window/main_window.h"
 #include "ui/printing/qt_line_printer.h"
 
 namespace bw {

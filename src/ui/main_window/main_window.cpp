@@ -11,8 +11,8 @@
 #include <cmath>
 
 #include "ui/main_window/bank_list.h"
-#include "ui/main_window/message_box.h"
 #include "ui/main_window/frame_rect.h"
+#include "ui/main_window/message_box.h"
 
 namespace bw {
 
