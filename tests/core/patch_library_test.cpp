@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/patch_names.h"
-#include "recording_view.h"
+#include "support/core/recording_view.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <vector>
 
-#include "files/dump_fixtures.h"
+#include "support/codecs/dump_fixtures.h"
 
 namespace bw {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "files/dump_fixtures.h"
 #include "files/file_access.h"
+#include "support/codecs/dump_fixtures.h"
 
 namespace bw {
 namespace {

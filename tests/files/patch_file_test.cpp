@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "files/byte_source.h"
-#include "files/dump_fixtures.h"
+#include "support/codecs/dump_fixtures.h"
 
 namespace bw {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "files/dump_fixtures.h"
+#include "support/codecs/dump_fixtures.h"
 
 namespace fs = std::filesystem;
 using namespace bw::fixtures;

@@ -23,7 +23,7 @@
 #include <memory>
 
 #include "core/patch_names.h"
-#include "files/dump_fixtures.h"
+#include "support/codecs/dump_fixtures.h"
 #include "window_driver.h"
 
 using namespace bw;

@@ -18,7 +18,7 @@
 
 #include "core/patch_names.h"
 #include "file_command_driver.h"
-#include "files/dump_fixtures.h"
+#include "support/codecs/dump_fixtures.h"
 #include "ui/main_window/message_box.h"
 
 using namespace bw;

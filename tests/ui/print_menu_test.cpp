@@ -11,9 +11,9 @@
 
 #include "cups_spool.h"
 #include "file_command_driver.h"
-#include "files/dump_fixtures.h"
 #include "pdf_text.h"
 #include "printout_expectations.h"
+#include "support/codecs/dump_fixtures.h"
 #include "ui/main_window/message_box.h"
 
 using namespace bw;

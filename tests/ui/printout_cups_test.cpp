@@ -10,7 +10,7 @@
 #include "cups_spool.h"
 #include "pdf_text.h"
 #include "printout_expectations.h"
-#include "recording_view.h"
+#include "support/core/recording_view.h"
 #include "ui/printing/qt_line_printer.h"
 
 class PrintoutCupsTest : public QObject {

@@ -7,7 +7,7 @@
 #include "core/patch_library.h"
 #include "pdf_text.h"
 #include "printout_expectations.h"
-#include "recording_view.h"
+#include "support/core/recording_view.h"
 #include "ui/printing/qt_line_printer.h"
 
 class PrintoutPdfTest : public QObject {

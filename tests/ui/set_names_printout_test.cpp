@@ -7,7 +7,7 @@
 
 #include "core/patch_library.h"
 #include "printout_expectations.h"
-#include "recording_view.h"
+#include "support/core/recording_view.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "files/dump_fixtures.h"
+#include "support/codecs/dump_fixtures.h"
 
 #include <algorithm>
 #include <cstdio>
