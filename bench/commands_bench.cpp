@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "core/patch_names.h"
-#include "files/file_access.h"
+#include "files/access/file_access.h"
 #include "ui/dialogs/chosen_file.h"
 #include "ui/dialogs/load_file_dialog.h"
 #include "ui/dialogs/save_file_dialog.h"

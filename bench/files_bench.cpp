@@ -15,8 +15,8 @@
 
 #include "core/patch.h"
 #include "core/patch_names.h"
-#include "files/file_access.h"
-#include "files/set_file.h"
+#include "files/access/file_access.h"
+#include "files/codecs/set_file.h"
 
 namespace {
 

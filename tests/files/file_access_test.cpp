@@ -1,4 +1,4 @@
-#include "files/file_access.h"
+#include "files/access/file_access.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "files/file_access.h"
+#include "files/access/file_access.h"
 #include "support/codecs/dump_fixtures.h"
 
 namespace bw {

@@ -1,4 +1,4 @@
-#include "files/set_file.h"
+#include "files/codecs/set_file.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "files/byte_source.h"
+#include "files/codecs/byte_source.h"
 #include "support/codecs/dump_fixtures.h"
 
 namespace bw {

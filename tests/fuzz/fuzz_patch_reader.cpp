@@ -2,7 +2,7 @@
 // never read out of bounds, and report System Exclusive exactly when the file starts F0h.
 #include <cstdlib>
 
-#include "files/patch_file.h"
+#include "files/codecs/patch_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     bw::MemorySource source({data, size});

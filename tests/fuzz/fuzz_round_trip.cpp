@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "files/patch_file.h"
-#include "files/set_file.h"
+#include "files/codecs/patch_file.h"
+#include "files/codecs/set_file.h"
 
 namespace {
 

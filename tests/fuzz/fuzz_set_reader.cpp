@@ -2,7 +2,7 @@
 // read out of bounds, and report only patch counts 0..64.
 #include <cstdlib>
 
-#include "files/set_file.h"
+#include "files/codecs/set_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     bw::MemorySource source({data, size});

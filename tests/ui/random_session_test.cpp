@@ -21,7 +21,7 @@
 #include <random>
 
 #include "core/patch_names.h"
-#include "files/file_access.h"
+#include "files/access/file_access.h"
 #include "support/codecs/dump_fixtures.h"
 #include "ui/printing/qt_line_printer.h"
 #include "window_driver.h"

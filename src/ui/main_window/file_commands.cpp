@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <algorithm>
 
-#include "files/file_access.h"
+#include "files/access/file_access.h"
 #include "ui/dialogs/chosen_file.h"
 #include "ui/main_window/main_window.h"
 #include "ui/printing/qt_line_printer.h"

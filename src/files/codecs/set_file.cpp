@@ -1,9 +1,9 @@
-#include "files/set_file.h"
+#include "files/codecs/set_file.h"
 
 #include <span>
 
-#include "files/data_set.h"
-#include "files/dump_walk.h"
+#include "files/codecs/data_set.h"
+#include "files/codecs/dump_walk.h"
 
 namespace bw {
 

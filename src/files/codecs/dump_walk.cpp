@@ -1,10 +1,10 @@
-#include "files/dump_walk.h"
+#include "files/codecs/dump_walk.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "files/data_set.h"
+#include "files/codecs/data_set.h"
 
 namespace bw {
 

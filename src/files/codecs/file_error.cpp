@@ -1,4 +1,4 @@
-#include "files/file_error.h"
+#include "files/codecs/file_error.h"
 
 namespace bw {
 

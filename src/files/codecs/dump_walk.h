@@ -5,8 +5,8 @@
 #include <functional>
 #include <span>
 
-#include "files/byte_source.h"
-#include "files/file_error.h"
+#include "files/codecs/byte_source.h"
+#include "files/codecs/file_error.h"
 
 namespace bw {
 

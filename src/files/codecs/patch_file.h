@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/patch.h"
-#include "files/byte_source.h"
-#include "files/file_error.h"
+#include "files/codecs/byte_source.h"
+#include "files/codecs/file_error.h"
 
 namespace bw {
 

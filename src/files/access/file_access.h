@@ -6,10 +6,10 @@
 #include <span>
 
 #include "core/patch.h"
-#include "files/byte_source.h"
-#include "files/file_error.h"
-#include "files/patch_file.h"
-#include "files/set_file.h"
+#include "files/codecs/byte_source.h"
+#include "files/codecs/file_error.h"
+#include "files/codecs/patch_file.h"
+#include "files/codecs/set_file.h"
 
 namespace bw {
 

@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "files/file_error.h"
+#include "files/codecs/file_error.h"
 
 namespace bw {
 

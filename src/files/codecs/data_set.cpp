@@ -1,4 +1,4 @@
-#include "files/data_set.h"
+#include "files/codecs/data_set.h"
 
 #include <algorithm>
 #include <array>
