@@ -10,6 +10,10 @@
 
 namespace bw {
 
+// The most bytes a walk reads from a file before it gives up (OverReadLimit): a set in one-byte
+// messages, the longest real dump, takes about 320 KB.
+inline constexpr std::size_t kReadLimit = std::size_t{1} << 20;
+
 // Shared by the patch and set readers.
 struct DumpRead {
     FileError error = FileError::None;

@@ -22,6 +22,22 @@ std::string_view DescribeFileError(FileError error) {
             return "cannot create the file";
         case FileError::CannotWrite:
             return "cannot write the file";
+        case FileError::NotRegularFile:
+            return "not a regular file";
+        case FileError::StatusByte:
+            return "status byte among System Exclusive data";
+        case FileError::OverReadLimit:
+            return "read limit passed before the data is complete";
+        case FileError::ChangedWhileRead:
+            return "file changed while it was read";
+        case FileError::TargetNotRegular:
+            return "the file to replace is not a regular file";
+        case FileError::UnsafeLink:
+            return "link in a shared sticky folder owned by another user";
+        case FileError::CannotKeepMetadata:
+            return "cannot keep the old file's owner, mode or attributes";
+        case FileError::BadName:
+            return "control character in the file name";
     }
     return "unknown error";
 }

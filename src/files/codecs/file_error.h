@@ -16,6 +16,16 @@ enum class FileError {
     SumOverflow,   // a message's checksum sum would pass 32,767 (data bytes of 80h and above)
     CannotCreate,  // the save cannot start: no temporary file beside the target, or a bad target
     CannotWrite,   // writing, flushing or replacing the target failed
+    // Loads
+    NotRegularFile,    // the path names a FIFO, a device, a socket or a directory, not a file
+    StatusByte,        // a status byte other than real-time where System Exclusive data belongs
+    OverReadLimit,     // the walk read more bytes than any real dump needs without completing
+    ChangedWhileRead,  // another program kept changing the file while it was read
+    // Saves
+    TargetNotRegular,    // the file to replace is a FIFO, a device or a socket
+    UnsafeLink,          // a link on the way lies in a sticky shared folder and belongs to another
+    CannotKeepMetadata,  // the old file's owner, mode, ACL or attributes cannot be carried over
+    BadName,             // the name holds a control or line-separator character
 };
 
 // A short technical description, e.g. "file ends before the data is complete".
