@@ -35,7 +35,7 @@ WindowState StateOf(const MainWindow& form) {
     WindowState s{form.windowTitle(), form.statusText(), {}, {}, ChosenFile::FileName};
     for (int p = 0; p < kSetPatches; ++p) {
         s.entries << QString::fromStdString(form.entryText(p / 8, p % 8));
-        s.names.push_back(form.library().Patches[p].name());
+        s.names.push_back(form.library().patch(p).name());
     }
     return s;
 }

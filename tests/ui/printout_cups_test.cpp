@@ -61,7 +61,7 @@ class PrintoutCupsTest : public QObject {
 
         bw::PatchLibrary library;
         RecordingView view;
-        library.FormLoad(view);
+        library.reset(view);
         std::vector<std::string> names = PlaceholderNames();
         if (loadSet) {
             std::vector<std::string> decoded(64);
@@ -69,7 +69,7 @@ class PrintoutCupsTest : public QObject {
             decoded[0] = "Fantasia Strings 1";
             decoded[31] = "";
             decoded[63] = "Digital Native-Bel";
-            library.StoreSet(view, StreamNamed(decoded));
+            library.storeSet(view, StreamNamed(decoded));
             for (int p = 0; p < 64; ++p) names[p] = Padded(decoded[p]);
         }
 
