@@ -12,6 +12,7 @@
 #include "support/files/file_bytes.h"
 #include "support/ui/dialog_driver.h"
 #include "support/ui/gui_test_fixture.h"
+#include "ui/common/screen_units.h"
 #include "ui/common/user_texts.h"
 #include "ui/dialogs/chosen_file.h"
 #include "ui/dialogs/dir_list.h"
@@ -459,6 +460,19 @@ class DialogsTest : public GuiTestFixture {
 
         save.resize(600, 500);
         QCOMPARE(SaveButtonOf(&save)->geometry(), QRect(Px(1680), Px(3240), Px(1335), Px(375)));
+    }
+
+    // Start-up may set another twips factor; the dialogs are laid out with it.
+    void layoutFollowsTheTwipsFactor() {
+        SetTwipsPerPixel(7.5);
+        LoadFileDialog load;
+        SaveFileDialog save;
+        SetTwipsPerPixel(15);
+        QCOMPARE(load.geometry(), QRect(6, 44, 594, 408));
+        QCOMPARE(load.minimumSize(), QSize(594, 408));
+        QCOMPARE(FileListOf(&load)->geometry(), QRect(304, 16, 274, 376));
+        QCOMPARE(save.size(), QSize(624, 492));
+        QCOMPARE(SaveButtonOf(&save)->geometry(), QRect(224, 432, 178, 50));
     }
 
     void modalPathWorksWithoutHook() {

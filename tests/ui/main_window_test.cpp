@@ -20,6 +20,7 @@
 
 #include "core/patch_names.h"
 #include "support/ui/window_driver.h"
+#include "ui/common/screen_units.h"
 #include "ui/common/user_texts.h"
 #include "ui/main_window/message_box.h"
 
@@ -136,6 +137,25 @@ class MainWindowTest : public QObject {
         QWidget* w = named(control);
         QCOMPARE(w->parentWidget(), form->centralWidget());
         QCOMPARE(w->geometry(), geometry);
+    }
+
+    // At another factor, as start-up sets it for a larger desktop font, every control scales
+    // with it, and so does the progress fill.
+    void layoutFollowsTheTwipsFactor() {
+        bw::SetTwipsPerPixel(7.5);
+        std::optional<MainWindow> big;
+        big.emplace();
+        big->showProgress();
+        big->setProgressWidth(bw::ProgressUnits(64));
+        const int fill = big->findChild<QWidget*>(QStringLiteral("Shape2"))->width();
+        bw::SetTwipsPerPixel(15);
+        QCOMPARE(big->centralWidget()->sizeHint(), QSize(1104, 702));
+        QCOMPARE(big->findChild<QWidget*>(listName(5))->geometry(), QRect(288, 384, 258, 248));
+        QCOMPARE(big->findChild<QWidget*>(QStringLiteral("Label2"))->geometry(),
+                 QRect(16, 656, 1074, 34));
+        QCOMPARE(big->findChild<QWidget*>(QStringLiteral("Shape1"))->geometry(),
+                 QRect(560, 656, 530, 34));
+        QCOMPARE(fill, 553);  // 4149 twips
     }
 
     void look() {

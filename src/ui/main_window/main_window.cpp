@@ -27,10 +27,14 @@ constexpr int kBarHeight = 255;
 // window changes its size only, never the place of a control.
 class Canvas : public QWidget {
   public:
-    using QWidget::QWidget;
-    QSize sizeHint() const override {
-        return {PixelsFromTwips(kClientWidthTwips), PixelsFromTwips(kClientHeightTwips)};
-    }
+    // Sized once, at the twips factor in force when the window is made.
+    explicit Canvas(QWidget* parent)
+        : QWidget(parent),
+          size_(PixelsFromTwips(kClientWidthTwips), PixelsFromTwips(kClientHeightTwips)) {}
+    QSize sizeHint() const override { return size_; }
+
+  private:
+    QSize size_;
 };
 
 // Captions carry no access key: a '&' is shown as itself.
