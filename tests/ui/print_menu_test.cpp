@@ -12,7 +12,7 @@
 #include "cups_spool.h"
 #include "file_command_driver.h"
 #include "pdf_text.h"
-#include "printout_expectations.h"
+#include "support/core/printout_expectations.h"
 #include "support/codecs/dump_fixtures.h"
 #include "ui/main_window/message_box.h"
 
