@@ -18,7 +18,7 @@ SetFileRead ReadSetFile(ByteSource& source, const SetProgress& progress) {
                 while (reported + 1 < done) progress(++reported);
                 return;
             }
-            // Report every count the fill passes, as a byte-by-byte walk would.
+            // Report every count the fill passes, one by one, however many patches one read filled.
             if (reported < 0) progress(reported = 0);
             while (reported < done) progress(++reported);
             if (done < reported) progress(reported = done);
