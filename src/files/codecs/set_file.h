@@ -20,8 +20,8 @@ using SetProgress = std::function<void(int k)>;
 struct SetFileRead {
     FileError error = FileError::None;
     FileForm form = FileForm::Raw;
-    // A scratch set, meaningful only without error (then all zeros). Left uninitialised here, since
-    // the reader writes every byte: SetFileRead{} gives zeros.
+    // The set read; all zeros after an error. Left uninitialised here, since the reader writes
+    // every byte: SetFileRead{} gives zeros.
     SetStream stream;
 };
 
