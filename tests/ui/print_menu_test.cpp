@@ -12,8 +12,8 @@
 #include "cups_spool.h"
 #include "file_command_driver.h"
 #include "pdf_text.h"
-#include "support/core/printout_expectations.h"
 #include "support/codecs/dump_fixtures.h"
+#include "support/core/printout_expectations.h"
 #include "ui/main_window/message_box.h"
 
 using namespace bw;
