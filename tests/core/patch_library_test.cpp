@@ -221,6 +221,18 @@ TEST_F(LibraryTest, StorePatchNamesTheSelectedPatchOnly) {
     EXPECT_EQ(view.writes[0], (RecordingView::Write{6, 6, std::string(18, 'E')}));
 }
 
+TEST_F(LibraryTest, SelectedPatchDataIsTheSelectedPatchsCells) {
+    fillPatch(0, 0x01, {1});
+    fillPatch(45, 0x2D, {2});
+    lib.editPatch(45).Data[448] = 0x7E;
+    EXPECT_EQ(lib.selectedPatchData(), lib.patch(0).data());  // no click yet: patch 0
+    click(5, 5);
+    const bw::PatchData data = lib.selectedPatchData();
+    EXPECT_EQ(data, lib.patch(45).data());
+    EXPECT_EQ(data[447], 0x2D);  // cells 0..447 only; cell 448 is not part of a file
+    EXPECT_TRUE(view.writes.empty());
+}
+
 TEST_F(LibraryTest, StoreSetReplacesAllDataAndNamesEachPatch) {
     bw::SetStream stream{};
     for (int k = 0; k < 64; ++k) {

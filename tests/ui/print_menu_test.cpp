@@ -10,8 +10,8 @@
 
 #include "cups_spool.h"
 #include "pdf_text.h"
-#include "printout_expectations.h"
 #include "support/codecs/dump_fixtures.h"
+#include "support/core/printout_expectations.h"
 #include "support/files/file_bytes.h"
 #include "support/ui/gui_test_fixture.h"
 #include "support/ui/window_driver.h"

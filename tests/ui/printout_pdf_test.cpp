@@ -6,7 +6,7 @@
 
 #include "core/patch_library.h"
 #include "pdf_text.h"
-#include "printout_expectations.h"
+#include "support/core/printout_expectations.h"
 #include "support/core/recording_view.h"
 #include "ui/printing/qt_line_printer.h"
 

@@ -1,4 +1,4 @@
-#include "ui/printing/set_names_printout.h"
+#include "core/set_names_printout.h"
 
 #include <algorithm>
 
