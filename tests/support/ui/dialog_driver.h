@@ -6,8 +6,8 @@
 
 #include <QString>
 #include <QStringList>
-#include <functional>
-#include <optional>
+
+#include "support/ui/answer.h"
 
 class QDialog;
 class QLineEdit;
@@ -42,33 +42,6 @@ bool OpenFolder(const QDialog* dialog, const QString& name);
 bool TypeName(const QDialog* dialog, const QString& text);
 // Presses Command1 ("Save"); false when the dialog has no such button.
 bool PressSave(const QDialog* dialog);
-
-// How the user answers a file dialog. Folders are opened first, then `before` runs, then the
-// choice is made, then `after` runs.
-struct Answer {
-    enum class Kind {
-        PickFile,  // click `file` in File1; in the save dialog then press Save
-        Save,      // save dialog: click `file` if set, type `name` if set, press Save
-        Close,     // type `name` if set, then the frame's close button
-        Escape,    // Esc on the focused control
-        Custom,    // `before` answers the dialog itself
-    };
-    Kind kind = Kind::Close;
-    QString file;
-    std::optional<QString> name;
-    QStringList folders;
-    std::function<void(QDialog* dialog)> before;
-    std::function<void()> after;
-};
-
-Answer Pick(const QString& file, const QStringList& folders = {});
-Answer SaveAs(const QString& name, const QStringList& folders = {});
-Answer SaveOver(const QString& existing);
-Answer SaveWithNameBoxAsItIs();
-Answer CloseFromFrame(const QStringList& folders = {}, const std::optional<QString>& typed = {});
-Answer PressEscape();
-// `drive` plays the user with the dialog in hand.
-Answer AnswerBy(std::function<void(QDialog* dialog)> drive);
 
 // What was seen of the dialogs while the answer was given.
 struct Seen {
