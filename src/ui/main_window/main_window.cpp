@@ -63,7 +63,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     buildControls();
     buildMenus();
     resize(sizeHint());
-    library_.FormLoad(*this);
+    library_.reset(*this);
 }
 
 MainWindow::~MainWindow() = default;
@@ -108,7 +108,7 @@ void MainWindow::buildControls() {
         list->setGeometry(twipRect(left, upper ? 480 : 2880, 1935, 1860));
         list->setFont(listFont);
         list->setPalette(listPalette);
-        connect(list, &BankList::userClick, this, [this, b] { library_.ListClick(*this, b); });
+        connect(list, &BankList::userClick, this, [this, b] { library_.selectFromList(*this, b); });
         lists_[b] = list;
     }
     for (int b = 1; b < kBanks; ++b) setTabOrder(lists_[b - 1], lists_[b]);
@@ -172,11 +172,11 @@ void MainWindow::buildMenus() {
     addItem(file, "mnuFileExit", "Exit", &MainWindow::exitProgram);
 
     QMenu* edit = addMenu("mnuEdit", "Edit");
-    addItem(edit, "mnuEditCopyPatch", "Copy Patch", [this] { library_.CopyPatch(); });
-    addItem(edit, "mnuEditPastePatch", "Paste Patch", [this] { library_.PastePatch(*this); });
+    addItem(edit, "mnuEditCopyPatch", "Copy Patch", [this] { library_.copyPatch(); });
+    addItem(edit, "mnuEditPastePatch", "Paste Patch", [this] { library_.pastePatch(*this); });
     addSeparator(edit, "mnuEditSeparator");
-    addItem(edit, "mnuEditCopyBank", "Copy Bank", [this] { library_.CopyBank(); });
-    addItem(edit, "mnuEditPasteBank", "Paste Bank", [this] { library_.PasteBank(*this); });
+    addItem(edit, "mnuEditCopyBank", "Copy Bank", [this] { library_.copyBank(); });
+    addItem(edit, "mnuEditPasteBank", "Paste Bank", [this] { library_.pasteBank(*this); });
 
     addMenu("mnuOptions", "Options");
 
