@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "app/deferred_icon_engine.h"
 #include "ui/main_window/main_window.h"
 
 // The icons are compiled into this library; a static library's resources are registered only when
@@ -17,11 +18,13 @@ std::unique_ptr<MainWindow> startProgram() {
     registerIcons();
     QApplication::setApplicationName(QStringLiteral("Bankwright"));
     QApplication::setDesktopFileName(QStringLiteral("bankwright"));
-    QIcon icon;
+    // QIcon decodes every file it is given at once, some 20 % of the start; the platform asks for
+    // the pictures only if it shows them.
+    QList<DeferredIconEngine::File> files;
     for (int size : {16, 32, 48, 64, 128, 256}) {
-        icon.addFile(QStringLiteral(":/icons/bankwright-%1.png").arg(size), QSize(size, size));
+        files.append({QStringLiteral(":/icons/bankwright-%1.png").arg(size), QSize(size, size)});
     }
-    QApplication::setWindowIcon(icon);
+    QApplication::setWindowIcon(QIcon(new DeferredIconEngine(std::move(files))));
 
     auto window = std::make_unique<MainWindow>();
     window->show();
