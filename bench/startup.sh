@@ -4,10 +4,17 @@
 # scatter widely with the machine's load, so the two run in alternated pairs and the figure that
 # counts is the median of the pairwise ratios; the one-label window is a second baseline that
 # shows what any window with text pays once.
-# Usage: bench/startup.sh [BUILD_DIR] [PAIRS]
+# With --instructions it counts each one's instructions under callgrind instead, a figure that does
+# not move with the load and shows where a change went.
+# Usage: bench/startup.sh [--instructions] [BUILD_DIR] [PAIRS]
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+instructions=false
+if [ "${1:-}" = --instructions ]; then
+    instructions=true
+    shift
+fi
 build=${1:-$root/build}
 pairs=${2:-100}
 bench="$build/bench"
@@ -19,6 +26,19 @@ done
 [[ $pairs =~ ^[1-9][0-9]*$ ]] || { echo "startup.sh: PAIRS must be a positive number" >&2; exit 2; }
 
 export QT_QPA_PLATFORM=offscreen LANG=C.UTF-8
+
+if $instructions; then
+    command -v valgrind >/dev/null || { echo "startup.sh: valgrind is not installed" >&2; exit 1; }
+    out=$(mktemp -d)
+    trap 'rm -rf "$out"' EXIT
+    for k in 0 1 2; do
+        valgrind --tool=callgrind --callgrind-out-file="$out/$k" "$bench/${exes[$k]}" 2>"$out/log" >/dev/null ||
+            { cat "$out/log" >&2; exit 1; }
+        ir=$(awk '/^summary:/ { print $2 }' "$out/$k")
+        printf '  %-10s %12d instructions\n' "${names[$k]}" "$ir"
+    done
+    exit 0
+fi
 
 # Wall time of one run in microseconds, without forking a clock.
 run_us() {
