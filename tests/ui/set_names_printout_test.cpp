@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/patch_library.h"
-#include "printout_expectations.h"
+#include "support/core/printout_expectations.h"
 #include "support/core/recording_view.h"
 
 namespace {
