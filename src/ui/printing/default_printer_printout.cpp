@@ -37,7 +37,6 @@ QPageLayout PageLayoutFor(const std::optional<CupsDefaultDestination::Media>& me
     const QSizeF size(Millimetres(media->width), Millimetres(media->length));
     const QMarginsF margins(Millimetres(media->left), Millimetres(media->top),
                             Millimetres(media->right), Millimetres(media->bottom));
-    // A landscape size keeps its shape: the orientation is the printer's, not ours.
     return QPageLayout(QPageSize(size, QPageSize::Millimeter), QPageLayout::Portrait, margins,
                        QPageLayout::Millimeter);
 }
