@@ -35,12 +35,13 @@ as_root() {
 
 # Runs apt-get update, waiting (up to ten minutes) while another apt or dpkg holds the lock.
 apt_update() {
-    local err deadline
+    local err deadline waiting=
     err=$(mktemp)
     deadline=$((SECONDS + 600))
     while ! as_root apt-get update -q 2>"$err"; do
         if grep -qE 'Could not get lock|Unable to lock' "$err" && [ "$SECONDS" -lt "$deadline" ]; then
-            echo "Waiting for another package manager to finish..."
+            [ -n "$waiting" ] || echo "Another package manager holds apt's lock; waiting for it..."
+            waiting=yes
             sleep 5
             continue
         fi
