@@ -42,6 +42,9 @@ done
 if grep -q libqt6printsupport6 <<<"$depends"; then
     fail "Depends names Qt's print support"
 fi
+recommends=$(dpkg-deb -f "$deb" Recommends)
+echo "recommends: $recommends"
+grep -qw qt6-wayland <<<"$depends, $recommends" || fail "neither Depends nor Recommends names qt6-wayland"
 if [ "$(id -u)" -eq 0 ]; then
     apt-get install --simulate -qq "$deb" >/dev/null || fail "apt cannot satisfy the package's dependencies"
 fi
