@@ -8,16 +8,9 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 # Debian packages that building and running the program need (scripts/run installs these).
 # qt6-wayland: the platform plugin for Wayland sessions; x11-utils: xdpyinfo, to find an X server.
 BUILD_PACKAGES=(
-<<<<<<< HEAD
     cmake g++ make pkg-config
     qt6-base-dev libgl-dev libglx-dev libcups2-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
-    clang-format fonts-dejavu-core x11-utils
-=======
-    cmake g++ make
-    qt6-base-dev libgl-dev libglx-dev
     qt6-wayland fonts-dejavu-core x11-utils
->>>>>>> h-scripts
 )
 # Packages only the tests and benchmarks need (scripts/test installs these as well).
 # util-linux: setpriv, to run the permission test as an unprivileged user.
