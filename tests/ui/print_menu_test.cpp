@@ -1,19 +1,23 @@
 // Print Set Names chosen from the File menu of the real window. With the private CUPS server the
-// job's document is read back from its spool (d<job id>-001, Qt's own PDF); with no server at
-// all (--no-printer) the command says so and changes nothing.
+// job's document is read back from its spool (d<job id>-001, the PDF as submitted), and a queue
+// that refuses the job gets the failure message; with no server at all (--no-printer) the
+// command says so, and with a server that never answers (--silent-server) it gives up with the
+// failure message. Either way nothing else of the window changes.
 #include <QApplication>
-#include <QPrinterInfo>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "cups_spool.h"
-#include "pdf_text.h"
 #include "support/codecs/dump_fixtures.h"
 #include "support/core/printout_expectations.h"
 #include "support/files/file_bytes.h"
+#include "support/ui/cups_jobs.h"
+#include "support/ui/cups_spool.h"
 #include "support/ui/gui_test_fixture.h"
+#include "support/ui/pdf_text.h"
+#include "support/ui/silent_socket.h"
 #include "support/ui/window_driver.h"
 #include "support/ui/window_state.h"
 #include "ui/common/user_texts.h"
@@ -42,6 +46,19 @@ class PrintFixture : public GuiTestFixture {
         leaveWorkFolder();
     }
     bool choosePrint() { return ChooseFromMenu(*form, "mnuFile", "mnuFilePrint"); }
+
+    // Chooses Print Set Names where printing must fail: exactly one box with `text`, and the
+    // window as it was, pointer included.
+    void printFailsWith(const QString& text) {
+        const WindowState before = Capture(*form);
+        MessageBox::Recorder boxes;
+        QVERIFY(choosePrint());
+        QCOMPARE(boxes.boxes.size(), std::size_t{1});
+        QCOMPARE(boxes.boxes[0].text, text);
+        QCOMPARE(boxes.boxes[0].title, texts::kApplicationTitle);
+        QCOMPARE(Difference(before, Capture(*form)), QString());
+        QCOMPARE(form->cursor().shape(), Qt::ArrowCursor);
+    }
 
     std::unique_ptr<MainWindow> form;
 };
@@ -84,11 +101,14 @@ class PrintMenuTest : public PrintFixture {
         spool_ = CupsSpool::FromEnvironment();
         QVERIFY2(spool_.isValid(), spool.constData());
         // No server means no test: a missing printer here is a failure, never a skip.
-        QVERIFY2(!QPrinterInfo::defaultPrinter().isNull(),
+        QVERIFY2(ServerDefaultDestination() == "PDF",
                  qPrintable("no default printer at CUPS server " + QString::fromLocal8Bit(server)));
     }
     void init() { QVERIFY(startWindow()); }
-    void cleanup() { stopWindow(); }
+    void cleanup() {
+        stopWindow();
+        qunsetenv("PRINTER");
+    }
 
     void rightAfterStart() {
         const QStringList lines = printFromMenu();
@@ -116,6 +136,22 @@ class PrintMenuTest : public PrintFixture {
                  AsReadBack(ExpectedPrintout(workFile("Mixed Bank.syx").toStdString(), names)));
         QCOMPARE(lines.size(), 34);
     }
+
+    // The user's default destination refuses the job: the failure message, and nothing printed.
+    void aRefusedJobIsReported_data() {
+        QTest::addColumn<QString>("queue");
+        QTest::newRow("queue not accepting jobs") << QStringLiteral("Rejecting");
+        QTest::newRow("policy forbids Create-Job") << QStringLiteral("NoCreate");
+    }
+    void aRefusedJobIsReported() {
+        QFETCH(QString, queue);
+        qputenv("PRINTER", queue.toUtf8());
+        ChosenFile::SetFileName(workFile("chosen.syx"));
+        ClickEntry(*form, 6, 1);
+        const QStringList before = spool_.documents();
+        printFailsWith(texts::kPrintErrorMessage);
+        QCOMPARE(spool_.documents(), before);
+    }
 };
 
 class PrintMenuNoPrinterTest : public PrintFixture {
@@ -127,18 +163,38 @@ class PrintMenuNoPrinterTest : public PrintFixture {
     void cleanup() { stopWindow(); }
 
     void noPrinterIsReportedAndNothingChanges() {
-        QVERIFY2(QPrinterInfo::defaultPrinter().isNull(),
+        QVERIFY2(!QFileInfo::exists(QString::fromLocal8Bit(qgetenv("CUPS_SERVER"))),
                  "CUPS_SERVER should name a server that does not exist");
         ChosenFile::SetFileName(workFile("chosen.syx"));
         ClickEntry(*form, 2, 5);
-        const WindowState before = Capture(*form);
-        MessageBox::Recorder boxes;
-        QVERIFY(choosePrint());
-        QCOMPARE(boxes.boxes.size(), std::size_t{1});
-        QCOMPARE(boxes.boxes[0].text, texts::kNoPrinterMessage);
-        QCOMPARE(boxes.boxes[0].title, texts::kApplicationTitle);
-        QCOMPARE(Difference(before, Capture(*form)), QString());
-        QCOMPARE(form->cursor().shape(), Qt::ArrowCursor);
+        printFailsWith(texts::kNoPrinterMessage);
+    }
+};
+
+// The printing service takes the connection and never answers. The command gives up after its
+// 5 s with the failure message; a regression that waits on is caught by the test's ctest TIMEOUT.
+class PrintMenuSilentServerTest : public PrintFixture {
+    Q_OBJECT
+
+  private:
+    QTemporaryDir dir_{QDir::tempPath() + "/bws-XXXXXX"};  // short: socket paths are limited
+    std::unique_ptr<SilentSocket> silent_;
+
+  private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        silent_ = std::make_unique<SilentSocket>(dir_.filePath("silent.sock"));
+        QVERIFY(silent_->isListening());
+        // Read when the command first asks for the system's printing service.
+        qputenv("CUPS_SERVER", QByteArray::fromStdString(silent_->path()));
+    }
+    void init() { QVERIFY(startWindow()); }
+    void cleanup() { stopWindow(); }
+
+    void aSilentServerEndsInTheFailureMessage() {
+        ChosenFile::SetFileName(workFile("chosen.syx"));
+        ClickEntry(*form, 4, 3);
+        printFailsWith(texts::kPrintErrorMessage);
     }
 };
 
@@ -148,6 +204,11 @@ int main(int argc, char** argv) {
     if (args.size() > 1 && QByteArray(args[1]) == "--no-printer") {
         args.erase(args.begin() + 1);
         PrintMenuNoPrinterTest test;
+        return QTest::qExec(&test, static_cast<int>(args.size()), args.data());
+    }
+    if (args.size() > 1 && QByteArray(args[1]) == "--silent-server") {
+        args.erase(args.begin() + 1);
+        PrintMenuSilentServerTest test;
         return QTest::qExec(&test, static_cast<int>(args.size()), args.data());
     }
     PrintMenuTest test;

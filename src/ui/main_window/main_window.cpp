@@ -83,7 +83,9 @@ void MainWindow::buildControls() {
     listFont.setLetterSpacing(QFont::PercentageSpacing, 90);
     // Entries hold only the D-50's character set and placeholder names, all in any face: looking
     // up fallback faces would only slow down the start.
-    listFont.setStyleStrategy(QFont::NoFontMerging);
+    // Nor does a fixed-pitch face need shaping for them: mapping its glyphs one to one draws the
+    // same and spares the start shaping 64 entries.
+    listFont.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::PreferNoShaping));
     QPalette listPalette = palette();
     listPalette.setColor(QPalette::Base, QColor(64, 64, 0));
     listPalette.setColor(QPalette::Text, QColor(255, 255, 192));
