@@ -375,12 +375,15 @@ class MainWindowTest : public QObject {
 
     void resizeMovesNothing_data() {
         QTest::addColumn<QSize>("size");  // empty: maximized
-        QTest::newRow("smaller") << QSize(300, 200);
-        QTest::newRow("larger") << QSize(1000, 700);
-        QTest::newRow("maximized") << QSize();
+        QTest::addColumn<bool>("heldAtClientArea");
+        QTest::newRow("smaller") << QSize(300, 200) << true;
+        QTest::newRow("narrower") << QSize(400, 500) << true;
+        QTest::newRow("larger") << QSize(1000, 700) << false;
+        QTest::newRow("maximized") << QSize() << false;
     }
     void resizeMovesNothing() {
         QFETCH(QSize, size);
+        QFETCH(bool, heldAtClientArea);
         form->showProgress();
         QList<QWidget*> controls;
         for (QWidget* w : form->centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -391,7 +394,15 @@ class MainWindowTest : public QObject {
         const QPoint clientBefore = form->centralWidget()->pos();
 
         const QSize windowBefore = form->size();
-        if (size.isValid()) {
+        const QSize client(552, 351);  // 8280 x 5265 twips
+        if (heldAtClientArea) {
+            // No smaller than the client area under the menu bar: every control stays whole.
+            QCOMPARE(form->minimumSize(),
+                     QSize(client.width(), form->menuBar()->height() + client.height()));
+            form->resize(size);
+            QTRY_COMPARE(form->size(), size.expandedTo(form->minimumSize()));
+            QCOMPARE(form->centralWidget()->size().boundedTo(client), client);
+        } else if (size.isValid()) {
             form->resize(size);
             QTRY_COMPARE(form->size(), size);
         } else {

@@ -1,6 +1,8 @@
 #include "ui/dialogs/file_chooser.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QInputEvent>
 
 #include "ui/dialogs/dir_list.h"
 #include "ui/dialogs/drive_list.h"
@@ -43,7 +45,35 @@ void FileChooser::showEvent(QShowEvent* event) {
         setAttribute(Qt::WA_Moved);
     }
     closedFromFrame_ = false;
+    inputTime_ = 0;
+    // Input goes to the dialog's controls, not to the dialog: it is watched while the dialog
+    // shows.
+    qApp->installEventFilter(this);
+    // Where the focus is shows from the start, not only after the first Tab.
+    setAttribute(Qt::WA_KeyboardFocusChange);
     QDialog::showEvent(event);
+}
+
+void FileChooser::hideEvent(QHideEvent* event) {
+    qApp->removeEventFilter(this);
+    QDialog::hideEvent(event);
+}
+
+bool FileChooser::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            if (const auto* widget = qobject_cast<QWidget*>(watched);
+                widget && widget->window() == this)
+                inputTime_ = static_cast<QInputEvent*>(event)->timestamp();
+            break;
+        default:
+            break;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void FileChooser::onDriveChanged() {

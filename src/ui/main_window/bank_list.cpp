@@ -50,6 +50,15 @@ void BankList::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void BankList::keyPressEvent(QKeyEvent* event) {
+    // Qt makes an entry current without selecting it when the list takes the focus, so the
+    // first arrow key would move past it: with nothing selected it selects the current entry.
+    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && selectedItems().isEmpty() &&
+        count() > 0) {
+        setCurrentRow(std::max(currentRow(), 0), QItemSelectionModel::ClearAndSelect);
+        event->accept();
+        emit userClick();
+        return;
+    }
     const QList<QListWidgetItem*> before = selectedItems();
     QListWidget::keyPressEvent(event);
     if (selectedItems() != before) emit userClick();

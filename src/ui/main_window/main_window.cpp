@@ -3,14 +3,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QRect>
+#include <QStyleHints>
 #include <algorithm>
 
 #include "ui/common/screen_units.h"
 #include "ui/common/user_texts.h"
+#include "ui/dialogs/chosen_file.h"
 #include "ui/main_window/bank_list.h"
 #include "ui/main_window/frame_rect.h"
 #include "ui/main_window/message_box.h"
@@ -32,6 +36,8 @@ class Canvas : public QWidget {
         : QWidget(parent),
           size_(PixelsFromTwips(kClientWidthTwips), PixelsFromTwips(kClientHeightTwips)) {}
     QSize sizeHint() const override { return size_; }
+    // The window is never smaller than the client area, so no control is ever cut off.
+    QSize minimumSizeHint() const override { return size_; }
 
   private:
     QSize size_;
@@ -61,6 +67,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     buildMenus();
     resize(sizeHint());
     library_.reset(*this);
+    // Mouse input goes to the controls, not to the window, so the window watches it there.
+    qApp->installEventFilter(this);
 }
 
 MainWindow::~MainWindow() = default;
@@ -182,6 +190,31 @@ void MainWindow::buildMenus() {
 
     QMenu* help = addMenu("mnuHelp", texts::kHelpMenu);
     addItem(help, "mnuHelpAbout", texts::kAboutItem, &MainWindow::about);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+        type != QEvent::MouseButtonRelease && type != QEvent::MouseMove)
+        return false;
+    const auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this) return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+        // A double click on a file chooses it with its first click; the second lands here once
+        // the dialog is gone, handled only after the command ran, so the events' own times are
+        // compared. A choice without a time starts no interval.
+        const unsigned long choice = ChosenFile::ChoiceTime();
+        const unsigned long at = mouse->timestamp();
+        const auto interval =
+            static_cast<unsigned long>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+        droppingClick_ = choice != 0 && at >= choice && at - choice < interval;
+        return droppingClick_;
+    }
+    if (!droppingClick_) return false;
+    if (type == QEvent::MouseButtonRelease && mouse->buttons() == Qt::NoButton)
+        droppingClick_ = false;
+    return true;
 }
 
 void MainWindow::appendEntry(int bank, const std::string& text) {

@@ -18,8 +18,10 @@ class FrameRect;
 // The main window (objectName Form1): the bank view over the patch library it owns, the status
 // line, the progress bar and the menu bar that starts every command. Controls sit at fixed places
 // in a client area of 8280 x 5265 twips (552 x 351 pixels at 15 twips a pixel); resizing moves
-// none of them. Nothing here can fail; the file commands report their failures through
-// showMessage().
+// none of them, and the window cannot be made smaller than the client area. A mouse press on
+// the window within the double-click interval of the input event that made a file dialog's
+// choice is the rest of that double click, not a click here. Nothing here can fail; the file
+// commands report their failures through showMessage().
 class MainWindow : public QMainWindow, public BankView {
     Q_OBJECT
   public:
@@ -66,6 +68,10 @@ class MainWindow : public QMainWindow, public BankView {
     void savePatchSet();
     void printSetNames();
 
+  protected:
+    // Drops the second click of a double click that made a choice in a file dialog.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void buildControls();
     void buildMenus();
@@ -79,6 +85,7 @@ class MainWindow : public QMainWindow, public BankView {
     FrameRect* frame_ = nullptr;
     FrameRect* fill_ = nullptr;
     QString title_;
+    bool droppingClick_ = false;  // a press was dropped; its moves and release go too
 };
 
 }  // namespace bw
