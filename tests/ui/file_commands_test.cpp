@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QResizeEvent>
+#include <QStyleHints>
 #include <QtTest>
 #include <algorithm>
 #include <array>
@@ -447,6 +448,50 @@ class FileCommandsTest : public GuiTestFixture {
         QCOMPARE(Difference(expected, Capture(*form_)), QString());
         QVERIFY(fills_.empty());
         verifyAtRest();
+    }
+
+    // A double click on a file, as other file dialogs want it, chooses it with the first click;
+    // the rest of it lands on the bank list under the dialog once the dialog is gone and the
+    // load has run. Within the desktop's double-click interval of the choice, by the events'
+    // own times, it is no click there: the patch goes where the user chose, and the next command
+    // does too.
+    void doubleClickOnAFileLeavesTheWindowAlone_data() {
+        QTest::addColumn<int>("after");  // milliseconds from the choice to the next press
+        QTest::addColumn<bool>("clicks");
+        const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        QTest::newRow("second click of the double click") << 90 << false;
+        QTest::newRow("at the choice's own time") << 0 << false;
+        QTest::newRow("at the end of the interval") << interval - 1 << false;
+        QTest::newRow("a click of its own later") << interval * 2 << true;
+    }
+    void doubleClickOnAFileLeavesTheWindowAlone() {
+        QFETCH(int, after);
+        QFETCH(bool, clicks);
+        const PatchData data = fx::SamplePatch(4);
+        QVERIFY(WriteBytes(path("one.syx"), PatchDump(data)));
+        ClickEntry(*form_, 2, 3);
+        QCOMPARE(form_->library().curPatch(), 19);
+
+        // Far from the clock QTest stamps its own events with.
+        const unsigned long choice = 1ul << 30;
+        const Seen seen =
+            run("mnuFileLoadPatch",
+                AnswerBy([choice](QDialog* d) { QVERIFY(ClickFileAt(d, "one.syx", choice)); }));
+        QVERIFY(seen.shown && boxes_.empty());
+        QCOMPARE(ChosenFile::ChoiceTime(), choice);
+        QVERIFY(std::equal(data.begin(), data.end(), form_->library().patch(19).Data.begin()));
+        const WindowState loaded = Capture(*form_);
+
+        SecondClickOnEntry(*form_, 5, 6, choice + static_cast<unsigned long>(after));
+        if (clicks) {
+            QCOMPARE(form_->library().curPatch(), 46);
+            QCOMPARE(form_->selectedEntry(5), 6);
+        } else {
+            QCOMPARE(Difference(loaded, Capture(*form_)), QString());
+            // The press and its release are gone: the next click is a click.
+            ClickEntry(*form_, 6, 1);
+            QCOMPARE(form_->library().curPatch(), 49);
+        }
     }
 
     void rawPatchLoad_data() {

@@ -7,6 +7,7 @@
 #include <QToolTip>
 #include <algorithm>
 
+#include "ui/common/focus_mark_delegate.h"
 #include "ui/dialogs/file_system.h"
 
 namespace bw {
@@ -14,6 +15,7 @@ namespace bw {
 FileList::FileList(const QString& path, QWidget* parent)
     : QListWidget(parent), path_(path), filters_{QStringLiteral("*")} {
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setItemDelegate(new FocusMarkDelegate(this));
     connect(this, &QListWidget::itemClicked, this, [this] {
         if (!fileName().isEmpty()) emit fileClicked();
     });

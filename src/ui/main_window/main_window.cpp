@@ -17,6 +17,7 @@
 #include "ui/dialogs/chosen_file.h"
 #include "ui/main_window/bank_list.h"
 #include "ui/main_window/frame_rect.h"
+#include "ui/main_window/menu_bar_style.h"
 #include "ui/main_window/message_box.h"
 
 namespace bw {
@@ -151,6 +152,7 @@ void MainWindow::buildControls() {
 void MainWindow::buildMenus() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("menuBar"));
+    bar->setStyle(new MenuBarStyle(bar));
 
     auto addMenu = [&](const char* name, const QString& text) {
         QMenu* menu = bar->addMenu(caption(text));

@@ -1,0 +1,28 @@
+#include "ui/common/focus_mark_delegate.h"
+
+#include <QPainter>
+#include <QPen>
+
+namespace bw {
+
+void FocusMarkDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const {
+    // The view marks the current entry of a focused list with State_HasFocus; the style's own
+    // mark, drawn or not, gives way to this one.
+    QStyleOptionViewItem plain(option);
+    plain.state &= ~QStyle::State_HasFocus;
+    QStyledItemDelegate::paint(painter, plain, index);
+    if (!(option.state & QStyle::State_HasFocus)) return;
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    // Every other device pixel, one device pixel wide.
+    QPen pen(option.palette.color(QPalette::Text), 0);
+    pen.setDashPattern({1.0, 1.0});
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+    painter->restore();
+}
+
+}  // namespace bw
