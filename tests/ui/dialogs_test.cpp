@@ -174,6 +174,32 @@ class DialogsTest : public GuiTestFixture {
             ShowSave(hover);
     }
 
+    // The focus mark of File1's current file is a closed rectangle, also around a name wider
+    // than the list: its right side lies at the list's edge, not beyond it.
+    void focusMarkOfAWideNameStaysInFile1() {
+        const QString wide = "0 a patch file with a name much wider than the list.syx";
+        QVERIFY(WriteBytes(workFile(wide), QByteArray()));
+        QVERIFY(!ShowLoad([&](LoadFileDialog* d) {
+            QVERIFY(QTest::qWaitForWindowActive(d));
+            QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
+            FileList* files = FileListOf(d);
+            QCOMPARE(files->currentItem()->text(), wide);
+            const QImage shot = files->viewport()->grab().toImage();
+            const QRect entry = files->visualItemRect(files->currentItem());
+            QVERIFY(entry.right() >= files->viewport()->width());
+            const QColor text = files->palette().color(QPalette::Text);
+            const int edge = shot.width() - 1;
+            int dots = 0;
+            for (int y = entry.top(); y <= entry.bottom(); ++y)
+                dots +=
+                    shot.pixelColor(edge, y * shot.height() / files->viewport()->height()) == text;
+            QVERIFY2(dots >= entry.height() / 2 - 1,
+                     qPrintable(
+                         QStringLiteral("%1 dots along %2 pixels").arg(dots).arg(entry.height())));
+            d->close();
+        }));
+    }
+
     // The dialog shows where the focus is from the start (Fusion frames the focused control only
     // after a keyboard focus change), and again when it comes back after a choice.
     void focusShowsFromTheStart() {

@@ -1,5 +1,6 @@
 #include "ui/common/focus_mark_delegate.h"
 
+#include <QAbstractItemView>
 #include <QPainter>
 #include <QPen>
 
@@ -21,7 +22,11 @@ void FocusMarkDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     pen.setDashPattern({1.0, 1.0});
     painter->setPen(pen);
     painter->setBrush(Qt::NoBrush);
-    painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+    // An entry wider than the list is marked up to the list's edge, so the mark stays closed.
+    QRect mark = option.rect;
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
+        mark = mark.intersected(view->viewport()->rect());
+    painter->drawRect(mark.adjusted(0, 0, -1, -1));
     painter->restore();
 }
 
