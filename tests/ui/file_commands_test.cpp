@@ -4,6 +4,7 @@
 // moments it can be seen: each change of the progress fill, each bank list entry written and
 // each message box.
 #include <QApplication>
+#include <QDialog>
 #include <QDirIterator>
 #include <QLabel>
 #include <QListWidget>
@@ -448,6 +449,25 @@ class FileCommandsTest : public GuiTestFixture {
         QCOMPARE(Difference(expected, Capture(*form_)), QString());
         QVERIFY(fills_.empty());
         verifyAtRest();
+    }
+
+    // A keyboard user loads the first file: Tab into File1, whose first file Qt makes current
+    // without selecting it, then Down. That file is the one loaded, not the second.
+    void firstArrowInTheLoadDialogLoadsTheFirstFile() {
+        const PatchData first = fx::SamplePatch(1);
+        const PatchData second = fx::SamplePatch(2);
+        QVERIFY(WriteBytes(path("a-first.syx"), PatchDump(first)));
+        QVERIFY(WriteBytes(path("b-second.syx"), PatchDump(second)));
+        ClickEntry(*form_, 3, 2);
+        const Seen seen = run("mnuFileLoadPatch", AnswerBy([](QDialog* d) {
+                                  QVERIFY(QTest::qWaitForWindowActive(d));
+                                  QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
+                                  QTest::keyClick(d->focusWidget(), Qt::Key_Down);
+                              }));
+        QVERIFY(seen.shown && boxes_.empty());
+        QCOMPARE(ChosenFile::FileName(), path("a-first.syx"));
+        QVERIFY(std::equal(first.begin(), first.end(), form_->library().patch(26).Data.begin()));
+        QCOMPARE(form_->library().curPatch(), 26);
     }
 
     // A double click on a file, as other file dialogs want it, chooses it with the first click;

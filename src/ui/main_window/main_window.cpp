@@ -198,9 +198,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
         type != QEvent::MouseButtonRelease && type != QEvent::MouseMove)
-        return false;
+        return QMainWindow::eventFilter(watched, event);
     const auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget->window() != this) return false;
+    if (!widget || widget->window() != this) return QMainWindow::eventFilter(watched, event);
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
         // A double click on a file chooses it with its first click; the second lands here once
@@ -213,7 +213,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         droppingClick_ = choice != 0 && at >= choice && at - choice < interval;
         return droppingClick_;
     }
-    if (!droppingClick_) return false;
+    if (!droppingClick_) return QMainWindow::eventFilter(watched, event);
     if (type == QEvent::MouseButtonRelease && mouse->buttons() == Qt::NoButton)
         droppingClick_ = false;
     return true;
