@@ -21,17 +21,27 @@ namespace bw {
 class FileSource final : public ByteSource {
   public:
     explicit FileSource(const QString& path);
+    // By the path's own bytes, for tools. Opens regular files only: the path is checked with stat
+    // before the open (so a device is never opened) and the descriptor with fstat after it; the
+    // open never blocks. openError() says why nothing was opened.
+    explicit FileSource(const std::filesystem::path& path);
     ~FileSource() override;
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
 
     bool isOpen() const { return fd_ >= 0; }
     bool isDirectory() const { return isDirectory_; }
+    // None once open; CannotOpen (missing, no access) or NotRegularFile otherwise.
+    FileError openError() const { return openError_; }
+    // The size fstat gave when a byte-path source opened, else 0.
+    std::uint64_t size() const { return size_; }
     std::optional<std::size_t> read(std::span<std::uint8_t> buffer) override;
 
   private:
     int fd_ = -1;
     bool isDirectory_ = false;
+    FileError openError_ = FileError::None;
+    std::uint64_t size_ = 0;
 };
 
 // SaveFileAtomically (files/access/atomic_save.h) on the path's bytes in the local encoding;
@@ -43,6 +53,9 @@ FileError SaveFileAtomically(const QString& path, std::span<const std::uint8_t> 
 // error; it touches nothing the caller holds.
 PatchFileRead LoadPatchFile(const QString& path);
 SetFileRead LoadSetFile(const QString& path, const SetProgress& progress = {});
+// The same by byte path; anything but a regular file fails with NotRegularFile, unopened.
+PatchFileRead LoadPatchFile(const std::filesystem::path& path);
+SetFileRead LoadSetFile(const std::filesystem::path& path, const SetProgress& progress = {});
 // A save refuses data of 80h and above (NotSevenBit) before touching the file, then fails as
 // SaveFileAtomically does. The path overloads take the name as bytes, for names that are not
 // in the local encoding.
