@@ -158,19 +158,6 @@ FileError Resolve(const std::string& path, Place& place) {
     return FileError::CannotCreate;
 }
 
-// The same name for every save of one file, so the next save finds what a crash left.
-std::string HiddenName(std::string_view name) {
-    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
-    for (const unsigned char c : name) {
-        hash ^= c;
-        hash *= 1099511628211ull;
-    }
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hidden = ".";
-    for (int shift = 60; shift >= 0; shift -= 4) hidden += kHex[(hash >> shift) & 0xF];
-    return hidden + ".bwsave";
-}
-
 bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -286,6 +273,20 @@ bool LinkUnnamed(int fd, int dir, const std::string& hidden) {
 
 }  // namespace
 
+// Fixed for a name, so the next save finds what a crash left; fixed in length, so that a name
+// of the longest length the file system allows can be saved over.
+std::string HiddenSaveName(std::string_view name) {
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (const unsigned char c : name) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hidden = ".";
+    for (int shift = 60; shift >= 0; shift -= 4) hidden += kHex[(hash >> shift) & 0xF];
+    return hidden + ".bwsave";
+}
+
 FileError SaveFileAtomically(const std::filesystem::path& target,
                              std::span<const std::uint8_t> bytes) {
     const std::string& path = target.native();
@@ -295,7 +296,7 @@ FileError SaveFileAtomically(const std::filesystem::path& target,
         return resolved;
     }
     const int dir = place.dir.get();
-    const std::string hidden = HiddenName(place.name);
+    const std::string hidden = HiddenSaveName(place.name);
     // A replacement stays private until it has the old file's mode; a new file is made with the
     // usual mode so the umask and the folder's default ACL apply to it.
     const mode_t mode = place.file ? 0600 : 0666;

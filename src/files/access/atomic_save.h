@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "files/codecs/file_error.h"
 
@@ -22,5 +24,10 @@ namespace bw {
 // already holds the new content, and the result is CannotWrite all the same.
 FileError SaveFileAtomically(const std::filesystem::path& target,
                              std::span<const std::uint8_t> bytes);
+
+// The one name the saves of a file called `name` (its last path component) give the new content
+// beside it before the rename, and so the one name a crash can leave there: "." + 16 hex digits
+// of a hash of `name` + ".bwsave", 24 bytes whatever the length of `name`.
+std::string HiddenSaveName(std::string_view name);
 
 }  // namespace bw
