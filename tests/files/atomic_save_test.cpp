@@ -351,9 +351,9 @@ TEST_F(AtomicSave, KeepsTheMode) {
         mode_t mode;
         bool rootOnly;  // others may not replace a file they cannot write
     };
-    const Row rows[] = {{0644, false},  {0600, false},  {0640, false},
-                        {0604, false},  {02664, false}, {01644, false},
-                        {02754, false}, {0444, true},   {04755, false}};
+    const Row rows[] = {{0644, false},  {0600, false},  {0640, false},  {0604, false},
+                        {02664, false}, {01644, false}, {02754, false}, {0444, true},
+                        {04755, false}, {0200, false}};
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::Message() << std::oct << row.mode);
         const fs::path target = at("mode.syx");
@@ -366,8 +366,9 @@ TEST_F(AtomicSave, KeepsTheMode) {
             continue;
         }
         ASSERT_EQ(SaveFileAtomically(target, new_), FileError::None);
-        EXPECT_EQ(Contents(target), new_);
         EXPECT_EQ(Lstat(target).st_mode & 07777, row.mode);
+        ASSERT_EQ(::chmod(target.c_str(), 0600), 0);  // readable for the check
+        EXPECT_EQ(Contents(target), new_);
     }
     EXPECT_EQ(Listing(root_), std::vector<std::string>{"mode.syx"});
 }
@@ -417,6 +418,21 @@ TEST_F(AtomicSave, KeepsExtendedAttributesAndAcl) {
     EXPECT_EQ(Attribute(target, "user.empty"), std::string());
     EXPECT_EQ(Attribute(target, "system.posix_acl_access"), acl);
     EXPECT_EQ(Lstat(target).st_mode, mode);
+}
+
+// An attribute that cannot be read cannot be kept: the save fails rather than drop it.
+TEST_F(AtomicSave, AttributesThatCannotBeReadFailTheSave) {
+    if (IsRoot()) GTEST_SKIP() << "root reads every attribute; needs an ordinary user";
+    const fs::path target = at("write-only.syx");
+    Put(target, old_);
+    if (::setxattr(target.c_str(), "user.bankwright.note", "kept", 4, 0) != 0) {
+        GTEST_SKIP() << "no user attributes on this file system: " << std::strerror(errno);
+    }
+    ASSERT_EQ(::chmod(target.c_str(), 0200), 0);  // user attributes need read access
+    EXPECT_EQ(SaveFileAtomically(target, new_), FileError::CannotKeepMetadata);
+    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+    EXPECT_EQ(Contents(target), old_);
+    EXPECT_EQ(Listing(root_), std::vector<std::string>{"write-only.syx"});
 }
 
 // A folder's default ACL is for new files; a replaced file keeps what it had, here none.

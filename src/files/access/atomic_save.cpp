@@ -148,7 +148,7 @@ FileError Resolve(const std::string& path, Place& place) {
         }
         if (!S_ISREG(place.old.st_mode)) return FileError::TargetNotRegular;
         // A file the user may not write is not replaced behind its back (root may, as ever).
-        if (::faccessat(AT_FDCWD, ProcPath(place.file.get()).c_str(), W_OK, AT_EACCESS) != 0) {
+        if (::faccessat(dir.get(), part.c_str(), W_OK, AT_EACCESS) != 0) {
             return FileError::CannotCreate;
         }
         place.dir = std::move(dir);
@@ -169,7 +169,7 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
     return true;
 }
 
-// One attribute list or value, sized by asking first; false on any error but `missing`.
+// One attribute list or value, sized by asking first; false with errno on an error.
 template <class Call>
 bool ReadSized(Call call, std::vector<char>& buffer) {
     for (int attempt = 0; attempt < 8; ++attempt) {
@@ -191,13 +191,38 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
     return s.substr(0, prefix.size()) == prefix;
 }
 
+// The old file's attributes: through a descriptor opened for reading where the file may be
+// read, else through /proc by the O_PATH descriptor (listing needs no read access).
+class AttributeSource {
+  public:
+    AttributeSource(int dir, const std::string& name, int pathFd, const struct stat& old)
+        : fd_(::openat(dir, name.c_str(),
+                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)),
+          path_(ProcPath(pathFd)) {
+        struct stat st {};
+        if (fd_ &&
+            (::fstat(fd_.get(), &st) != 0 || st.st_ino != old.st_ino || st.st_dev != old.st_dev)) {
+            fd_ = Fd();  // another file took the name meanwhile
+        }
+    }
+    ssize_t list(char* out, std::size_t size) const {
+        return fd_ ? ::flistxattr(fd_.get(), out, size) : ::listxattr(path_.c_str(), out, size);
+    }
+    ssize_t get(const char* name, char* out, std::size_t size) const {
+        return fd_ ? ::fgetxattr(fd_.get(), name, out, size)
+                   : ::getxattr(path_.c_str(), name, out, size);
+    }
+
+  private:
+    Fd fd_;
+    std::string path_;
+};
+
 // Copies every extended attribute of `from` (an ACL included) onto `to`, and drops an ACL `to`
 // inherited from its folder that `from` does not have.
-FileError CopyAttributes(const std::string& from, int to) {
+FileError CopyAttributes(const AttributeSource& from, int to) {
     std::vector<char> names;
-    const auto list = [&](char* out, std::size_t size) {
-        return ::listxattr(from.c_str(), out, size);
-    };
+    const auto list = [&](char* out, std::size_t size) { return from.list(out, size); };
     if (!ReadSized(list, names)) {
         return errno == ENOTSUP ? FileError::None : FileError::CannotKeepMetadata;
     }
@@ -207,7 +232,7 @@ FileError CopyAttributes(const std::string& from, int to) {
         const std::string name(names.data() + at);
         at += name.size() + 1;
         const auto get = [&](char* out, std::size_t size) {
-            return ::getxattr(from.c_str(), name.c_str(), out, size);
+            return from.get(name.c_str(), out, size);
         };
         if (!ReadSized(get, value)) {
             if (errno == ENODATA) continue;  // removed since it was listed
@@ -249,7 +274,8 @@ FileError Fill(int fd, std::span<const std::uint8_t> bytes, const Place& place) 
     if (!WriteAll(fd, bytes)) return FileError::CannotWrite;
     // After the write: a write by the owner clears a setgid bit again.
     if (place.file) {
-        FileError kept = CopyAttributes(ProcPath(place.file.get()), fd);
+        const AttributeSource old(place.dir.get(), place.name, place.file.get(), place.old);
+        FileError kept = CopyAttributes(old, fd);
         if (kept == FileError::None) kept = KeepOwnerAndMode(fd, place.old);
         if (kept != FileError::None) return kept;
     }
