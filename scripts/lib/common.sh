@@ -7,7 +7,7 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 # Debian packages the build, the tests and the program need.
 BUILD_PACKAGES=(
     cmake g++ make pkg-config
-    qt6-base-dev libgl-dev libglx-dev
+    qt6-base-dev libgl-dev libglx-dev libcups2-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-format fonts-dejavu-core x11-utils
 )

@@ -1,19 +1,22 @@
 // Print Set Names chosen from the File menu of the real window. With the private CUPS server the
-// job's document is read back from its spool (d<job id>-001, Qt's own PDF); with no server at
-// all (--no-printer) the command says so and changes nothing.
+// job's document is read back from its spool (d<job id>-001, the PDF as submitted), and a queue
+// that refuses the job gets the failure message; with no server at all (--no-printer) the
+// command says so, and with a server that never answers (--silent-server) it gives up with the
+// failure message. Either way nothing else of the window changes.
 #include <QApplication>
-#include <QPrinterInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "cups_spool.h"
 #include "file_command_driver.h"
-#include "pdf_text.h"
 #include "support/codecs/dump_fixtures.h"
 #include "support/core/printout_expectations.h"
+#include "support/ui/cups_jobs.h"
+#include "support/ui/cups_spool.h"
+#include "support/ui/pdf_text.h"
+#include "support/ui/silent_socket.h"
 #include "ui/main_window/message_box.h"
 
 using namespace bw;
@@ -71,6 +74,19 @@ class WindowFixture {
     QString work_;
 };
 
+// Chooses Print Set Names where printing must fail: exactly one box with `text`, and the window
+// as it was, pointer included.
+void PrintFailsWith(MainWindow& form, const QString& text) {
+    const WindowState before = StateOf(form);
+    MessageBox::Recorder boxes;
+    Choose(form, "mnuFile", "mnuFilePrint");
+    QCOMPARE(boxes.boxes.size(), std::size_t{1});
+    QCOMPARE(boxes.boxes[0].text, text);
+    QCOMPARE(boxes.boxes[0].title, QStringLiteral("Project1"));
+    QVERIFY(StateOf(form) == before);
+    QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
+}
+
 }  // namespace
 
 class PrintMenuTest : public QObject {
@@ -110,11 +126,14 @@ class PrintMenuTest : public QObject {
         spool_ = CupsSpool::FromEnvironment();
         QVERIFY2(spool_.isValid(), spool.constData());
         // No server means no test: a missing printer here is a failure, never a skip.
-        QVERIFY2(!QPrinterInfo::defaultPrinter().isNull(),
+        QVERIFY2(ServerDefaultDestination() == "PDF",
                  qPrintable("no default printer at CUPS server " + QString::fromLocal8Bit(server)));
     }
     void init() { QVERIFY(window_.start()); }
-    void cleanup() { window_.stop(); }
+    void cleanup() {
+        window_.stop();
+        qunsetenv("PRINTER");
+    }
 
     void rightAfterStart() {
         const QStringList lines = printFromMenu();
@@ -142,6 +161,23 @@ class PrintMenuTest : public QObject {
                  AsReadBack(ExpectedPrintout(window_.path("Mixed Bank.syx").toStdString(), names)));
         QCOMPARE(lines.size(), 34);
     }
+
+    // The user's default destination refuses the job: the failure message, and nothing printed.
+    void aRefusedJobIsReported_data() {
+        QTest::addColumn<QString>("queue");
+        QTest::newRow("queue not accepting jobs") << QStringLiteral("Rejecting");
+        QTest::newRow("policy forbids Create-Job") << QStringLiteral("NoCreate");
+    }
+    void aRefusedJobIsReported() {
+        QFETCH(QString, queue);
+        qputenv("PRINTER", queue.toUtf8());
+        ChosenFile::FileName = window_.path("chosen.syx");
+        ClickEntry(*window_.form, 6, 1);
+        const QStringList before = spool_.documents();
+        PrintFailsWith(*window_.form,
+                       QStringLiteral("Error printing set names! Set names not printed."));
+        QCOMPARE(spool_.documents(), before);
+    }
 };
 
 class PrintMenuNoPrinterTest : public QObject {
@@ -155,19 +191,41 @@ class PrintMenuNoPrinterTest : public QObject {
     void cleanup() { window_.stop(); }
 
     void noPrinterIsReportedAndNothingChanges() {
-        QVERIFY2(QPrinterInfo::defaultPrinter().isNull(),
+        QVERIFY2(!QFileInfo::exists(QString::fromLocal8Bit(qgetenv("CUPS_SERVER"))),
                  "CUPS_SERVER should name a server that does not exist");
         ChosenFile::FileName = window_.path("chosen.syx");
         ClickEntry(*window_.form, 2, 5);
-        const WindowState before = StateOf(*window_.form);
-        MessageBox::Recorder boxes;
-        Choose(*window_.form, "mnuFile", "mnuFilePrint");
-        QCOMPARE(boxes.boxes.size(), std::size_t{1});
-        QCOMPARE(boxes.boxes[0].text,
-                 QStringLiteral("No printer available! Set names not printed."));
-        QCOMPARE(boxes.boxes[0].title, QStringLiteral("Project1"));
-        QVERIFY(StateOf(*window_.form) == before);
-        QCOMPARE(window_.form->cursor().shape(), Qt::ArrowCursor);
+        PrintFailsWith(*window_.form,
+                       QStringLiteral("No printer available! Set names not printed."));
+    }
+};
+
+// The printing service takes the connection and never answers. The command gives up after its
+// 5 s with the failure message; a regression that waits on is caught by the test's ctest TIMEOUT.
+class PrintMenuSilentServerTest : public QObject {
+    Q_OBJECT
+
+  private:
+    QTemporaryDir dir_{QDir::tempPath() + "/bws-XXXXXX"};  // short: socket paths are limited
+    std::unique_ptr<SilentSocket> silent_;
+    WindowFixture window_;
+
+  private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        silent_ = std::make_unique<SilentSocket>(dir_.filePath("silent.sock"));
+        QVERIFY(silent_->isListening());
+        // Read when the command first asks for the system's printing service.
+        qputenv("CUPS_SERVER", QByteArray::fromStdString(silent_->path()));
+    }
+    void init() { QVERIFY(window_.start()); }
+    void cleanup() { window_.stop(); }
+
+    void aSilentServerEndsInTheFailureMessage() {
+        ChosenFile::FileName = window_.path("chosen.syx");
+        ClickEntry(*window_.form, 4, 3);
+        PrintFailsWith(*window_.form,
+                       QStringLiteral("Error printing set names! Set names not printed."));
     }
 };
 
@@ -177,6 +235,11 @@ int main(int argc, char** argv) {
     if (args.size() > 1 && QByteArray(args[1]) == "--no-printer") {
         args.erase(args.begin() + 1);
         PrintMenuNoPrinterTest test;
+        return QTest::qExec(&test, static_cast<int>(args.size()), args.data());
+    }
+    if (args.size() > 1 && QByteArray(args[1]) == "--silent-server") {
+        args.erase(args.begin() + 1);
+        PrintMenuSilentServerTest test;
         return QTest::qExec(&test, static_cast<int>(args.size()), args.data());
     }
     PrintMenuTest test;

@@ -23,7 +23,7 @@
 #include "core/patch_names.h"
 #include "files/access/file_access.h"
 #include "support/codecs/dump_fixtures.h"
-#include "ui/printing/qt_line_printer.h"
+#include "ui/printing/print_result.h"
 #include "window_driver.h"
 
 using namespace bw;

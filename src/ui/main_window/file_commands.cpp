@@ -7,7 +7,7 @@
 #include "files/access/file_access.h"
 #include "ui/dialogs/chosen_file.h"
 #include "ui/main_window/main_window.h"
-#include "ui/printing/qt_line_printer.h"
+#include "ui/printing/default_printer_printout.h"
 
 namespace bw {
 

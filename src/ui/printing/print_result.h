@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace bw {
+
+enum class PrintResult {
+    Printed,    // the server accepted the whole document as one job
+    NoPrinter,  // no printing service answered, or it names no default destination
+    JobFailed,  // refused, failed or out of time once a destination was found
+};
+
+inline constexpr char kNoPrinterText[] = "No printer available! Set names not printed.";
+inline constexpr char kPrintFailedText[] = "Error printing set names! Set names not printed.";
+
+// The message box text for a failed result; empty for Printed.
+QString PrintFailureText(PrintResult result);
+
+}  // namespace bw
