@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -118,6 +119,11 @@ class AtomicSave : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         root_ = fs::absolute(dir_.path().toStdString());
+    }
+    // Here rather than by QTemporaryDir, which cannot remove a name it cannot decode.
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
     }
     fs::path at(const std::string& name) const { return root_ / name; }
     void link(const std::string& text, const std::string& name) const {
@@ -435,6 +441,89 @@ TEST_F(AtomicSave, AttributesThatCannotBeReadFailTheSave) {
     EXPECT_EQ(Listing(root_), std::vector<std::string>{"write-only.syx"});
 }
 
+// As root, the saves of an ordinary user, made by a child that becomes nobody: what such a user
+// may not carry over or replace, and the group only a member may give.
+TEST_F(AtomicSave, SavesByAnOrdinaryUser) {
+    if (!IsRoot()) GTEST_SKIP() << "needs root to become another user";
+    constexpr gid_t kOtherGroup = 4242;
+    struct Row {
+        const char* name;
+        mode_t mode;
+        bool inGroup;    // nobody is a member of the file's group
+        bool rootsFile;  // owned by root, written through the group
+        std::function<void(const fs::path&)> mark;
+        FileError expected;
+    };
+    const auto note = [](const fs::path& p) {
+        ASSERT_EQ(::setxattr(p.c_str(), "user.bankwright.note", "kept", 4, 0), 0)
+            << std::strerror(errno);
+    };
+    // A file capability, which only a process with CAP_SETFCAP may set.
+    const auto capability = [&](const fs::path& p) {
+        note(p);
+        vfs_cap_data cap{};
+        cap.magic_etc = VFS_CAP_REVISION_2 | VFS_CAP_FLAGS_EFFECTIVE;
+        cap.data[0].permitted = 1u << CAP_NET_BIND_SERVICE;
+        ASSERT_EQ(::setxattr(p.c_str(), "security.capability", &cap, XATTR_CAPS_SZ_2, 0), 0)
+            << std::strerror(errno);
+    };
+    const Row rows[] = {
+        {"a group of the user's", 0640, true, false, {}, FileError::None},
+        {"a group the user is not in", 0640, false, false, {}, FileError::None},
+        {"root's file in a group of the user's", 0664, true, true, {}, FileError::None},
+        {"a capability beside a user attribute", 0644, true, false, capability, FileError::None},
+        {"write-only, with a user attribute", 0200, true, false, note,
+         FileError::CannotKeepMetadata},
+        {"read-only", 0444, true, false, {}, FileError::CannotCreate},
+    };
+    ASSERT_EQ(::chmod(root_.c_str(), 0755), 0);
+    const fs::path folder = at("home");
+    const fs::path target = folder / "set.syx";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        ASSERT_EQ(::chown(folder.c_str(), NobodyUid(), NogroupGid()), 0);
+        Put(target, old_);
+        ASSERT_EQ(::chown(target.c_str(), row.rootsFile ? 0 : NobodyUid(), kOtherGroup), 0);
+        ASSERT_EQ(::chmod(target.c_str(), row.mode), 0);
+        if (row.mark) row.mark(target);  // after the chown, which drops a capability
+
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const gid_t groups[] = {kOtherGroup};
+            if (::setgroups(row.inGroup ? 1 : 0, groups) != 0 || ::setgid(NogroupGid()) != 0 ||
+                ::setuid(NobodyUid()) != 0) {
+                _exit(100);
+            }
+            _exit(static_cast<int>(SaveFileAtomically(target, new_)));
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_NE(WEXITSTATUS(status), 100) << "cannot become nobody";
+        EXPECT_EQ(static_cast<FileError>(WEXITSTATUS(status)), row.expected);
+
+        // Root's file, replaced, is the user's: only the group can be given away.
+        const struct stat st = Lstat(target);
+        EXPECT_EQ(st.st_uid, NobodyUid());
+        EXPECT_EQ(st.st_mode & 07777, row.mode);
+        EXPECT_EQ(Listing(folder), std::vector<std::string>{"set.syx"});
+        if (row.expected != FileError::None) {
+            EXPECT_EQ(Contents(target), old_);
+            EXPECT_EQ(st.st_gid, kOtherGroup);
+            continue;
+        }
+        EXPECT_EQ(Contents(target), new_);
+        EXPECT_EQ(st.st_gid, row.inGroup ? kOtherGroup : NogroupGid());
+        if (row.mark) {
+            EXPECT_EQ(Attribute(target, "user.bankwright.note"), std::string("kept"));
+            EXPECT_FALSE(Attribute(target, "security.capability"));
+        }
+    }
+}
+
 // A folder's default ACL is for new files; a replaced file keeps what it had, here none.
 TEST_F(AtomicSave, DefaultAclOfTheFolderReachesNewFilesOnly) {
     const fs::path folder = at("shared");
@@ -518,7 +607,6 @@ TEST_F(AtomicSave, NamesAreBytes) {
     EXPECT_EQ(SaveFileAtomically(fs::path(withNul), new_), FileError::BadName);
     EXPECT_EQ(SavePatchFile(fs::path(withNul), fixtures::SamplePatch(1)), FileError::BadName);
     EXPECT_EQ(Listing(root_), std::vector<std::string>{notUtf8});
-    fs::remove_all(root_);  // QTemporaryDir cannot remove a name it cannot decode
 }
 
 // A child saves over and over and is killed at random moments; the target must always be whole,
