@@ -1,7 +1,9 @@
 #include "files/access/atomic_save.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -96,12 +98,34 @@ bool ReadLink(int dir, const std::string& name, off_t sizeHint, std::string& tex
     return false;
 }
 
+// The folder part of `path` in one lookup when no link lies on the way, so that no rule for
+// links applies; not open when there is a link, no such folder, or no openat2.
+Fd OpenFolderWithoutLinks(std::string_view folder) {
+    open_how how{};
+    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    const std::string text(folder.empty() ? "/" : folder);
+    return Fd(static_cast<int>(::syscall(SYS_openat2, AT_FDCWD, text.c_str(), &how, sizeof how)));
+}
+
 // Walks `path` one component at a time from descriptors the walk holds, so that every link
 // on the way, in the folders as well as at the end, passes the sticky-folder rule.
 FileError Resolve(const std::string& path, Place& place) {
     if (path.empty()) return FileError::CannotCreate;
-    std::deque<std::string> parts = Split(path);
-    Fd dir = path.front() == '/' ? OpenRoot() : Fd(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    std::deque<std::string> parts;
+    Fd dir;
+    // The usual case, a folder reached without links: only the last name is walked.
+    if (const std::size_t slash = path.rfind('/'); slash != std::string::npos) {
+        const std::string_view last = std::string_view(path).substr(slash + 1);
+        if (!last.empty() && last != "." && last != "..") {
+            dir = OpenFolderWithoutLinks(std::string_view(path).substr(0, slash));
+            if (dir) parts.emplace_back(last);
+        }
+    }
+    if (!dir) {
+        parts = Split(path);
+        dir = path.front() == '/' ? OpenRoot() : Fd(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
     int links = 0;
     while (dir && !parts.empty()) {
         std::string part = std::move(parts.front());
