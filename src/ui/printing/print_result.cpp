@@ -1,5 +1,7 @@
 #include "ui/printing/print_result.h"
 
+#include "ui/common/user_texts.h"
+
 namespace bw {
 
 QString PrintFailureText(PrintResult result) {
@@ -7,11 +9,11 @@ QString PrintFailureText(PrintResult result) {
         case PrintResult::Printed:
             return {};
         case PrintResult::NoPrinter:
-            return QString::fromUtf8(kNoPrinterText);
+            return texts::kNoPrinterMessage;
         case PrintResult::JobFailed:
-            return QString::fromUtf8(kPrintFailedText);
+            return texts::kPrintErrorMessage;
     }
-    return QString::fromUtf8(kPrintFailedText);
+    return texts::kPrintErrorMessage;
 }
 
 }  // namespace bw

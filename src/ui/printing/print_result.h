@@ -10,9 +10,6 @@ enum class PrintResult {
     JobFailed,  // refused, failed or out of time once a destination was found
 };
 
-inline constexpr char kNoPrinterText[] = "No printer available! Set names not printed.";
-inline constexpr char kPrintFailedText[] = "Error printing set names! Set names not printed.";
-
 // The message box text for a failed result; empty for Printed.
 QString PrintFailureText(PrintResult result);
 

@@ -80,8 +80,9 @@ inline PdfPageGeometry FirstPageGeometry(const QString& pdfPath, QString* error)
                    error);
     static const QRegularExpression page(
         QStringLiteral(R"re(<page width="([0-9.]+)" height="([0-9.]+)">)re"));
+    // A glyph on a borderless page may start left of its edge.
     static const QRegularExpression word(
-        QStringLiteral(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)")re"));
+        QStringLiteral(R"re(<word xMin="(-?[0-9.]+)" yMin="(-?[0-9.]+)")re"));
     const QRegularExpressionMatch p = page.match(boxes);
     const QRegularExpressionMatch w = word.match(boxes);
     if (!p.hasMatch() || !w.hasMatch()) {
