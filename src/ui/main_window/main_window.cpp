@@ -78,7 +78,7 @@ void MainWindow::buildControls() {
     listFont.setFamilies({QStringLiteral("DejaVu Sans Mono"), listFont.family()});
     listFont.setStyleHint(QFont::Monospace);
     listFont.setFixedPitch(true);
-    listFont.setPointSizeF(9);
+    listFont.setPointSizeF(LayoutPoints(9));
     listFont.setWeight(QFont::Normal);
     // A D-50 name has 18 characters; at 9 points a fixed-pitch face is a few pixels too wide for
     // the list, so its letters are set slightly closer rather than cutting off the name's end.
@@ -124,7 +124,7 @@ void MainWindow::buildControls() {
     status_->setIndent(PixelsFromTwips(kStatusIndentTwips));
     status_->setGeometry(PixelRectFromTwips(120, kBarTop, 8055, kBarHeight));
     QFont statusFont = QApplication::font();
-    statusFont.setPointSizeF(9.75);
+    statusFont.setPointSizeF(LayoutPoints(9.75));
     statusFont.setBold(true);
     status_->setFont(statusFont);
     // The desktop's border shade behind window text, following the palette as it changes.
