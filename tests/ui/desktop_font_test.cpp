@@ -13,6 +13,7 @@
 #include <QWindow>
 #include <QtTest>
 #include <memory>
+#include <string>
 
 #include "app/startup.h"
 #include "support/ui/gui_test_fixture.h"
@@ -130,6 +131,14 @@ class DesktopFontTest : public bw::testing::GuiTestFixture {
         form->showProgress();
         form->setStatusText(QStringLiteral("Loading Patch Set - Please Wait..."));
         QStringList cut = CutTexts(form.get());
+        // The widest name a patch can have fits its list's width as well.
+        form->setEntry(3, 0, std::string(18, 'W'));
+        auto* list = form->findChild<QListWidget*>(QStringLiteral("List1(3)"));
+        const int needed = QFontMetrics(list->font()).horizontalAdvance(list->item(0)->text());
+        if (needed + 4 > list->viewport()->width())
+            cut << QStringLiteral("List1(3): a name %1 px wide in %2 px")
+                       .arg(needed)
+                       .arg(list->viewport()->width());
 
         LoadFileDialog load;
         SaveFileDialog save;
