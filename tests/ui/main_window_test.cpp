@@ -176,7 +176,9 @@ class MainWindowTest : public QObject {
             QCOMPARE(caption->focusPolicy(), Qt::NoFocus);
         }
         auto* status = form->findChild<QLabel*>(QStringLiteral("Label2"));
-        QCOMPARE(status->accessibleName(), QStringLiteral("Status"));
+        // No fixed name: assistive technology reads the text itself (see accessibility_test).
+        QCOMPARE(status->accessibleName(), QString());
+        QCOMPARE(status->accessibleDescription(), QStringLiteral("Status line"));
         QVERIFY(status->font().bold());
         QCOMPARE(status->font().pointSizeF(), 9.75);
         QCOMPARE(status->focusPolicy(), Qt::NoFocus);

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QInputEvent>
 
+#include "ui/common/user_texts.h"
 #include "ui/dialogs/dir_list.h"
 #include "ui/dialogs/drive_list.h"
 #include "ui/dialogs/file_list.h"
@@ -21,6 +22,10 @@ FileChooser::FileChooser(QWidget* owner)
     driveList_ = new DriveList(this);
     driveList_->setObjectName(QStringLiteral("Drive1"));
     driveList_->setDriveOf(dirList_->path());
+    // Named for what they are: the lists' own texts are paths and file names.
+    driveList_->setAccessibleName(texts::kDriveListName);
+    dirList_->setAccessibleName(texts::kFolderListName);
+    fileList_->setAccessibleName(texts::kFileListName);
     connect(driveList_, &DriveList::driveChanged, this, &FileChooser::onDriveChanged);
     connect(dirList_, &DirList::pathChanged, this, &FileChooser::onDirectoryChanged);
 }

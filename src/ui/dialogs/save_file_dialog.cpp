@@ -41,6 +41,7 @@ SaveFileDialog::SaveFileDialog(QWidget* owner) : FileChooser(owner) {
 
     nameBox_ = new QLineEdit(this);
     nameBox_->setObjectName(QStringLiteral("Text1"));
+    nameBox_->setAccessibleName(texts::kFileNameBoxName);
     saveButton_ = new SaveButton(texts::kSaveButton, this);
     saveButton_->setObjectName(QStringLiteral("Command1"));
     // Enter in the name box must not save: a dialog would otherwise make it the default.

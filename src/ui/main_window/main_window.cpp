@@ -12,13 +12,14 @@
 #include <QStyleHints>
 #include <algorithm>
 
+#include "bankwright_version.h"
 #include "ui/common/screen_units.h"
 #include "ui/common/user_texts.h"
 #include "ui/dialogs/chosen_file.h"
 #include "ui/main_window/bank_list.h"
-#include "ui/main_window/frame_rect.h"
 #include "ui/main_window/menu_bar_style.h"
 #include "ui/main_window/message_box.h"
+#include "ui/main_window/progress_bar.h"
 
 namespace bw {
 
@@ -27,6 +28,7 @@ namespace {
 constexpr int kBarLeft = 4200;
 constexpr int kBarTop = 4920;
 constexpr int kBarHeight = 255;
+constexpr int kStatusIndentTwips = 45;
 
 // The client area: a fixed-size canvas under the menu bar. It has no layout, so a resize of the
 // window changes its size only, never the place of a control.
@@ -85,7 +87,7 @@ void MainWindow::buildControls() {
     listFont.setFamilies({QStringLiteral("DejaVu Sans Mono"), listFont.family()});
     listFont.setStyleHint(QFont::Monospace);
     listFont.setFixedPitch(true);
-    listFont.setPointSizeF(9);
+    listFont.setPointSizeF(LayoutPoints(9));
     listFont.setWeight(QFont::Normal);
     // A D-50 name has 18 characters; at 9 points a fixed-pitch face is a few pixels too wide for
     // the list, so its letters are set slightly closer rather than cutting off the name's end.
@@ -124,11 +126,14 @@ void MainWindow::buildControls() {
     // Created in this order so that the frame lies over the status line and the fill over both.
     status_ = new QLabel(texts::kReadyStatus, canvas);
     status_->setObjectName(QStringLiteral("Label2"));
-    status_->setAccessibleName(QStringLiteral("Status"));
+    // No fixed accessible name: the name is the text, so each change of it is heard.
+    status_->setAccessibleDescription(texts::kStatusLineDescription);
     status_->setTextFormat(Qt::PlainText);
+    // The text starts 3 pixels in from the band's edge.
+    status_->setIndent(PixelsFromTwips(kStatusIndentTwips));
     status_->setGeometry(PixelRectFromTwips(120, kBarTop, 8055, kBarHeight));
     QFont statusFont = QApplication::font();
-    statusFont.setPointSizeF(9.75);
+    statusFont.setPointSizeF(LayoutPoints(9.75));
     statusFont.setBold(true);
     status_->setFont(statusFont);
     // The desktop's border shade behind window text, following the palette as it changes.
@@ -136,12 +141,13 @@ void MainWindow::buildControls() {
     status_->setBackgroundRole(QPalette::Mid);
     status_->setForegroundRole(QPalette::WindowText);
 
-    frame_ = new FrameRect(std::nullopt, canvas);
+    InstallProgressAccessibility();
+    frame_ = new ProgressFrame(canvas);
     frame_->setObjectName(QStringLiteral("Shape1"));
     frame_->setGeometry(PixelRectFromTwips(kBarLeft, kBarTop, 3975, kBarHeight));
     frame_->hide();
 
-    fill_ = new FrameRect(QColor(192, 255, 192), canvas);
+    fill_ = new ProgressFill(QColor(192, 255, 192), canvas);
     fill_->setObjectName(QStringLiteral("Shape2"));
     fill_->setGeometry(PixelRectFromTwips(kBarLeft, kBarTop, 255, kBarHeight));
     fill_->hide();
@@ -252,6 +258,7 @@ void MainWindow::setStatus(const std::string& text) {
 
 void MainWindow::setStatusText(const QString& text) {
     status_->setText(text);
+    paintProgressIfDue();
 }
 
 QString MainWindow::statusText() const {
@@ -268,17 +275,39 @@ void MainWindow::setBusy(bool on) {
 
 void MainWindow::showProgress() {
     setProgressWidth(1.0);
+    frame_->setPatchesDone(0);
     frame_->show();
     fill_->show();
 }
 
 void MainWindow::setProgressWidth(double units) {
-    fill_->resize(PixelsFromUnits(units), fill_->height());
+    const int width = PixelsFromUnits(units);
+    if (width == fill_->width()) return;
+    fill_->resize(width, fill_->height());
+    paintProgressIfDue();
+}
+
+void MainWindow::setProgress(int patchesDone) {
+    frame_->setPatchesDone(patchesDone);
+    setProgressWidth(ProgressUnits(patchesDone));
 }
 
 void MainWindow::hideProgress() {
+    progressPainted_.invalidate();
     fill_->hide();
     frame_->hide();
+}
+
+void MainWindow::paintProgressNow() {
+    // The band of the status line and the bar, the fill included where it runs past the frame.
+    centralWidget()->repaint(status_->geometry() | frame_->geometry() | fill_->geometry());
+    progressPainted_.start();
+}
+
+void MainWindow::paintProgressIfDue() {
+    constexpr qint64 kProgressPaintInterval = 100;  // ms
+    if (progressPainted_.isValid() && progressPainted_.elapsed() >= kProgressPaintInterval)
+        paintProgressNow();
 }
 
 void MainWindow::setTitle(const QString& title) {
@@ -300,7 +329,11 @@ void MainWindow::showMessage(const QString& text, const QString& title) {
 }
 
 void MainWindow::about() {
-    showMessage(texts::kAboutText, texts::kAboutTitle);
+    showMessage(
+        texts::kAboutText + QStringLiteral("\n\n") +
+            texts::kAboutVersion.arg(QString::fromUtf8(
+                kBankwrightVersion.data(), static_cast<qsizetype>(kBankwrightVersion.size()))),
+        texts::kAboutTitle);
 }
 
 void MainWindow::exitProgram() {
