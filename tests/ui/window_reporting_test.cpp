@@ -2,27 +2,34 @@
 // its place in its band, the progress bar as it is painted on slow media and as it is exposed,
 // the names of the dialogs' controls, and About's version.
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/fanotify.h>
 #include <unistd.h>
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QtTest>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "bankwright_version.h"
+#include "core/patch_names.h"
 #include "support/codecs/dump_fixtures.h"
+#include "support/files/file_bytes.h"
 #include "support/ui/gui_test_fixture.h"
 #include "support/ui/window_driver.h"
 #include "ui/common/screen_units.h"
@@ -49,8 +56,28 @@ QString AccessibleName(QObject* object) {
     return Accessible(object)->text(QAccessible::Name);
 }
 
-// Writes the set file into a FIFO as a slow medium hands it out: in small pieces with pauses,
-// once the program has opened it. Notes what the window had painted when the open happened.
+// `dump` as a capture from a MIDI port with a running clock holds it: `clocks` timing-clock
+// bytes (F8h) after each of its `dataBytes` data bytes, so the data is spread thinly over a file
+// many reads long.
+std::vector<std::uint8_t> WithClockAfterData(const std::vector<std::uint8_t>& dump,
+                                             std::size_t dataBytes, std::size_t clocks) {
+    std::vector<std::uint8_t> out;
+    out.reserve(dump.size() + dataBytes * clocks);
+    std::size_t s = 0;
+    for (std::size_t at = 0; at < dump.size(); ++at) {
+        out.push_back(dump[at]);
+        if (s < dataBytes && at == bw::fixtures::DataOffset(s)) {
+            out.insert(out.end(), clocks, 0xF8);
+            ++s;
+        }
+    }
+    return out;
+}
+
+// A regular file on a slow medium, such as a network share: the system holds each read of it
+// for a while. fanotify permission events stop the program's open and reads until a listener
+// thread allows them; at the open (the window's thread waits in it) the thread notes what the
+// window had painted, and before each read it waits, as the medium would.
 class SlowMedium {
   public:
     struct Counts {
@@ -62,60 +89,97 @@ class SlowMedium {
         std::atomic<int> listPaintsReading{0};
     };
 
-    // `key` is posted to `keyTarget` halfway.
-    SlowMedium(QString fifo, std::vector<std::uint8_t> bytes, Counts& counts, QObject* keyTarget,
-               QEvent* key)
-        : fifo_(std::move(fifo)), bytes_(std::move(bytes)), counts_(counts) {
-        thread_ = std::thread([this, keyTarget, key] { run(keyTarget, key); });
-    }
-    ~SlowMedium() { thread_.join(); }
+    static constexpr auto kReadPause = std::chrono::milliseconds(60);
+    static constexpr qint64 kReadBytes = 32 * 1024;  // what the program reads at once
 
-    bool opened() const { return opened_; }
-    int bandPaintsAtOpen() const { return bandPaintsAtOpen_; }
-
-  private:
-    void run(QObject* keyTarget, QEvent* key) {
-        using namespace std::chrono;
-        const QByteArray name = QFile::encodeName(fifo_);
-        // Without a reader a non-blocking open fails with ENXIO; wait for the program's open.
-        const auto deadline = steady_clock::now() + seconds(20);
-        int fd = -1;
-        while (fd < 0 && steady_clock::now() < deadline) {
-            fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (fd < 0) std::this_thread::sleep_for(microseconds(200));
-        }
-        if (fd < 0) {
-            delete key;
+    // Slows down the file at `path` until destroyed. `key` is posted to `keyTarget` halfway
+    // through the reads. When fanotify cannot be had, error() is its errno and nothing happens.
+    SlowMedium(const QString& path, Counts& counts, QObject* keyTarget, QEvent* key)
+        : counts_(counts), keyTarget_(keyTarget), key_(key) {
+        const qint64 size = QFileInfo(path).size();
+        lastRead_ = static_cast<int>((size + kReadBytes - 1) / kReadBytes);
+        keyRead_ = std::max(1, lastRead_ / 2);
+        fanotify_ = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY);
+        if (fanotify_ < 0) {
+            error_ = errno;
             return;
         }
-        bandPaintsAtOpen_ = counts_.bandPaints.load();
-        opened_ = true;
-        ::fcntl(fd, F_SETFL, 0);
-        counts_.reading = true;
-        constexpr std::size_t kPieces = 32;
-        const std::size_t piece = (bytes_.size() + kPieces - 1) / kPieces;
-        for (std::size_t at = 0; at < bytes_.size(); at += piece) {
-            std::this_thread::sleep_for(milliseconds(25));
-            const std::size_t n = std::min(piece, bytes_.size() - at);
-            // The last piece lets the program finish; what it paints then is no longer counted.
-            if (at + n == bytes_.size()) counts_.reading = false;
-            // A key typed meanwhile waits until the command is done.
-            if (at == piece * (kPieces / 2)) {
-                QCoreApplication::postEvent(keyTarget, key);
-                key = nullptr;
-            }
-            if (::write(fd, bytes_.data() + at, n) != static_cast<ssize_t>(n)) break;
+        if (::fanotify_mark(fanotify_, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_ACCESS_PERM, AT_FDCWD,
+                            QFile::encodeName(path).constData()) != 0 ||
+            (stop_ = ::eventfd(0, EFD_CLOEXEC)) < 0) {
+            error_ = errno;
+            return;
         }
-        counts_.reading = false;
-        ::close(fd);
-        delete key;
+        thread_ = std::thread([this] { run(); });
+    }
+    ~SlowMedium() {
+        if (thread_.joinable()) {
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const ssize_t n = ::write(stop_, &one, sizeof one);
+            thread_.join();
+        }
+        // Closing the group lets any event still held go ahead.
+        if (fanotify_ >= 0) ::close(fanotify_);
+        if (stop_ >= 0) ::close(stop_);
+    }
+    SlowMedium(const SlowMedium&) = delete;
+    SlowMedium& operator=(const SlowMedium&) = delete;
+
+    int error() const { return error_; }
+    bool opened() const { return bandPaintsAtOpen_ >= 0; }
+    int bandPaintsAtOpen() const { return bandPaintsAtOpen_; }
+    int reads() const { return reads_; }
+
+  private:
+    void run() {
+        alignas(fanotify_event_metadata) char buffer[4096];
+        pollfd fds[] = {{fanotify_, POLLIN, 0}, {stop_, POLLIN, 0}};
+        for (;;) {
+            if (::poll(fds, 2, -1) < 0) {
+                if (errno == EINTR) continue;
+                return;
+            }
+            if (fds[1].revents != 0) return;
+            ssize_t left = ::read(fanotify_, buffer, sizeof buffer);
+            if (left < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            if (left <= 0) return;
+            auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
+            for (; FAN_EVENT_OK(event, left); event = FAN_EVENT_NEXT(event, left)) {
+                if (event->fd < 0) continue;
+                held(event->mask);
+                const fanotify_response allow{event->fd, FAN_ALLOW};
+                [[maybe_unused]] const ssize_t n = ::write(fanotify_, &allow, sizeof allow);
+                ::close(event->fd);
+            }
+        }
     }
 
-    QString fifo_;
-    std::vector<std::uint8_t> bytes_;
+    // What the medium does while the program waits in an open or a read.
+    void held(std::uint64_t mask) {
+        if ((mask & FAN_OPEN_PERM) != 0 && bandPaintsAtOpen_ < 0) {
+            bandPaintsAtOpen_ = counts_.bandPaints.load();
+            counts_.reading = true;
+        }
+        if ((mask & FAN_ACCESS_PERM) == 0) return;
+        std::this_thread::sleep_for(kReadPause);
+        const int read = ++reads_;
+        // A key typed meanwhile waits until the command is done.
+        if (read == keyRead_) QCoreApplication::postEvent(keyTarget_, key_.release());
+        // The read of the last bytes lets the program finish; what it paints then is no longer
+        // counted.
+        if (read == lastRead_) counts_.reading = false;
+    }
+
     Counts& counts_;
-    std::atomic<bool> opened_{false};
+    QObject* keyTarget_;
+    std::unique_ptr<QEvent> key_;
+    int lastRead_ = 0;
+    int keyRead_ = 0;
+    int error_ = 0;
+    int fanotify_ = -1;
+    int stop_ = -1;
     std::atomic<int> bandPaintsAtOpen_{-1};
+    std::atomic<int> reads_{0};
     std::thread thread_;
 };
 
@@ -257,12 +321,12 @@ class WindowReportingTest : public GuiTestFixture {
     // A set on a slow medium: the status line and the bar are painted before the file is opened,
     // then again while it trickles in, and nothing else is; a key typed meanwhile waits.
     void slowSetShowsItsProgress() {
-        const QString fifo = basePath() + QStringLiteral("/medium");
-        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
-        QVERIFY(QFile::link(fifo, workFile(QStringLiteral("slow.syx"))));
         const bw::SetStream set = bw::fixtures::SampleSet(5);
-        std::vector<std::uint8_t> bytes =
-            bw::fixtures::SysExDump(set, bw::fixtures::SetFileLayout());
+        // About ten reads' worth, well under what a load reads at most.
+        const std::vector<std::uint8_t> bytes = WithClockAfterData(
+            bw::fixtures::SysExDump(set, bw::fixtures::SetFileLayout()), set.size(), 10);
+        const QString path = workFile(QStringLiteral("slow.syx"));
+        QVERIFY(WriteBytes(path, ToBytes(bytes)));
 
         SlowMedium::Counts seen;
         counts = &seen;
@@ -276,18 +340,29 @@ class WindowReportingTest : public GuiTestFixture {
 
         Seen dialog;
         {
-            SlowMedium medium(fifo, std::move(bytes), seen, list,
+            SlowMedium medium(path, seen, list,
                               new QKeyEvent(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier));
+            if (medium.error() == EPERM)
+                QSKIP("fanotify permission events need CAP_SYS_ADMIN: no slow medium to be had");
+            QVERIFY2(medium.error() == 0, std::strerror(medium.error()));
             AnswerNextDialog(Pick(QStringLiteral("slow.syx")), dialog, form.get());
             form->loadPatchSet();
             StopAnswering();
             QVERIFY(medium.opened());
             QVERIFY2(medium.bandPaintsAtOpen() >= 1,
                      "status line and bar not painted before the open");
+            qInfo("the set was read in %d reads", medium.reads());
         }
         QCOMPARE(dialog.shown, 1);
-        QCOMPARE(form->windowTitle(),
-                 texts::kLoadedSetTitlePrefix + workFile(QStringLiteral("slow.syx")));
+        QCOMPARE(form->windowTitle(), texts::kLoadedSetTitlePrefix + path);
+        // The clock bytes are skipped: the set is the plain dump's.
+        QCOMPARE(QString::fromStdString(bw::fixtures::Mismatch(form->library().setStream(), set)),
+                 QString());
+        for (int p = 0; p < bw::kSetPatches; ++p) {
+            const auto patch = std::span(set).subspan(p * bw::kPatchBytes, bw::kPatchBytes);
+            QCOMPARE(BankListOf(*form, p / 8)->item(p % 8)->text(),
+                     QString::fromStdString(bw::DecodePatchName(patch)));
+        }
         qInfo("status line painted %d times while the set trickled in",
               seen.bandPaintsReading.load());
         QVERIFY2(seen.bandPaintsReading >= 2,
