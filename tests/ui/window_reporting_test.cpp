@@ -209,7 +209,10 @@ class WindowReportingTest : public GuiTestFixture {
                 ++counts->bandPaints;
                 if (counts->reading) ++counts->bandPaintsReading;
             }
-            if (name.startsWith(QLatin1String("List1("))) {
+            // A bank list's entries are painted on its viewport.
+            const QObject* parent = watched->parent();
+            if (name.startsWith(QLatin1String("List1(")) ||
+                (parent && parent->objectName().startsWith(QLatin1String("List1(")))) {
                 ++counts->listPaints;
                 if (counts->reading) ++counts->listPaintsReading;
             }
@@ -331,9 +334,8 @@ class WindowReportingTest : public GuiTestFixture {
         SlowMedium::Counts seen;
         counts = &seen;
         keysDuringCommand = 0;
-        for (const char* n : {"Label2", "Shape1", "Shape2"}) named(n)->installEventFilter(this);
-        for (int b = 0; b < 8; ++b) BankListOf(*form, b)->viewport()->installEventFilter(this);
-        for (int b = 0; b < 8; ++b) BankListOf(*form, b)->installEventFilter(this);
+        // The application's filter sees every paint and key once; a filter on the widgets as well
+        // would count each paint twice.
         qApp->installEventFilter(this);
         QListWidget* list = BankListOf(*form, 0);
         ClickEntry(*form, 0, 1);
