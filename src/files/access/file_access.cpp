@@ -1,6 +1,7 @@
 #include "files/access/file_access.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -10,15 +11,44 @@
 
 namespace bw {
 
+namespace {
+
+std::filesystem::path NativePath(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+FileStamp StampOf(const struct stat& st) {
+    return FileStamp{st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec,
+                     st.st_ctim.tv_nsec};
+}
+
+}  // namespace
+
 // Plain system calls rather than QFile: QFile's open adds two stat calls, which cost more than
 // the whole decoding of a set, and its buffering would read past the data the walk needs.
-FileSource::FileSource(const QString& path) {
-    if (path.isEmpty()) return;  // no path chosen yet
-    const QByteArray name = QFile::encodeName(path);
+FileSource::FileSource(const std::filesystem::path& path) {
+    if (path.empty()) return;  // no path chosen yet
+    // Without O_NONBLOCK the open of a FIFO waits for a writer; O_NOCTTY keeps a terminal from
+    // becoming ours. Only the descriptor's own fstat tells what was opened, race-free.
     do {
-        fd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     } while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0) return;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        openError_ = FileError::NotRegularFile;
+        return;
+    }
+    // Regular files on local disks ignore O_NONBLOCK, but some network and user-space file
+    // systems would answer a read with EAGAIN.
+    ::fcntl(fd_, F_SETFL, 0);
+    openError_ = FileError::None;
+    opened_ = StampOf(st);
 }
+
+FileSource::FileSource(const QString& path) : FileSource(NativePath(path)) {}
 
 FileSource::~FileSource() {
     if (fd_ >= 0) ::close(fd_);
@@ -29,11 +59,18 @@ std::optional<std::size_t> FileSource::read(std::span<std::uint8_t> buffer) {
     do {
         got = ::read(fd_, buffer.data(), buffer.size());
     } while (got < 0 && errno == EINTR);
-    if (got < 0) {
-        isDirectory_ = errno == EISDIR;
-        return std::nullopt;
-    }
+    if (got < 0) return std::nullopt;
     return static_cast<std::size_t>(got);
+}
+
+std::optional<FileStamp> FileSource::stamp() const {
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return std::nullopt;
+    return StampOf(st);
+}
+
+bool FileSource::rewind() {
+    return fd_ >= 0 && ::lseek(fd_, 0, SEEK_SET) == 0;
 }
 
 FileError SaveFileAtomically(const QString& path, std::span<const std::uint8_t> bytes) {
@@ -53,22 +90,50 @@ FileError SaveFileAtomically(const QString& path, std::span<const std::uint8_t> 
     return file.commit() ? FileError::None : FileError::CannotWrite;
 }
 
-PatchFileRead LoadPatchFile(const QString& path) {
+namespace {
+
+// Runs `read` over `source` until the file looks the same after a walk as before it, twice at
+// most. A mix of old and new bytes is never handed on. One named result, built in place: the
+// 28 KiB set is never copied on its way out.
+template <typename Result, typename Read>
+Result ReadUnchanged(FileSource& source, const Read& read) {
+    Result result = read();
+    FileStamp before = source.openedStamp();
+    for (int attempt = 0;; ++attempt) {
+        const std::optional<FileStamp> after = source.stamp();
+        if (after && *after == before) return result;
+        if (!after || attempt > 0 || !source.rewind()) {
+            const FileForm form = result.form;
+            result = Result{};
+            result.error = after ? FileError::ChangedWhileRead : FileError::ReadFailed;
+            result.form = form;
+            return result;
+        }
+        before = *after;
+        result = read();
+    }
+}
+
+}  // namespace
+
+PatchFileRead LoadPatchFile(const std::filesystem::path& path) {
     FileSource source(path);
-    PatchFileRead read = source.isOpen() ? ReadPatchFile(source)
-                                         : PatchFileRead{FileError::CannotOpen, FileForm::Raw, {}};
-    if (source.isDirectory()) read.error = FileError::CannotOpen;
-    return read;
+    if (!source.isOpen()) return PatchFileRead{source.openError(), FileForm::Raw, {}};
+    return ReadUnchanged<PatchFileRead>(source, [&] { return ReadPatchFile(source); });
+}
+
+SetFileRead LoadSetFile(const std::filesystem::path& path, const SetProgress& progress) {
+    FileSource source(path);
+    if (!source.isOpen()) return SetFileRead{source.openError(), FileForm::Raw, SetStream{}};
+    return ReadUnchanged<SetFileRead>(source, [&] { return ReadSetFile(source, progress); });
+}
+
+PatchFileRead LoadPatchFile(const QString& path) {
+    return LoadPatchFile(NativePath(path));
 }
 
 SetFileRead LoadSetFile(const QString& path, const SetProgress& progress) {
-    // One named result, built in place: the 28 KiB set is never copied on its way out.
-    FileSource source(path);
-    SetFileRead read = source.isOpen()
-                           ? ReadSetFile(source, progress)
-                           : SetFileRead{FileError::CannotOpen, FileForm::Raw, SetStream{}};
-    if (source.isDirectory()) read.error = FileError::CannotOpen;
-    return read;
+    return LoadSetFile(NativePath(path), progress);
 }
 
 FileError SavePatchFile(const QString& path, const PatchData& data) {

@@ -6,6 +6,7 @@
 
 #include "core/patch.h"
 #include "files/codecs/byte_source.h"
+#include "files/codecs/dump_walk.h"
 #include "files/codecs/file_error.h"
 
 namespace bw {
@@ -26,12 +27,14 @@ struct SetFileRead {
 };
 
 // Reads the set stream from `source`: raw (the first 28,672 bytes) or the System Exclusive walk
-// over the stream as a whole. Reads nothing after the last data byte but one look-ahead byte.
-// `progress(k)`: System Exclusive, k = patches filled so far, reported each time it changes
-// (0 first, 64 last; it steps back by one where a message ends on a patch boundary); raw, k = the
-// patch just read, 0..63. Fails when the source ends first (Truncated), on an F7h at byte 9
-// (BadFraming) or on a read error.
-SetFileRead ReadSetFile(ByteSource& source, const SetProgress& progress = {});
+// over the stream as a whole (ReadDump), which skips real-time bytes. Reads nothing after the
+// last data byte but one look-ahead byte, and no more than `limit` bytes. `progress(k)`: System
+// Exclusive, k = patches filled so far, reported each time it changes (0 first, 64 last; it steps
+// back by one where a message ends on a patch boundary); raw, k = the patch just read, 0..63.
+// Fails when the source ends first (Truncated), on an F7h at byte 9 (BadFraming), on another
+// status byte among the data (StatusByte), past the limit (OverReadLimit) or on a read error.
+SetFileRead ReadSetFile(ByteSource& source, const SetProgress& progress = {},
+                        std::size_t limit = kReadLimit);
 
 // Replaces `out` with the 29,792-byte file of `stream`; `progress(k)` after each message, k =
 // patches written completely so far. Refuses a stream holding a byte of 80h or above with
