@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -80,6 +81,50 @@ TEST_F(FileAccess, SaveThenLoadRoundTrips) {
     EXPECT_EQ(patchRead.form, FileForm::SystemExclusive);
     EXPECT_EQ(fixtures::Mismatch(patchRead.data, patch), "");
     EXPECT_EQ(entries(), (QStringList{"one.syx", "set.syx"}));  // no temporary files left
+}
+
+// Byte paths: a name that is not UTF-8 loads, and nothing but a regular file is ever opened, so
+// a FIFO with no writer cannot hold the load (it would block in open or read otherwise).
+TEST_F(FileAccess, BytePathLoads) {
+    const std::filesystem::path dir = QFile::encodeName(dir_.path()).toStdString();
+    const std::filesystem::path latin1 = dir / std::string("caf\xe9 \xff.syx");
+    const SetStream set = fixtures::SampleSet(4);
+    {
+        std::vector<std::uint8_t> bytes;
+        ASSERT_EQ(WriteSetFile(set, bytes), FileError::None);
+        FILE* f = std::fopen(latin1.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+        std::fclose(f);
+    }
+    const SetFileRead read = LoadSetFile(latin1);
+    ASSERT_EQ(read.error, FileError::None);
+    EXPECT_EQ(fixtures::Mismatch(read.stream, set), "");
+    EXPECT_EQ(LoadPatchFile(latin1).error, FileError::None);
+    FileSource source(latin1);
+    EXPECT_EQ(source.openError(), FileError::None);
+    EXPECT_EQ(source.size(), std::uint64_t{kSetFileBytes});
+
+    ASSERT_EQ(::mkfifo((dir / "pipe.syx").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("pipe.syx", (dir / "link.syx").c_str()), 0);
+    ASSERT_EQ(::mkdir((dir / "folder.syx").c_str(), 0700), 0);
+    const struct {
+        std::filesystem::path path;
+        FileError error;
+    } refused[] = {
+        {dir / "pipe.syx", FileError::NotRegularFile},
+        {dir / "link.syx", FileError::NotRegularFile},
+        {dir / "folder.syx", FileError::NotRegularFile},
+        {"/dev/null", FileError::NotRegularFile},
+        {dir / "missing.syx", FileError::CannotOpen},
+        {{}, FileError::CannotOpen},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.path.native());
+        EXPECT_EQ(LoadSetFile(c.path).error, c.error);
+        EXPECT_EQ(LoadPatchFile(c.path).error, c.error);
+        EXPECT_FALSE(FileSource(c.path).isOpen());
+    }
 }
 
 TEST_F(FileAccess, ReadOnlyFileLoadsAndStaysUnchanged) {
