@@ -1,6 +1,7 @@
-// What the walk both readers share does with bytes a MIDI capture or a hostile file holds:
-// real-time bytes, other status bytes, and more bytes than any real dump needs. Every case is
-// also held to the reference walk, at every chunking of the reads.
+// The edges of what the walk both readers share does with bytes a MIDI capture or a hostile file
+// holds (the shared variant table has the common cases): real-time bytes around the look-ahead,
+// status bytes at the first and last data byte, and more bytes than the read limit allows. Every
+// case is also held to the reference walk, at every chunking of the reads.
 #include "files/codecs/dump_walk.h"
 
 #include <gtest/gtest.h>
@@ -13,38 +14,28 @@
 #include "files/codecs/byte_source.h"
 #include "files/codecs/patch_file.h"
 #include "files/codecs/set_file.h"
+#include "support/codecs/counting_source.h"
 #include "support/codecs/dump_fixtures.h"
 #include "support/codecs/reference_walk.h"
+#include "support/codecs/trickle_source.h"
 
 namespace bw {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Hands out at most `most` bytes per read (all asked for when 0): chunk edges fall everywhere.
-class ChunkedSource final : public ByteSource {
-  public:
-    ChunkedSource(std::span<const std::uint8_t> bytes, std::size_t most)
-        : memory_(bytes), most_(most) {}
-    std::optional<std::size_t> read(std::span<std::uint8_t> buffer) override {
-        return memory_.read(most_ ? buffer.first(std::min(buffer.size(), most_)) : buffer);
-    }
-    std::size_t consumed() const { return memory_.consumed(); }
-
-  private:
-    MemorySource memory_;
-    std::size_t most_;
-};
-
-// One reader over `bytes`, as the oracle sees a result.
+// One reader over `bytes`, `most` bytes per read at most (all asked for when 0), as the oracle
+// sees a result.
 fixtures::WalkOutcome Read(bool set, const Bytes& bytes, std::size_t limit, std::size_t most) {
-    ChunkedSource source(bytes, most);
+    MemorySource memory(bytes);
+    fixtures::TrickleSource trickle(bytes, most);
+    fixtures::CountingSource source(most ? static_cast<ByteSource&>(trickle) : memory);
     if (set) {
         const SetFileRead r = ReadSetFile(source, {}, limit);
-        return {r.error, r.form, Bytes(r.stream.begin(), r.stream.end()), source.consumed()};
+        return {r.error, r.form, Bytes(r.stream.begin(), r.stream.end()), source.bytes()};
     }
     const PatchFileRead r = ReadPatchFile(source, limit);
-    return {r.error, r.form, Bytes(r.data.begin(), r.data.end()), source.consumed()};
+    return {r.error, r.form, Bytes(r.data.begin(), r.data.end()), source.bytes()};
 }
 
 struct Case {
@@ -79,16 +70,9 @@ std::vector<Case> Cases() {
 
     std::vector<Case> v = {
         // Real-time bytes are not data, wherever they fall.
-        {"set: real-time before every 7th byte", true, fixtures::WithRealTime(setFile, 7), ok, set},
-        {"patch: real-time before every 7th byte", false, fixtures::WithRealTime(patchFile, 7), ok,
-         patch},
         {"patch: real-time before every byte", false, fixtures::WithRealTime(patchFile, 1), ok,
          patch},
         {"set: real-time before every byte", true, fixtures::WithRealTime(setFile, 1), ok, set},
-        {"set: real-time right after the first F0h", true, fixtures::InsertedAt(setFile, 1, clock),
-         ok, set},
-        {"set: real-time inside a later header", true,
-         fixtures::InsertedAt(setFile, 266 * 9 + 4, clock), ok, set},
         {"patch: real-time between a checksum in the last cell and its F7h", false,
          fixtures::InsertedAt(patchSplit, 8 + 447 + 1, clock), ok, patch},
         {"set: real-time between a checksum in the last cell and its F7h", true,
@@ -99,21 +83,9 @@ std::vector<Case> Cases() {
          fixtures::InsertedAt(fixtures::TruncatedTo(setFile, setLastData + 1), setLastData + 1,
                               clock),
          ok, set},
-        {"patch: real-time bytes of a raw file are data", false,
-         fixtures::WithByte(fixtures::RawDump(patchData), 10, 0xF8), ok,
-         fixtures::WithByte(patch, 10, 0xF8)},
-        {"set: raw file with every byte value", true,
-         fixtures::WithByte(fixtures::WithByte(fixtures::RawDump(setData), 1, 0xF0), 2, 0x80), ok,
-         fixtures::WithByte(fixtures::WithByte(set, 1, 0xF0), 2, 0x80)},
-
         // Other status bytes where data belongs end the load; inside a header they are stepped
         // over like any header byte (a header begins with one, F0h).
-        {"set: status byte as a checksum", true, fixtures::WithByte(setFile, 8 + 256, 0x90),
-         status},
         {"set: F7h inside a later header", true, fixtures::WithByte(setFile, 266 * 2 + 3, 0xF7), ok,
-         set},
-        {"set: status bytes inside a later header", true,
-         fixtures::WithByte(fixtures::WithByte(setFile, 266 * 2, 0x80), 266 * 2 + 5, 0xF3), ok,
          set},
         {"set: F0h after the last data byte", true,
          fixtures::InsertedAt(fixtures::TruncatedTo(setFile, setLastData + 1), setLastData + 1,
@@ -140,8 +112,6 @@ std::vector<Case> Cases() {
          std::nullopt, 2048},
         {"patch: data-less messages that end first", false, fixtures::DatalessMessages(300),
          FileError::Truncated, std::nullopt, 4096},
-        {"set: data-less messages, then a whole dump, within the limit", true,
-         fixtures::InsertedAt(setFile, 0, fixtures::DatalessMessages(1000)), ok, std::nullopt},
         {"patch: limit 0, empty file", false, {}, FileError::Truncated, std::nullopt, 0},
         {"patch: limit 0", false, patchFile, over, std::nullopt, 0},
     };
@@ -156,7 +126,7 @@ std::vector<Case> Cases() {
     return v;
 }
 
-TEST(DumpWalk, StatusBytesAndReadLimit) {
+TEST(DumpWalk, EdgesOfStatusBytesAndTheReadLimit) {
     for (const Case& c : Cases()) {
         const std::size_t cells = c.set ? kSetBytes : kPatchBytes;
         const fixtures::WalkOutcome expected = fixtures::ReferenceWalk(c.bytes, cells, c.limit);

@@ -43,17 +43,17 @@ std::size_t FirstHighByte(std::span<const std::uint8_t> bytes) {
 
 // Forward reading in bounded memory. Each refill reads at most what the caller allows, so no
 // byte beyond what the walk needs (and its one look-ahead) ever leaves the source. A refill can
-// land in a caller's span instead of the own buffer: the cells themselves, which saves a copy.
-// At most `limit` bytes are handed on; one more is read to tell a longer source from one that
-// ends right there.
+// go straight into the caller's cells instead of the cursor's buffer, which saves a copy. At
+// most `limit` bytes are handed on; one more is read to tell a longer source from one that ends
+// right there.
 class Cursor {
   public:
     Cursor(ByteSource& source, std::size_t limit)
         : source_(source), limit_(std::min(limit, std::numeric_limits<std::size_t>::max() - 1)) {}
 
     // The bytes not consumed yet; when none are left, reads at most `allowance` new ones into
-    // `into` (or the own buffer when `into` is empty). Empty at the end of the source, after a
-    // read error and past the limit (see endError()).
+    // `into` (or the cursor's buffer when `into` is empty). Empty at the end of the source, after
+    // a read error and past the limit (see endError()).
     std::span<const std::uint8_t> fill(std::size_t allowance, std::span<std::uint8_t> into = {}) {
         if (begin_ == end_ && !failed_ && !over_) {
             const std::span<std::uint8_t> target = into.empty() ? std::span(buffer_) : into;

@@ -132,9 +132,10 @@ std::string Disagreement(const WalkOutcome& expected, const WalkOutcome& actual)
                 std::to_string(*diff.first) + ", not " + std::to_string(*diff.second));
         }
     }
-    if (expected.error == FileError::None && actual.consumed != expected.consumed) {
-        add("read " + std::to_string(actual.consumed) + " bytes, not " +
-            std::to_string(expected.consumed));
+    if (expected.error == FileError::None && actual.consumed && expected.consumed &&
+        *actual.consumed != *expected.consumed) {
+        add("read " + std::to_string(*actual.consumed) + " bytes, not " +
+            std::to_string(*expected.consumed));
     }
     return text;
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -14,8 +15,8 @@ namespace bw::fixtures {
 struct WalkOutcome {
     FileError error = FileError::None;
     FileForm form = FileForm::Raw;
-    std::vector<std::uint8_t> cells;  // all zeros after a failure
-    std::size_t consumed = 0;         // bytes taken from the file; compared on success only
+    std::vector<std::uint8_t> cells;      // all zeros after a failure
+    std::optional<std::size_t> consumed;  // bytes taken from the file; compared on success only
 };
 
 // A second reader, written apart from the real one and as plainly as possible: one byte at a
