@@ -41,9 +41,6 @@ FileSource::FileSource(const std::filesystem::path& path) {
         openError_ = FileError::NotRegularFile;
         return;
     }
-    // Regular files on local disks ignore O_NONBLOCK, but some network and user-space file
-    // systems would answer a read with EAGAIN.
-    ::fcntl(fd_, F_SETFL, 0);
     openError_ = FileError::None;
     opened_ = StampOf(st);
 }
@@ -55,12 +52,19 @@ FileSource::~FileSource() {
 }
 
 std::optional<std::size_t> FileSource::read(std::span<std::uint8_t> buffer) {
-    ssize_t got;
-    do {
-        got = ::read(fd_, buffer.data(), buffer.size());
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) return std::nullopt;
-    return static_cast<std::size_t>(got);
+    for (;;) {
+        const ssize_t got = ::read(fd_, buffer.data(), buffer.size());
+        if (got >= 0) return static_cast<std::size_t>(got);
+        if (errno == EINTR) continue;
+        // Regular files on local disks ignore O_NONBLOCK, but some network and user-space file
+        // systems answer EAGAIN: from then on the file is read blocking, as any file is. Cleared
+        // only then, since the extra system call costs about as much as a read.
+        if ((errno == EAGAIN || errno == EWOULDBLOCK) && !blocking_) {
+            blocking_ = true;
+            if (::fcntl(fd_, F_SETFL, 0) == 0) continue;
+        }
+        return std::nullopt;
+    }
 }
 
 std::optional<FileStamp> FileSource::stamp() const {

@@ -53,6 +53,7 @@ class FileSource final : public ByteSource {
     int fd_ = -1;
     FileError openError_ = FileError::CannotOpen;
     FileStamp opened_;
+    bool blocking_ = false;  // O_NONBLOCK cleared after a read answered EAGAIN
 };
 
 // Replaces the file at `path` with exactly `bytes` by writing a temporary file beside it, syncing
