@@ -35,9 +35,16 @@ fi
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "depends: $depends"
-for lib in libqt6widgets6 libqt6printsupport6 libqt6gui6 libqt6core6 libc6 libstdc++6; do
+for lib in libqt6widgets6 libcups2 libqt6gui6 libqt6core6 libc6 libstdc++6; do
     grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib (shlibdeps not applied?)"
 done
+# Printing goes through libcups; Qt's print support is no longer used.
+if grep -q libqt6printsupport6 <<<"$depends"; then
+    fail "Depends names Qt's print support"
+fi
+recommends=$(dpkg-deb -f "$deb" Recommends)
+echo "recommends: $recommends"
+grep -qw qt6-wayland <<<"$depends, $recommends" || fail "neither Depends nor Recommends names qt6-wayland"
 if [ "$(id -u)" -eq 0 ]; then
     apt-get install --simulate -qq "$deb" >/dev/null || fail "apt cannot satisfy the package's dependencies"
 fi
