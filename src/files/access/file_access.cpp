@@ -6,7 +6,9 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace bw {
@@ -25,7 +27,7 @@ FileStamp StampOf(const struct stat& st) {
 }  // namespace
 
 // Plain system calls rather than QFile: QFile's open adds two stat calls, which cost more than
-// the whole decoding of a set, and its buffering would read past the data the walk needs.
+// the whole decoding of a set.
 FileSource::FileSource(const std::filesystem::path& path) {
     if (path.empty()) return;  // no path chosen yet
     // Without O_NONBLOCK the open of a FIFO waits for a writer; O_NOCTTY keeps a terminal from
@@ -52,6 +54,24 @@ FileSource::~FileSource() {
 }
 
 std::optional<std::size_t> FileSource::read(std::span<std::uint8_t> buffer) {
+    // The walk asks for exactly what it needs next, which for a set file takes three asks; a
+    // system call costs as much as the decoding of several messages, so small asks are served
+    // from one read of a block.
+    if (aheadBegin_ == aheadEnd_) {
+        if (buffer.size() >= kAheadBytes) return readFile(buffer);
+        if (!ahead_) ahead_ = std::make_unique_for_overwrite<std::uint8_t[]>(kAheadBytes);
+        const auto got = readFile(std::span(ahead_.get(), kAheadBytes));
+        if (!got) return std::nullopt;
+        aheadBegin_ = 0;
+        aheadEnd_ = *got;
+    }
+    const std::size_t n = std::min(buffer.size(), aheadEnd_ - aheadBegin_);
+    if (n > 0) std::memcpy(buffer.data(), ahead_.get() + aheadBegin_, n);
+    aheadBegin_ += n;
+    return n;
+}
+
+std::optional<std::size_t> FileSource::readFile(std::span<std::uint8_t> buffer) {
     for (;;) {
         const ssize_t got = ::read(fd_, buffer.data(), buffer.size());
         if (got >= 0) return static_cast<std::size_t>(got);
@@ -74,6 +94,7 @@ std::optional<FileStamp> FileSource::stamp() const {
 }
 
 bool FileSource::rewind() {
+    aheadBegin_ = aheadEnd_ = 0;
     return fd_ >= 0 && ::lseek(fd_, 0, SEEK_SET) == 0;
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -24,11 +25,13 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
-// A regular file opened read-only, unbuffered, so each read takes exactly the bytes asked for
-// from the file, and closed by the destructor. Opening never creates a file and never blocks:
-// the open itself does not wait (O_NONBLOCK, no controlling terminal), and the open descriptor
-// is checked with fstat, so a FIFO, a device, a socket or a directory is closed again unread
-// (NotRegularFile). The path is taken as bytes; the QString form encodes it as Qt does.
+// A regular file opened read-only and closed by the destructor. An ask of 32 KiB or more reads
+// the file straight into the caller's buffer; a smaller one is served from one read of the next
+// 32 KiB, so a whole set file takes one system call and no read goes more than 32 KiB past what
+// was asked for. Opening never creates a file and never blocks: the open itself does not wait
+// (O_NONBLOCK, no controlling terminal), and the open descriptor is checked with fstat, so a
+// FIFO, a device, a socket or a directory is closed again unread (NotRegularFile). The path is
+// taken as bytes; the QString form encodes it as Qt does.
 class FileSource final : public ByteSource {
   public:
     explicit FileSource(const std::filesystem::path& path);
@@ -50,10 +53,15 @@ class FileSource final : public ByteSource {
     bool rewind();
 
   private:
+    std::optional<std::size_t> readFile(std::span<std::uint8_t> buffer);
     int fd_ = -1;
     FileError openError_ = FileError::CannotOpen;
     FileStamp opened_;
     bool blocking_ = false;  // O_NONBLOCK cleared after a read answered EAGAIN
+    static constexpr std::size_t kAheadBytes = 32 * 1024;
+    std::unique_ptr<std::uint8_t[]> ahead_;  // made at the first small ask
+    std::size_t aheadBegin_ = 0;
+    std::size_t aheadEnd_ = 0;
 };
 
 // Replaces the file at `path` with exactly `bytes` by writing a temporary file beside it, syncing
