@@ -8,6 +8,7 @@
 #include <span>
 
 #include "core/patch.h"
+#include "files/access/atomic_save.h"
 #include "files/codecs/byte_source.h"
 #include "files/codecs/file_error.h"
 #include "files/codecs/patch_file.h"
@@ -64,10 +65,8 @@ class FileSource final : public ByteSource {
     std::size_t aheadEnd_ = 0;
 };
 
-// Replaces the file at `path` with exactly `bytes` by writing a temporary file beside it, syncing
-// it to disk and renaming it over the target. On failure the target keeps its old content (or
-// stays absent) and no file is left behind. CannotCreate: no temporary file can be made or the
-// target is a directory or read-only; CannotWrite: writing, syncing or renaming failed.
+// SaveFileAtomically (files/access/atomic_save.h) on the path's bytes in the local encoding;
+// an empty path fails with CannotCreate.
 FileError SaveFileAtomically(const QString& path, std::span<const std::uint8_t> bytes);
 
 // The file commands' entry points: one call each, the file closed again on return. A load
@@ -80,9 +79,14 @@ SetFileRead LoadSetFile(const std::filesystem::path& path, const SetProgress& pr
 // The same for the window's paths.
 PatchFileRead LoadPatchFile(const QString& path);
 SetFileRead LoadSetFile(const QString& path, const SetProgress& progress = {});
-// A save refuses data of 80h and above (NotSevenBit) before touching the file.
+// A save refuses data of 80h and above (NotSevenBit) before touching the file, then fails as
+// SaveFileAtomically does. The path overloads take the name as bytes, for names that are not
+// in the local encoding.
 FileError SavePatchFile(const QString& path, const PatchData& data);
+FileError SavePatchFile(const std::filesystem::path& path, const PatchData& data);
 FileError SaveSetFile(const QString& path, const SetStream& stream,
+                      const SetProgress& progress = {});
+FileError SaveSetFile(const std::filesystem::path& path, const SetStream& stream,
                       const SetProgress& progress = {});
 
 }  // namespace bw
