@@ -231,6 +231,9 @@ class WindowReportingTest : public GuiTestFixture {
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     }
     void cleanup() {
+        // Also after a case that stopped early: its counts are gone.
+        qApp->removeEventFilter(this);
+        counts = nullptr;
         form.reset();
         leaveWorkFolder();
     }
