@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QStyle>
 
+#include "ui/common/focus_mark_delegate.h"
 #include "ui/dialogs/file_system.h"
 
 namespace bw {
@@ -17,6 +18,7 @@ DirList::DirList(const QString& path, QWidget* parent) : QTreeWidget(parent) {
     setIndentation(8);
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setItemDelegate(new FocusMarkDelegate(this));
     path_ = ReadableDirectory(path);
     if (path_.isEmpty()) path_ = QDir::rootPath();
     connect(this, &QTreeWidget::itemDoubleClicked, this,
