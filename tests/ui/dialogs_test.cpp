@@ -113,7 +113,8 @@ class DialogsTest : public GuiTestFixture {
     }
 
     // A link is offered when it leads to a regular file; one to a FIFO or a device (whose reading
-    // never ends) or to nothing is not, and neither is a FIFO itself.
+    // never ends) or to nothing is not, and neither is a FIFO itself. Dir1 offers a link to a
+    // folder as a folder, and none of the others.
     void fileListOffersOnlyRegularFilesBehindLinks_data() {
         QTest::addColumn<bool>("load");
         QTest::newRow("load") << true;
@@ -134,12 +135,21 @@ class DialogsTest : public GuiTestFixture {
         for (const Link& link : links)
             QVERIFY2(QFile::link(link.target, workFile(QLatin1String(link.name))), link.name);
         QStringList listed;
-        auto look = [&](FileChooser* d) { listed = FileNamesShown(d); };
+        QStringList folders;
+        auto look = [&](FileChooser* d) {
+            listed = FileNamesShown(d);
+            const QTreeWidgetItem* here = DirListOf(d)->currentItem();
+            for (int i = 0; here && i < here->childCount(); ++i) folders << here->child(i)->text(0);
+        };
         if (load)
             ShowLoad(look);
         else
             ShowSave(look);
         QCOMPARE(listed, QStringList({"a.syx", "B.SYX", "c.d50", "d.P50", "to-file.syx"}));
+        QVERIFY2(folders.contains("to-folder.syx"), qPrintable(folders.join(", ")));
+        for (const char* notAFolder : {"to-file.syx", "to-fifo.syx", "to-zero.syx", "to-null.d50",
+                                       "dangling.syx", "pipe.syx"})
+            QVERIFY2(!folders.contains(QLatin1String(notAFolder)), notAFolder);
     }
 
     // A name cut off at File1's edge shows whole as a tool tip; one that fits shows none.

@@ -57,9 +57,13 @@ void DirList::refresh() {
     }
     const QFileInfoList subdirs =
         QDir(path_).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo& sub : subdirs)
+    for (const QFileInfo& sub : subdirs) {
+        // QDir::Dirs lets through links to devices and FIFOs too; only what is a folder once
+        // links are followed can be opened.
+        if (!sub.isDir()) continue;
         add(new QTreeWidgetItem(current, {sub.fileName()}), closed,
             JoinPath(path_, sub.fileName()));
+    }
     expandAll();
     setCurrentItem(current);
     scrollToItem(current);
