@@ -1,0 +1,102 @@
+#include "tool/dump_input.h"
+
+#include <array>
+#include <optional>
+#include <span>
+
+#include "files/access/file_access.h"
+#include "files/codecs/patch_file.h"
+#include "files/codecs/prefixed_source.h"
+#include "files/codecs/set_file.h"
+
+namespace bw {
+
+namespace {
+
+constexpr std::size_t kHeadBytes = 8;  // enough to tell a Standard MIDI File
+
+struct ReaderResult {
+    FileError error;
+    FileForm form;
+};
+
+template <typename Reader>
+InputRead ReadInput(const std::filesystem::path& path, Reading reading, const Surveyed& surveyed,
+                    Reader&& reader) {
+    InputRead result;
+    FileSource file(path);
+    if (!file.isOpen()) {
+        result.error = file.openError();
+        return result;
+    }
+    result.fileSize = file.size();
+    // The first bytes tell the kind of file; the reader then gets them again, as if unread.
+    std::array<std::uint8_t, kHeadBytes> head{};
+    std::size_t got = 0;
+    while (got < head.size()) {
+        const auto n = file.read(std::span(head).subspan(got));
+        if (!n) {
+            result.error = FileError::ReadFailed;
+            return result;
+        }
+        if (*n == 0) break;
+        got += *n;
+    }
+    const auto first = std::span<const std::uint8_t>(head).first(got);
+    result.midiFile = IsMidiFileHeader(first);
+    PrefixedSource replay(first, file);
+    ByteSource* source = &replay;
+    std::optional<MidiFileSource> midi;
+    if (result.midiFile && reading == Reading::Convert) {
+        midi.emplace(replay);
+        source = &*midi;
+    }
+    std::optional<DumpSurvey> survey;
+    if (surveyed) {
+        survey.emplace(*source);
+        source = &*survey;
+    }
+    const ReaderResult read = reader(*source);
+    result.error = read.error;
+    if (midi) {
+        result.form = InputForm::MidiFile;
+        result.midiFormat = midi->format();
+        result.midiSysExEvents = midi->sysExEvents();
+        result.fileBytesRead = midi->fileBytes();
+        // The source fails as a read error; the reason is the file's.
+        if (read.error != FileError::None) result.midiError = midi->error();
+    } else {
+        result.form =
+            read.form == FileForm::SystemExclusive ? InputForm::SystemExclusive : InputForm::Raw;
+        if (survey) result.fileBytesRead = survey->bytesRead();
+    }
+    if (survey) surveyed(*survey);
+    return result;
+}
+
+}  // namespace
+
+std::string InputReason(const InputRead& read) {
+    if (read.midiError != MidiError::None) return std::string(DescribeMidiError(read.midiError));
+    return std::string(DescribeFileError(read.error));
+}
+
+InputRead ReadSetInput(const std::filesystem::path& path, Reading reading, SetStream& stream,
+                       const Surveyed& surveyed) {
+    return ReadInput(path, reading, surveyed, [&](ByteSource& source) {
+        const SetFileRead read = ReadSetFile(source);
+        if (read.error == FileError::None) stream = read.stream;
+        return ReaderResult{read.error, read.form};
+    });
+}
+
+InputRead ReadPatchInput(const std::filesystem::path& path, Reading reading, PatchData& data,
+                         const Surveyed& surveyed) {
+    return ReadInput(path, reading, surveyed, [&](ByteSource& source) {
+        const PatchFileRead read = ReadPatchFile(source);
+        if (read.error == FileError::None) data = read.data;
+        return ReaderResult{read.error, read.form};
+    });
+}
+
+}  // namespace bw
