@@ -17,15 +17,13 @@
 #include "core/patch_names.h"
 #include "files/access/file_access.h"
 #include "files/codecs/set_file.h"
+#include "support/codecs/dump_fixtures.h"
 
 namespace {
 
 // A set with names and data in every patch, saved once as the file the load benchmarks read.
 struct Fixture {
     Fixture() {
-        for (std::size_t s = 0; s < stream.size(); ++s) {
-            stream[s] = static_cast<std::uint8_t>((s * 31 + 7) % 0x7F);
-        }
         if (!dir.isValid() ||
             bw::SaveSetFile(dir.filePath("set.syx"), stream) != bw::FileError::None) {
             std::fprintf(stderr, "cannot write the benchmark file\n");
@@ -42,7 +40,7 @@ struct Fixture {
     }
     // Beside the build tree rather than in a RAM disk, so syncs reach a real file system.
     QTemporaryDir dir{"bench-files-XXXXXX"};
-    bw::SetStream stream{};
+    bw::SetStream stream = bw::fixtures::SampleSet();
     QString setPath;
     std::string setPathBytes;
     QString savePath;

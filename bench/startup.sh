@@ -1,16 +1,79 @@
 #!/usr/bin/env bash
-# Times the start-up of the main window against an empty main window, as whole processes, on
-# Qt's offscreen platform. Usage: bench/startup.sh [BUILD_DIR] [extra hyperfine options]
+# Times the program's start-up against the empty main window with a menu bar, as whole processes
+# on Qt's offscreen platform, each ended after its window's first painted frame. Single runs
+# scatter widely with the machine's load, so the two run in alternated pairs and the figure that
+# counts is the median of the pairwise ratios; the one-label window is a second baseline that
+# shows what any window with text pays once.
+# With --instructions it counts each one's instructions under callgrind instead, a figure that does
+# not move with the load and shows where a change went.
+# Usage: bench/startup.sh [--instructions] [BUILD_DIR] [PAIRS]
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+instructions=false
+if [ "${1:-}" = --instructions ]; then
+    instructions=true
+    shift
+fi
 build=${1:-$root/build}
-shift || true
+pairs=${2:-100}
 bench="$build/bench"
-for exe in startup_empty startup_text startup_program; do
+names=(empty "one label" program)
+exes=(startup_empty startup_text startup_program)
+for exe in "${exes[@]}"; do
     [ -x "$bench/$exe" ] || { echo "startup.sh: $bench/$exe is not built" >&2; exit 1; }
 done
+[[ $pairs =~ ^[1-9][0-9]*$ ]] || { echo "startup.sh: PAIRS must be a positive number" >&2; exit 2; }
 
 export QT_QPA_PLATFORM=offscreen LANG=C.UTF-8
-exec hyperfine --shell=none --warmup 10 "${@:---min-runs=100}" \
-    -n empty "$bench/startup_empty" -n "one label" "$bench/startup_text" -n program "$bench/startup_program"
+
+if $instructions; then
+    command -v valgrind >/dev/null || { echo "startup.sh: valgrind is not installed" >&2; exit 1; }
+    out=$(mktemp -d)
+    trap 'rm -rf "$out"' EXIT
+    for k in 0 1 2; do
+        valgrind --tool=callgrind --callgrind-out-file="$out/$k" "$bench/${exes[$k]}" 2>"$out/log" >/dev/null ||
+            { cat "$out/log" >&2; exit 1; }
+        ir=$(awk '/^summary:/ { print $2 }' "$out/$k")
+        printf '  %-10s %12d instructions\n' "${names[$k]}" "$ir"
+    done
+    exit 0
+fi
+
+# Wall time of one run in microseconds, without forking a clock.
+run_us() {
+    local start end
+    start=${EPOCHREALTIME/[.,]/}
+    "$bench/$1" >/dev/null 2>&1 || { echo "startup.sh: $1 failed" >&2; exit 1; }
+    end=${EPOCHREALTIME/[.,]/}
+    echo $((end - start))
+}
+
+for _ in 1 2 3 4 5; do
+    for exe in "${exes[@]}"; do run_us "$exe" >/dev/null; done
+done
+
+# One line a round: the three times, in an order that turns each round so none always runs first.
+results=$(mktemp)
+trap 'rm -f "$results"' EXIT
+for ((i = 0; i < pairs; i++)); do
+    declare -A t=()
+    for ((k = 0; k < 3; k++)); do
+        j=$(((i + k) % 3))
+        t[$j]=$(run_us "${exes[$j]}")
+    done
+    echo "${t[0]} ${t[1]} ${t[2]}" >>"$results"
+    unset t
+done
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+ms() { awk -v c="$1" '{ print $c / 1000 }' "$results" | median; }
+ratio() { awk -v c="$1" '{ print $c / $1 }' "$results" | median; }
+
+printf 'startup.sh: %d alternated rounds on the offscreen platform\n' "$pairs"
+for c in 1 2 3; do
+    printf '  %-10s median %6.1f ms\n' "${names[$((c - 1))]}" "$(ms "$c")"
+done
+printf '  one label / empty: median ratio %.3f\n' "$(ratio 2)"
+program=$(ratio 3)
+printf '  program / empty:   median ratio %.3f (goal at most 1.15)\n' "$program"

@@ -1,14 +1,16 @@
-// The baseline for startup_program: the same program with an empty main window of the same size.
+// The yardstick for startup_program: an empty main window of the same size with a menu bar, ended
+// at the same point, once its first frame is painted.
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QTimer>
+
+#include "first_paint.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QMainWindow window;
     window.resize(552, 351 + window.menuBar()->sizeHint().height());
     window.show();
-    QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    new QuitAfterFirstPaint(window);
     return app.exec();
 }

@@ -1,13 +1,13 @@
-// Starts the program's main window and quits once the event loop has nothing left to do.
+// The program's own start-up, ended once its main window's first frame is painted.
 #include <QApplication>
-#include <QTimer>
 
+#include "app/startup.h"
+#include "first_paint.h"
 #include "ui/main_window/main_window.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    bw::MainWindow window;
-    window.show();
-    QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    const auto window = bw::startProgram();
+    new QuitAfterFirstPaint(*window);
     return app.exec();
 }

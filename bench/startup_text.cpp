@@ -1,10 +1,12 @@
 // A second baseline for startup_program: the empty main window with one line of text, so that the
-// cost every window with text pays once (the font configuration and database) is counted too.
+// cost every window with text pays once (the font configuration and database) is told apart from
+// the program's own.
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QTimer>
+
+#include "first_paint.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -12,6 +14,6 @@ int main(int argc, char* argv[]) {
     window.setCentralWidget(new QLabel(QStringLiteral("Ready")));
     window.resize(552, 351 + window.menuBar()->sizeHint().height());
     window.show();
-    QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    new QuitAfterFirstPaint(window);
     return app.exec();
 }

@@ -13,7 +13,7 @@ class BankView {
     virtual void setEntry(int bank, int slot, const std::string& text) = 0;
     virtual std::string entryText(int bank, int slot) const = 0;
     virtual int selectedEntry(int bank) const = 0;
-    // Changing the selection from the program must not raise the list's click.
+    // A selection set by the program is not a user's click: it must not run the selection step.
     virtual void setSelectedEntry(int bank, int slot) = 0;
     virtual void setStatus(const std::string& text) = 0;
 };

@@ -7,7 +7,7 @@
 
 namespace bw {
 
-void PatchLibrary::FormLoad(BankView& view) {
+void PatchLibrary::reset(BankView& view) {
     for (int p = 0; p < kSetPatches; ++p) {
         std::fill_n(Patches[p].Data.begin(), kPatchBytes, std::uint8_t{0});
     }
@@ -20,27 +20,27 @@ void PatchLibrary::FormLoad(BankView& view) {
     }
 }
 
-void PatchLibrary::ListClick(BankView& view, int Index) {
+void PatchLibrary::selectFromList(BankView& view, int bank) {
     for (int i = 0; i < kBanks; ++i) {
-        if (i != Index) view.setSelectedEntry(i, -1);
+        if (i != bank) view.setSelectedEntry(i, -1);
     }
-    const int s = view.selectedEntry(Index);
+    const int s = view.selectedEntry(bank);
     if (s >= 0) {
-        CurPatch = static_cast<std::int16_t>(Index * kSlots + s);
-        view.setStatus(view.entryText(Index, s));
+        CurPatch = static_cast<std::int16_t>(bank * kSlots + s);
+        view.setStatus(view.entryText(bank, s));
     }
 }
 
-void PatchLibrary::CopyPatch() {
+void PatchLibrary::copyPatch() {
     std::copy_n(Patches[CurPatch].Data.begin(), kPatchBytes, ClipPatch.Data.begin());
 }
 
-void PatchLibrary::PastePatch(BankView& view) {
+void PatchLibrary::pastePatch(BankView& view) {
     std::copy_n(ClipPatch.Data.begin(), kPatchBytes, Patches[CurPatch].Data.begin());
     nameFromData(view, CurPatch);
 }
 
-void PatchLibrary::CopyBank() {
+void PatchLibrary::copyBank() {
     const int bank = currentBank();
     for (int k = 0; k < kSlots; ++k) {
         const Patch& from = Patches[kSlots * bank + k];
@@ -49,7 +49,7 @@ void PatchLibrary::CopyBank() {
     }
 }
 
-void PatchLibrary::PasteBank(BankView& view) {
+void PatchLibrary::pasteBank(BankView& view) {
     const int bank = currentBank();
     for (int k = 0; k < kSlots; ++k) {
         Patch& to = Patches[kSlots * bank + k];
@@ -59,16 +59,13 @@ void PatchLibrary::PasteBank(BankView& view) {
     }
 }
 
-void PatchLibrary::StoreRawPatch(BankView& view) {
-    std::copy_n(RawPatch.begin(), kPatchBytes, Patches[CurPatch].Data.begin());
+void PatchLibrary::storePatch(BankView& view, const PatchData& data) {
+    Patches[CurPatch].setData(data);
     nameFromData(view, CurPatch);
 }
 
-PatchData PatchLibrary::FillRawPatch() {
-    std::copy_n(Patches[CurPatch].Data.begin(), kPatchBytes, RawPatch.begin());
-    PatchData out;
-    std::copy_n(RawPatch.begin(), kPatchBytes, out.begin());
-    return out;
+PatchData PatchLibrary::selectedPatchData() const {
+    return Patches[CurPatch].data();
 }
 
 SetStream PatchLibrary::setStream() const {
@@ -79,7 +76,7 @@ SetStream PatchLibrary::setStream() const {
     return stream;
 }
 
-void PatchLibrary::StoreSet(BankView& view, const SetStream& stream,
+void PatchLibrary::storeSet(BankView& view, const SetStream& stream,
                             const std::function<void(int)>& named) {
     for (int k = 0; k < kSetPatches; ++k) {
         std::copy_n(stream.begin() + k * kPatchBytes, kPatchBytes, Patches[k].Data.begin());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -10,42 +11,54 @@
 namespace bw {
 
 // The records the main window owns, and the steps and commands that work on them.
-// None of these can fail: every index is kept in range.
+// None of these can fail: the selected patch only ever comes from a bank and slot in range.
 class PatchLibrary {
   public:
-    std::array<Patch, kSetPatches + 1> Patches{};  // 0..63 are the set; 64 is never used
-    Patch ClipPatch{};
-    std::array<Patch, kSlots + 1> ClipBank{};  // 0..7 hold the copied bank; 8 is never used
-    std::array<std::uint8_t, 501> RawPatch{};  // single-patch file buffer, cells 0..447
-    std::int16_t CurPatch = 0;
+    using PatchArray = std::array<Patch, kSetPatches + 1>;  // 0..63 are the set; 64 is never used
+    using BankArray = std::array<Patch, kSlots + 1>;        // 0..7 hold a bank; 8 is never used
 
+    // Patch `index`, 0..64.
+    const Patch& patch(int index) const { return Patches[static_cast<std::size_t>(index)]; }
+    // Patch `index`, 0..64, for setting up a state directly; the commands never need it.
+    Patch& editPatch(int index) { return Patches[static_cast<std::size_t>(index)]; }
+    const PatchArray& patches() const { return Patches; }
+    const Patch& clipPatch() const { return ClipPatch; }
+    const BankArray& clipBank() const { return ClipBank; }
+    // The selected patch, 0..63.
+    int curPatch() const { return CurPatch; }
     int currentBank() const { return CurPatch / kSlots; }
 
     // Start-up step: zeroed data, placeholder names, the 64 entries appended.
-    void FormLoad(BankView& view);
-    // Selection step for a click in bank list `Index`.
-    void ListClick(BankView& view, int Index);
+    void reset(BankView& view);
+    // Selection step after the user clicked in bank list `bank`: clears the other lists and,
+    // when the list holds a selection, selects that patch and shows its entry in the status.
+    void selectFromList(BankView& view, int bank);
 
-    void CopyPatch();
-    void PastePatch(BankView& view);
-    void CopyBank();
-    void PasteBank(BankView& view);
+    void copyPatch();
+    void pastePatch(BankView& view);
+    void copyBank();
+    void pasteBank(BankView& view);
 
-    // Gives the selected patch the data in RawPatch cells 0..447, with the name decoded from it.
-    void StoreRawPatch(BankView& view);
-    // Copies the selected patch's cells 0..447 into RawPatch and returns them.
-    PatchData FillRawPatch();
+    // Gives the selected patch `data` (cell 448 untouched) and the name decoded from it.
+    void storePatch(BankView& view, const PatchData& data);
+    // The selected patch's 448 bytes.
+    PatchData selectedPatchData() const;
 
     // The set stream of patches 0..63.
     SetStream setStream() const;
     // Replaces the data of all 64 patches (cell 448 untouched), then names each patch from its
     // data and writes its entry; `named(k)` follows each patch k named.
-    void StoreSet(BankView& view, const SetStream& stream,
+    void storeSet(BankView& view, const SetStream& stream,
                   const std::function<void(int)>& named = {});
 
   private:
     // Writes a decoded name into a patch's Name and, unpadded, into its entry.
     void nameFromData(BankView& view, int index);
+
+    PatchArray Patches{};
+    Patch ClipPatch{};
+    BankArray ClipBank{};
+    std::int16_t CurPatch = 0;
 };
 
 }  // namespace bw

@@ -1,30 +1,51 @@
 #include "tool/set_names_lines.h"
 
-#include <algorithm>
-#include <span>
-
-#include "core/patch_names.h"
+#include "core/bank_view.h"
+#include "core/line_printer.h"
+#include "core/patch_library.h"
+#include "core/set_names_printout.h"
 
 namespace bw {
 
-// Interim composition; replaced by the window's own printout composition once that is in core.
+namespace {
+
+// The window's bank lists, which the tool has none of.
+class NoBankView final : public BankView {
+  public:
+    void appendEntry(int, const std::string&) override {}
+    void setEntry(int, int, const std::string&) override {}
+    std::string entryText(int, int) const override { return {}; }
+    int selectedEntry(int) const override { return -1; }
+    void setSelectedEntry(int, int) override {}
+    void setStatus(const std::string&) override {}
+};
+
+class CollectingPrinter final : public LinePrinter {
+  public:
+    void print(std::string_view text) override { line_ += text; }
+    void endLine() override {
+        lines_.push_back(std::move(line_));
+        line_.clear();
+    }
+    bool endDocument() override { return true; }
+    std::vector<std::string> take() { return std::move(lines_); }
+
+  private:
+    std::string line_;
+    std::vector<std::string> lines_;
+};
+
+}  // namespace
+
 std::vector<std::string> SetNamesPrintout(const SetStream& stream, std::string_view fileName) {
-    std::vector<Patch> patches(kSetPatches);
-    const std::span<const std::uint8_t> all(stream);
-    for (int p = 0; p < kSetPatches; ++p) {
-        PatchData data;
-        std::copy_n(all.begin() + p * kPatchBytes, kPatchBytes, data.begin());
-        patches[p].setData(data);
-        patches[p].setName(DecodePatchName(patches[p].Data));
-    }
-    std::vector<std::string> lines;
-    lines.push_back("D50 Patch Set Names - " + std::string(fileName));
-    lines.emplace_back();
-    const auto number = [](int n) { return " " + std::to_string(n) + " "; };
-    for (int i = 0; i < kSetPatches / 2; ++i) {
-        lines.push_back(number(i) + patches[i].name() + number(i + 32) + patches[i + 32].name());
-    }
-    return lines;
+    // The same steps as Load Patch Set, then Print Set Names: the names stored as the window
+    // stores them, the lines composed by the window's own printout.
+    PatchLibrary library;
+    NoBankView view;
+    library.storeSet(view, stream);
+    CollectingPrinter printer;
+    PrintSetNames(library, fileName, printer);
+    return printer.take();
 }
 
 }  // namespace bw

@@ -16,17 +16,17 @@ std::string padded(const std::string& s) {
 class LibraryTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        lib.FormLoad(view);
+        lib.reset(view);
         view.writes.clear();
     }
     // A user's click on entry `slot` of list `bank` (or on no entry, slot -1).
     void click(int bank, int slot) {
         view.selected[bank] = slot;
-        lib.ListClick(view, bank);
+        lib.selectFromList(view, bank);
     }
     // Puts a recognisable patch into slot `index`, with `name` in its name codes.
     void fillPatch(int index, std::uint8_t fill, const std::vector<std::uint8_t>& nameCodes) {
-        auto& d = lib.Patches[index].Data;
+        auto& d = lib.editPatch(index).Data;
         std::fill_n(d.begin(), bw::kPatchBytes, fill);
         std::fill_n(d.begin() + bw::kNameFirstCell, bw::kNameCodes, std::uint8_t{0});
         std::copy(nameCodes.begin(), nameCodes.end(), d.begin() + bw::kNameFirstCell);
@@ -38,23 +38,23 @@ class LibraryTest : public ::testing::Test {
 
 TEST(StartUp, ZeroesDataNamesAndFillsListsInOrder) {
     bw::PatchLibrary lib;
-    lib.Patches[5].Data[10] = 99;
+    lib.editPatch(5).Data[10] = 99;
     RecordingView view;
-    lib.FormLoad(view);
+    lib.reset(view);
 
     ASSERT_EQ(view.writes.size(), 64u);
     for (int p = 0; p < 64; ++p) {
         const std::string text =
             std::to_string(p / 8 + 1) + "-" + std::to_string(p % 8 + 1) + " empty";
         EXPECT_EQ(view.writes[p], (RecordingView::Write{p / 8, p % 8, text}));
-        EXPECT_EQ(lib.Patches[p].name(), padded(text));
-        for (int i = 0; i < bw::kPatchBytes; ++i) ASSERT_EQ(lib.Patches[p].Data[i], 0);
+        EXPECT_EQ(lib.patch(p).name(), padded(text));
+        for (int i = 0; i < bw::kPatchBytes; ++i) ASSERT_EQ(lib.patch(p).Data[i], 0);
     }
-    EXPECT_EQ(lib.Patches[63].name(), "8-8 empty           ");
-    EXPECT_EQ(lib.CurPatch, 0);
+    EXPECT_EQ(lib.patch(63).name(), "8-8 empty           ");
+    EXPECT_EQ(lib.curPatch(), 0);
     EXPECT_EQ(view.status, "Ready");
     for (int b = 0; b < 8; ++b) EXPECT_EQ(view.selected[b], -1);
-    EXPECT_EQ(lib.Patches[64].name(), std::string(20, '\0'));
+    EXPECT_EQ(lib.patch(64).name(), std::string(20, '\0'));
 }
 
 TEST_F(LibraryTest, SelectionSetsCurPatchAndStatusFromTheEntry) {
@@ -65,7 +65,7 @@ TEST_F(LibraryTest, SelectionSetsCurPatchAndStatusFromTheEntry) {
     const Case cases[] = {{2, 4, 20, "3-5 empty"}, {7, 7, 63, "8-8 empty"}, {0, 0, 0, "1-1 empty"}};
     for (const auto& c : cases) {
         click(c.bank, c.slot);
-        EXPECT_EQ(lib.CurPatch, c.curPatch);
+        EXPECT_EQ(lib.curPatch(), c.curPatch);
         EXPECT_EQ(view.status, c.status);
     }
 }
@@ -73,151 +73,164 @@ TEST_F(LibraryTest, SelectionSetsCurPatchAndStatusFromTheEntry) {
 TEST_F(LibraryTest, SelectionClearsTheOtherListsOnly) {
     click(1, 3);
     view.selected[5] = 2;  // the user clicks list 5 while list 1 holds a selection
-    lib.ListClick(view, 5);
+    lib.selectFromList(view, 5);
     for (int b = 0; b < 8; ++b) EXPECT_EQ(view.selected[b], b == 5 ? 2 : -1) << "list " << b;
-    EXPECT_EQ(lib.CurPatch, 42);
+    EXPECT_EQ(lib.curPatch(), 42);
 }
 
 TEST_F(LibraryTest, ClickLeavingNoSelectionClearsOthersButKeepsCurPatchAndStatus) {
     click(3, 6);
     click(6, -1);
     EXPECT_EQ(view.selected[3], -1);
-    EXPECT_EQ(lib.CurPatch, 30);
+    EXPECT_EQ(lib.curPatch(), 30);
     EXPECT_EQ(view.status, "4-7 empty");
 }
 
 TEST_F(LibraryTest, PastePatchBeforeAnyCopyGivesZeroDataAndBlankName) {
     click(4, 1);
-    lib.PastePatch(view);
-    for (int i = 0; i < bw::kPatchBytes; ++i) ASSERT_EQ(lib.Patches[33].Data[i], 0);
-    EXPECT_EQ(lib.Patches[33].name(), std::string(20, ' '));
+    lib.pastePatch(view);
+    for (int i = 0; i < bw::kPatchBytes; ++i) ASSERT_EQ(lib.patch(33).Data[i], 0);
+    EXPECT_EQ(lib.patch(33).name(), std::string(20, ' '));
     ASSERT_EQ(view.writes.size(), 1u);
     EXPECT_EQ(view.writes[0], (RecordingView::Write{4, 1, std::string(18, ' ')}));
 }
 
 TEST_F(LibraryTest, CopiedPlaceholderPastesAsEighteenSpacesNotThePlaceholder) {
-    lib.CopyPatch();  // patch 0, no click yet
+    lib.copyPatch();  // patch 0, no click yet
     click(2, 2);
-    lib.PastePatch(view);
-    EXPECT_EQ(lib.Patches[18].name(), std::string(20, ' '));
+    lib.pastePatch(view);
+    EXPECT_EQ(lib.patch(18).name(), std::string(20, ' '));
     EXPECT_EQ(view.lists[2][2], std::string(18, ' '));
 }
 
 TEST_F(LibraryTest, CopyPatchFromElevenPasteIntoThirtyTwo) {
     fillPatch(11, 0x2A, {19, 41, 32, 46, 0, 16, 27, 30, 0, 53, 63, 1});
-    lib.Patches[11].setName("old name");
-    const auto source = lib.Patches[11];
+    lib.editPatch(11).setName("old name");
+    const auto source = lib.patch(11);
     click(1, 3);
-    lib.CopyPatch();
+    lib.copyPatch();
     click(4, 0);
-    lib.PastePatch(view);
+    lib.pastePatch(view);
 
-    EXPECT_EQ(lib.Patches[32].data(), source.data());
-    EXPECT_EQ(lib.Patches[32].name(), "Soft Pad 1-A        ");
+    EXPECT_EQ(lib.patch(32).data(), source.data());
+    EXPECT_EQ(lib.patch(32).name(), "Soft Pad 1-A        ");
     EXPECT_EQ(view.lists[4][0], "Soft Pad 1-A      ");  // decoded text, not padded to 20
-    EXPECT_EQ(lib.Patches[11].Data, source.Data);
-    EXPECT_EQ(lib.Patches[11].name(), source.name());
-    EXPECT_EQ(lib.CurPatch, 32);
+    EXPECT_EQ(lib.patch(11).Data, source.Data);
+    EXPECT_EQ(lib.patch(11).name(), source.name());
+    EXPECT_EQ(lib.curPatch(), 32);
 }
 
 TEST_F(LibraryTest, PatchClipboardIsASnapshot) {
     fillPatch(0, 0x10, {1});
-    lib.CopyPatch();
+    lib.copyPatch();
     fillPatch(0, 0x20, {2});
     click(0, 5);
-    lib.PastePatch(view);
-    EXPECT_EQ(lib.Patches[5].Data[0], 0x10);
-    EXPECT_EQ(lib.Patches[5].name(), padded("A" + std::string(17, ' ')));
+    lib.pastePatch(view);
+    EXPECT_EQ(lib.patch(5).Data[0], 0x10);
+    EXPECT_EQ(lib.patch(5).name(), padded("A" + std::string(17, ' ')));
     // Pasting again gives the same content.
     click(0, 6);
-    lib.PastePatch(view);
-    EXPECT_EQ(lib.Patches[6].data(), lib.Patches[5].data());
+    lib.pastePatch(view);
+    EXPECT_EQ(lib.patch(6).data(), lib.patch(5).data());
 }
 
 TEST_F(LibraryTest, PasteBankBeforeAnyCopyGivesZeroDataAndZeroNames) {
     click(3, 2);
-    lib.PasteBank(view);
+    lib.pasteBank(view);
     for (int k = 0; k < 8; ++k) {
-        EXPECT_EQ(lib.Patches[24 + k].name(), std::string(20, '\0'));
+        EXPECT_EQ(lib.patch(24 + k).name(), std::string(20, '\0'));
         EXPECT_EQ(view.lists[3][k], std::string(20, '\0'));
-        for (int i = 0; i < bw::kPatchBytes; ++i) ASSERT_EQ(lib.Patches[24 + k].Data[i], 0);
+        for (int i = 0; i < bw::kPatchBytes; ++i) ASSERT_EQ(lib.patch(24 + k).Data[i], 0);
     }
 }
 
 TEST_F(LibraryTest, PasteBankKeepsTheCopiedNamesWithAllTwentyCharacters) {
     for (int k = 0; k < 8; ++k) fillPatch(k, static_cast<std::uint8_t>(k + 1), {5});
-    lib.CopyBank();  // bank 0, names still the placeholders
+    lib.copyBank();  // bank 0, names still the placeholders
     click(2, 4);
-    lib.PasteBank(view);
+    lib.pasteBank(view);
 
     ASSERT_EQ(view.writes.size(), 8u);
     for (int k = 0; k < 8; ++k) {
         const std::string name = padded("1-" + std::to_string(k + 1) + " empty");
         EXPECT_EQ(view.writes[k], (RecordingView::Write{2, k, name}));
-        EXPECT_EQ(lib.Patches[16 + k].name(), name);
-        EXPECT_EQ(lib.Patches[16 + k].data(), lib.Patches[k].data());
+        EXPECT_EQ(lib.patch(16 + k).name(), name);
+        EXPECT_EQ(lib.patch(16 + k).data(), lib.patch(k).data());
     }
-    EXPECT_EQ(lib.CurPatch, 20);
+    EXPECT_EQ(lib.curPatch(), 20);
     EXPECT_EQ(view.selected[2], 4);
 }
 
 TEST_F(LibraryTest, CopyBankOfTheCurrentBankPastesOverAnother) {
     for (int k = 0; k < 8; ++k) fillPatch(24 + k, static_cast<std::uint8_t>(0x30 + k), {});
-    const auto bank3 = lib.Patches;
+    const auto bank3 = lib.patches();
     click(3, 5);
-    lib.CopyBank();
+    lib.copyBank();
     click(6, 1);
-    lib.PasteBank(view);
+    lib.pasteBank(view);
     for (int k = 0; k < 8; ++k) {
-        EXPECT_EQ(lib.Patches[48 + k].data(), bank3[24 + k].data());
+        EXPECT_EQ(lib.patch(48 + k).data(), bank3[24 + k].data());
         EXPECT_EQ(view.lists[6][k], bank3[24 + k].name());
     }
-    EXPECT_EQ(lib.Patches[47].name(), padded("6-8 empty"));
-    EXPECT_EQ(lib.Patches[56].name(), padded("8-1 empty"));
+    EXPECT_EQ(lib.patch(47).name(), padded("6-8 empty"));
+    EXPECT_EQ(lib.patch(56).name(), padded("8-1 empty"));
 }
 
 TEST_F(LibraryTest, ClipboardsAreIndependentSnapshots) {
     fillPatch(0, 0x01, {1});
     fillPatch(1, 0x02, {2});
-    lib.CopyPatch();  // patch 0
-    lib.CopyBank();   // bank 0
-    const auto clipPatch = lib.ClipPatch.Data;
+    lib.copyPatch();  // patch 0
+    lib.copyBank();   // bank 0
+    const auto clipPatch = lib.clipPatch().Data;
     fillPatch(1, 0x7F, {3});
     click(0, 1);
-    lib.CopyPatch();  // patch 1 changes the patch clipboard only
-    EXPECT_NE(lib.ClipPatch.Data, clipPatch);
-    EXPECT_EQ(lib.ClipBank[1].Data[0], 0x02);
+    lib.copyPatch();  // patch 1 changes the patch clipboard only
+    EXPECT_NE(lib.clipPatch().Data, clipPatch);
+    EXPECT_EQ(lib.clipBank()[1].Data[0], 0x02);
     click(5, 0);
-    lib.PasteBank(view);
-    EXPECT_EQ(lib.Patches[41].Data[0], 0x02);  // the bank as it was copied
+    lib.pasteBank(view);
+    EXPECT_EQ(lib.patch(41).Data[0], 0x02);  // the bank as it was copied
 }
 
 TEST_F(LibraryTest, PasteBankIntoTheCopiedBankChangesNothing) {
     fillPatch(10, 0x44, {7, 8});
-    lib.Patches[10].setName("GH");
+    lib.editPatch(10).setName("GH");
     view.lists[1][2] = "GH";
     click(1, 0);
-    lib.CopyBank();
-    const auto before = lib.Patches;
-    lib.PasteBank(view);
+    lib.copyBank();
+    const auto before = lib.patches();
+    lib.pasteBank(view);
     for (int p = 0; p < 64; ++p) {
-        EXPECT_EQ(lib.Patches[p].Data, before[p].Data);
-        EXPECT_EQ(lib.Patches[p].Name, before[p].Name);
+        EXPECT_EQ(lib.patch(p).Data, before[p].Data);
+        EXPECT_EQ(lib.patch(p).Name, before[p].Name);
     }
     // Entries show the stored Name, padding included.
     EXPECT_EQ(view.lists[1][2], padded("GH"));
 }
 
-TEST_F(LibraryTest, StoreRawPatchNamesTheSelectedPatchOnly) {
+TEST_F(LibraryTest, StorePatchNamesTheSelectedPatchOnly) {
     click(6, 6);
-    std::fill_n(lib.RawPatch.begin(), bw::kPatchBytes, std::uint8_t{0x05});
-    lib.Patches[54].Data[448] = 0x66;
-    lib.StoreRawPatch(view);
-    EXPECT_EQ(lib.Patches[54].Data[0], 0x05);
-    EXPECT_EQ(lib.Patches[54].Data[448], 0x66);
-    EXPECT_EQ(lib.Patches[54].name(), padded(std::string(18, 'E')));
+    bw::PatchData data;
+    data.fill(0x05);
+    lib.editPatch(54).Data[448] = 0x66;
+    lib.storePatch(view, data);
+    EXPECT_EQ(lib.patch(54).Data[0], 0x05);
+    EXPECT_EQ(lib.patch(54).Data[448], 0x66);
+    EXPECT_EQ(lib.patch(54).name(), padded(std::string(18, 'E')));
     ASSERT_EQ(view.writes.size(), 1u);
     EXPECT_EQ(view.writes[0], (RecordingView::Write{6, 6, std::string(18, 'E')}));
+}
+
+TEST_F(LibraryTest, SelectedPatchDataIsTheSelectedPatchsCells) {
+    fillPatch(0, 0x01, {1});
+    fillPatch(45, 0x2D, {2});
+    lib.editPatch(45).Data[448] = 0x7E;
+    EXPECT_EQ(lib.selectedPatchData(), lib.patch(0).data());  // no click yet: patch 0
+    click(5, 5);
+    const bw::PatchData data = lib.selectedPatchData();
+    EXPECT_EQ(data, lib.patch(45).data());
+    EXPECT_EQ(data[447], 0x2D);  // cells 0..447 only; cell 448 is not part of a file
+    EXPECT_TRUE(view.writes.empty());
 }
 
 TEST_F(LibraryTest, StoreSetReplacesAllDataAndNamesEachPatch) {
@@ -227,9 +240,9 @@ TEST_F(LibraryTest, StoreSetReplacesAllDataAndNamesEachPatch) {
             stream[k * 448 + j] = static_cast<std::uint8_t>(k);
         stream[k * 448 + 384] = static_cast<std::uint8_t>(1 + k % 26);
     }
-    lib.Patches[9].Data[448] = 0x77;
+    lib.editPatch(9).Data[448] = 0x77;
     std::vector<int> named;
-    lib.StoreSet(view, stream, [&](int k) { named.push_back(k); });
+    lib.storeSet(view, stream, [&](int k) { named.push_back(k); });
 
     ASSERT_EQ(named.size(), 64u);
     ASSERT_EQ(view.writes.size(), 64u);
@@ -238,11 +251,11 @@ TEST_F(LibraryTest, StoreSetReplacesAllDataAndNamesEachPatch) {
         const std::string name =
             std::string(1, char('A' + k % 26)) + std::string(17, bw::PatchChars[k]);
         EXPECT_EQ(view.writes[k], (RecordingView::Write{k / 8, k % 8, name}));
-        EXPECT_EQ(lib.Patches[k].name(), name + "  ");
-        EXPECT_EQ(lib.Patches[k].Data[100], k);
+        EXPECT_EQ(lib.patch(k).name(), name + "  ");
+        EXPECT_EQ(lib.patch(k).Data[100], k);
     }
     EXPECT_EQ(lib.setStream(), stream);
-    EXPECT_EQ(lib.Patches[9].Data[448], 0x77);
+    EXPECT_EQ(lib.patch(9).Data[448], 0x77);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST(WriteDataSet, LaysOutHeaderDataChecksumAndEnd) {
     };
     for (const auto& c : cases) {
         std::vector<std::uint8_t> out;
-        ASSERT_EQ(WriteDataSet(out, c.a1, c.a2, c.a3, c.data), FileError::None) << c.what;
+        ASSERT_EQ(WriteDataSet(c.a1, c.a2, c.a3, c.data, out), FileError::None) << c.what;
         std::vector<std::uint8_t> expected = Header(c.a1, c.a2, c.a3);
         expected.insert(expected.end(), c.data.begin(), c.data.end());
         expected.push_back(c.checksum);
@@ -54,7 +54,7 @@ TEST(WriteDataSet, LaysOutHeaderDataChecksumAndEnd) {
 
 TEST(WriteDataSet, AppendsAfterWhatTheBufferHolds) {
     std::vector<std::uint8_t> out{0xAA, 0xBB};
-    ASSERT_EQ(WriteDataSet(out, 0, 0, 0, std::vector<std::uint8_t>{1}), FileError::None);
+    ASSERT_EQ(WriteDataSet(0, 0, 0, std::vector<std::uint8_t>{1}, out), FileError::None);
     ASSERT_EQ(out.size(), 2u + 11u);
     EXPECT_EQ(out[0], 0xAA);
     EXPECT_EQ(out[2], 0xF0);
@@ -63,14 +63,14 @@ TEST(WriteDataSet, AppendsAfterWhatTheBufferHolds) {
 TEST(WriteDataSet, HighBytesAreWrittenUnchangedUntilTheSumOverflows) {
     // 128 x FFh sum to 32640: still fine.
     std::vector<std::uint8_t> out;
-    ASSERT_EQ(WriteDataSet(out, 0, 0, 0, std::vector<std::uint8_t>(128, 0xFF)), FileError::None);
+    ASSERT_EQ(WriteDataSet(0, 0, 0, std::vector<std::uint8_t>(128, 0xFF), out), FileError::None);
     ASSERT_EQ(out.size(), 8u + 128u + 2u);
     EXPECT_EQ(out[8], 0xFF);
     EXPECT_EQ(out[136], 0x00);
 
     // The 129th FFh overflows: header and all 129 data bytes stay, no checksum or F7h.
     out = {0x11};
-    EXPECT_EQ(WriteDataSet(out, 0, 0, 0, std::vector<std::uint8_t>(256, 0xFF)),
+    EXPECT_EQ(WriteDataSet(0, 0, 0, std::vector<std::uint8_t>(256, 0xFF), out),
               FileError::SumOverflow);
     std::vector<std::uint8_t> expected{0x11};
     const auto header = Header(0, 0, 0);
@@ -83,9 +83,9 @@ TEST(WriteDataSet, AddressBytesCanOverflowTheSum) {
     std::vector<std::uint8_t> data(128, 0xFF);
     data.push_back(127);  // 32767: the largest sum
     std::vector<std::uint8_t> out;
-    EXPECT_EQ(WriteDataSet(out, 0, 0, 0, data), FileError::None);
+    EXPECT_EQ(WriteDataSet(0, 0, 0, data, out), FileError::None);
     out.clear();
-    EXPECT_EQ(WriteDataSet(out, 0, 0, 1, data), FileError::SumOverflow);
+    EXPECT_EQ(WriteDataSet(0, 0, 1, data, out), FileError::SumOverflow);
     EXPECT_EQ(out.size(), 8u + data.size());  // all data, then nothing
 }
 

@@ -6,37 +6,17 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "files/access/file_access.h"
+#include "support/codecs/counting_source.h"
 #include "support/codecs/dump_fixtures.h"
 
 namespace bw {
 namespace {
 
 constexpr qint64 kGigabyte = qint64{1} << 30;
-
-// Passes a file's bytes on and counts them, so a test can tell how far into the file a reader went.
-class CountingSource final : public ByteSource {
-  public:
-    explicit CountingSource(const QString& path) : file_(path) {}
-    bool isOpen() const { return file_.isOpen(); }
-    std::optional<std::size_t> read(std::span<std::uint8_t> buffer) override {
-        largestRequest_ = std::max(largestRequest_, buffer.size());
-        const auto got = file_.read(buffer);
-        if (got) bytes_ += *got;
-        return got;
-    }
-    std::size_t bytes() const { return bytes_; }
-    std::size_t largestRequest() const { return largestRequest_; }
-
-  private:
-    FileSource file_;
-    std::size_t bytes_ = 0;
-    std::size_t largestRequest_ = 0;
-};
 
 // The peak resident set of this process so far, in KiB.
 long PeakResidentKiB() {
@@ -90,8 +70,9 @@ class LargeFile : public ::testing::Test {
 TEST_F(LargeFile, ReadersStopAfterTheLastDataByte) {
     for (const Case& c : Cases()) {
         SCOPED_TRACE(c.name);
-        CountingSource source(make(c.head));
-        ASSERT_TRUE(source.isOpen());
+        FileSource file(make(c.head));
+        ASSERT_TRUE(file.isOpen());
+        fixtures::CountingSource source(file);
         if (c.set) {
             const SetFileRead read = ReadSetFile(source);
             ASSERT_EQ(read.error, FileError::None) << DescribeFileError(read.error);
@@ -122,7 +103,8 @@ TEST_F(LargeFile, ZerosAfterTheStartAreReadOnlyAsFarAsNeeded) {
     };
     for (const Zeros& z : cases) {
         SCOPED_TRACE(z.name);
-        CountingSource source(make(z.head));
+        FileSource file(make(z.head));
+        fixtures::CountingSource source(file);
         const SetFileRead read = ReadSetFile(source);
         ASSERT_EQ(read.error, FileError::None) << DescribeFileError(read.error);
         EXPECT_EQ(read.form, z.form);

@@ -8,25 +8,14 @@
 #include "files/codecs/set_file.h"
 #include "support/codecs/dump_fixtures.h"
 #include "support/codecs/midi_fixtures.h"
+#include "support/codecs/trickle_source.h"
 
 namespace bw {
 namespace {
 
 using fixtures::MidiLayout;
 
-// Hands out at most `most` bytes per read, as a slow file or pipe might.
-class TrickleSource final : public ByteSource {
-  public:
-    TrickleSource(std::span<const std::uint8_t> bytes, std::size_t most)
-        : inner_(bytes), most_(most) {}
-    std::optional<std::size_t> read(std::span<std::uint8_t> buffer) override {
-        return inner_.read(buffer.first(std::min(buffer.size(), most_)));
-    }
-
-  private:
-    MemorySource inner_;
-    std::size_t most_;
-};
+using fixtures::TrickleSource;
 
 struct Drained {
     std::vector<std::uint8_t> stream;

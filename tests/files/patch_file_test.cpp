@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "files/codecs/byte_source.h"
 #include "support/codecs/dump_fixtures.h"
+#include "support/codecs/dump_variants.h"
+#include "support/codecs/trickle_source.h"
 
 namespace bw {
 namespace {
@@ -21,9 +22,11 @@ std::vector<std::uint8_t> Written(const PatchData& data) {
     return out;
 }
 
-PatchFileRead Read(const std::vector<std::uint8_t>& bytes) {
-    MemorySource source(bytes);
-    return ReadPatchFile(source);
+// Reads `bytes` from memory at once, or `most` bytes per read.
+PatchFileRead Read(const std::vector<std::uint8_t>& bytes, std::size_t most = 0) {
+    MemorySource memory(bytes);
+    fixtures::TrickleSource trickle(bytes, most);
+    return most ? ReadPatchFile(trickle) : ReadPatchFile(memory);
 }
 
 TEST(WritePatchFile, AllZeroPatchLayout) {
@@ -71,85 +74,56 @@ TEST(PatchFile, RoundTrip) {
     }
 }
 
-struct Variant {
-    std::string name;
-    std::vector<std::uint8_t> bytes;
-    FileError error;
-    FileForm form;
-    std::optional<PatchData> data;  // expected cells on success
-};
-
-std::vector<Variant> Variants() {
+std::vector<fixtures::DumpVariant> Variants() {
     const PatchData sample = SamplePatch(7);
     const auto own = Written(sample);
-    auto layout = [](auto change) {
+    const fixtures::DumpSubject subject{
+        .sample = {sample.begin(), sample.end()},
+        .own = own,
+        .layout = PatchFileLayout(),
+        .otherAddress = 0x01 * 16384 + 0x23 * 128 + 5,
+        .extraMessages = 3,
+        .rawExtraBytes = 1000,
+        .f0ExtraBytes = 100,
+        .f7hDataByte = 100,
+    };
+    std::vector<fixtures::DumpVariant> v = fixtures::SharedDumpVariants(subject);
+    // Below: the rows of this reader alone.
+    const std::vector<std::uint8_t> cells = subject.sample;
+    auto dump = [&](const std::vector<std::size_t>& messageSizes, std::size_t dataPerMessage) {
         auto l = PatchFileLayout();
-        change(l);
-        return l;
+        l.messageSizes = messageSizes;
+        l.dataPerMessage = dataPerMessage;
+        return fixtures::SysExDump(sample, l);
     };
-    auto dump = [&](auto change) { return fixtures::SysExDump(sample, layout(change)); };
-    auto perMessage = [&](std::size_t n) {
-        return dump([n](fixtures::DumpLayout& l) {
-            l.messageSizes.clear();
-            l.dataPerMessage = n;
-        });
-    };
-    const auto ok = FileError::None;
-    const auto sysex = FileForm::SystemExclusive;
-    const auto raw = FileForm::Raw;
 
-    PatchData f0First = sample;
-    f0First[0] = 0xF0;
-    const auto f0Long = fixtures::RawDump(f0First, 100);
-    PatchData shifted;
-    std::copy(f0Long.begin() + 8, f0Long.begin() + 8 + 448, shifted.begin());
-
-    std::vector<Variant> v = {
-        {"own file", own, ok, sysex, sample},
-        {"device 10h", dump([](auto& l) { l.device = 0x10; }), ok, sysex, sample},
-        {"wrong checksums", dump([](auto& l) { l.wrongChecksums = true; }), ok, sysex, sample},
-        {"other addresses", dump([](auto& l) { l.firstAddress = 0x01 * 16384 + 0x23 * 128 + 5; }),
-         ok, sysex, sample},
-        {"128 per message", perMessage(128), ok, sysex, sample},
-        {"200 per message", perMessage(200), ok, sysex, sample},
-        {"64 per message", perMessage(64), ok, sysex, sample},
-        {"255 per message", perMessage(255), ok, sysex, sample},
-        {"1 per message", perMessage(1), ok, sysex, sample},
-        // 448 = 3 x 149 + 1: the last cell first receives a checksum.
-        {"149 per message", perMessage(149), ok, sysex, sample},
-        {"447 then 1", dump([](auto& l) {
-             l.messageSizes = {447, 1};
-         }),
-         ok, sysex, sample},
-        {"more messages after", dump([](auto& l) { l.extraMessages = 3; }), ok, sysex, sample},
-        {"raw 448", fixtures::RawDump(sample), ok, raw, sample},
-        {"raw longer", fixtures::RawDump(sample, 1000), ok, raw, sample},
-        {"raw starting F0h, 448", fixtures::RawDump(f0First), FileError::Truncated, sysex, {}},
-        {"raw starting F0h, longer", f0Long, ok, sysex, shifted},
-        {"byte 9 is F7h", fixtures::WithByte(own, 8, 0xF7), FileError::BadFraming, sysex, {}},
-        {"F7h among data", fixtures::WithByte(own, 8 + 100, 0xF7), FileError::Truncated, sysex, {}},
-        {"empty", {}, FileError::Truncated, raw, {}},
-        {"raw 447", fixtures::RawDump(std::span(sample).first(447)), FileError::Truncated, raw, {}},
-        {"ends after the last data byte", fixtures::TruncatedTo(own, 466), ok, sysex, sample},
-    };
+    // 149: 448 = 3 x 149 + 1, so the last cell first receives a checksum.
+    for (const std::size_t n : {128u, 200u, 64u, 255u, 1u, 149u}) {
+        v.push_back({std::to_string(n) + " per message", dump({}, n), FileError::None,
+                     FileForm::SystemExclusive, cells});
+    }
+    v.push_back(
+        {"447 then 1", dump({447, 1}, 256), FileError::None, FileForm::SystemExclusive, cells});
     for (const std::size_t length : {1u, 8u, 9u, 264u, 266u, 300u, 465u}) {
         v.push_back({"truncated to " + std::to_string(length),
                      fixtures::TruncatedTo(own, length),
                      FileError::Truncated,
-                     sysex,
+                     FileForm::SystemExclusive,
                      {}});
     }
     return v;
 }
 
 TEST(ReadPatchFile, DumpVariants) {
-    for (const Variant& v : Variants()) {
-        SCOPED_TRACE(v.name);
-        const PatchFileRead read = Read(v.bytes);
-        EXPECT_EQ(read.error, v.error) << DescribeFileError(read.error);
-        EXPECT_EQ(read.form, v.form);
-        if (v.data) {
-            EXPECT_EQ(fixtures::Mismatch(read.data, *v.data), "");
+    for (const fixtures::DumpVariant& v : Variants()) {
+        for (const std::size_t most : {0u, 1u, 7u, 300u}) {
+            SCOPED_TRACE(v.name + (most ? ", " + std::to_string(most) + " bytes per read" : ""));
+            const PatchFileRead read = Read(v.bytes, most);
+            EXPECT_EQ(read.error, v.error) << DescribeFileError(read.error);
+            EXPECT_EQ(read.form, v.form);
+            if (v.cells) {
+                EXPECT_EQ(fixtures::Mismatch(read.data, *v.cells), "");
+            }
         }
     }
 }

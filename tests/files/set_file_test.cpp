@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "files/codecs/byte_source.h"
 #include "support/codecs/dump_fixtures.h"
+#include "support/codecs/dump_variants.h"
+#include "support/codecs/failing_source.h"
+#include "support/codecs/trickle_source.h"
 
 namespace bw {
 namespace {
@@ -22,24 +24,10 @@ std::vector<std::uint8_t> Written(const SetStream& stream, std::vector<int>* pro
     return out;
 }
 
-// Hands out at most `most` bytes per read, as a pipe may: chunk edges fall everywhere.
-class TrickleSource final : public ByteSource {
-  public:
-    TrickleSource(std::span<const std::uint8_t> bytes, std::size_t most)
-        : memory_(bytes), most_(most) {}
-    std::optional<std::size_t> read(std::span<std::uint8_t> buffer) override {
-        return memory_.read(buffer.first(std::min(buffer.size(), most_)));
-    }
-
-  private:
-    MemorySource memory_;
-    std::size_t most_;
-};
-
 SetFileRead Read(const std::vector<std::uint8_t>& bytes, std::vector<int>* progress = nullptr,
                  std::size_t most = 0) {
     MemorySource memory(bytes);
-    TrickleSource trickle(bytes, most);
+    fixtures::TrickleSource trickle(bytes, most);
     SetProgress record;
     if (progress) record = [progress](int k) { progress->push_back(k); };
     return most ? ReadSetFile(trickle, record) : ReadSetFile(memory, record);
@@ -96,87 +84,59 @@ TEST(SetFile, RoundTrip) {
     }
 }
 
-struct Variant {
-    std::string name;
-    std::vector<std::uint8_t> bytes;
-    FileError error;
-    FileForm form;
-    std::optional<SetStream> stream;  // expected on success
-};
-
-std::vector<Variant> Variants() {
+std::vector<fixtures::DumpVariant> Variants() {
     const SetStream sample = SampleSet(3);
     const auto own = Written(sample);
-    auto dump = [&](auto change) {
-        auto l = fixtures::SetFileLayout();
-        change(l);
-        return fixtures::SysExDump(sample, l);
+    const fixtures::DumpSubject subject{
+        .sample = {sample.begin(), sample.end()},
+        .own = own,
+        .layout = fixtures::SetFileLayout(),
+        .otherAddress = 0x40 * 16384 + 0x11 * 128 + 3,
+        .extraMessages = 5,
+        .rawExtraBytes = 4096,
+        .f0ExtraBytes = 50,
+        .f7hDataByte = 5000,
     };
-    const auto ok = FileError::None;
-    const auto sysex = FileForm::SystemExclusive;
-    const auto raw = FileForm::Raw;
+    std::vector<fixtures::DumpVariant> v = fixtures::SharedDumpVariants(subject);
+    // Below: the rows of this reader alone.
+    const std::vector<std::uint8_t> cells = subject.sample;
 
-    SetStream f0First = sample;
-    f0First[0] = 0xF0;
-    const auto f0Long = fixtures::RawDump(f0First, 50);
-    SetStream shifted;
-    std::copy(f0Long.begin() + 8, f0Long.begin() + 8 + 28672, shifted.begin());
-
-    std::vector<Variant> v = {
-        {"own file", own, ok, sysex, sample},
-        {"device 10h", dump([](auto& l) { l.device = 0x10; }), ok, sysex, sample},
-        {"wrong checksums", dump([](auto& l) { l.wrongChecksums = true; }), ok, sysex, sample},
-        {"other addresses", dump([](auto& l) { l.firstAddress = 0x40 * 16384 + 0x11 * 128 + 3; }),
-         ok, sysex, sample},
-        {"more messages after", dump([](auto& l) { l.extraMessages = 5; }), ok, sysex, sample},
-        {"raw 28672", fixtures::RawDump(sample), ok, raw, sample},
-        {"raw longer", fixtures::RawDump(sample, 4096), ok, raw, sample},
-        {"raw starting F0h, 28672", fixtures::RawDump(f0First), FileError::Truncated, sysex, {}},
-        {"raw starting F0h, longer", f0Long, ok, sysex, shifted},
-        {"byte 9 is F7h", fixtures::WithByte(own, 8, 0xF7), FileError::BadFraming, sysex, {}},
-        {"F7h among data",
-         fixtures::WithByte(own, fixtures::DataOffset(5000), 0xF7),
-         FileError::Truncated,
-         sysex,
-         {}},
-        {"empty", {}, FileError::Truncated, raw, {}},
-        {"raw 28671",
-         fixtures::RawDump(std::span(sample).first(28671)),
-         FileError::Truncated,
-         raw,
-         {}},
-        {"raw 448", fixtures::RawDump(std::span(sample).first(448)), FileError::Truncated, raw, {}},
-        {"ends after the last data byte", fixtures::TruncatedTo(own, 29790), ok, sysex, sample},
-    };
+    v.push_back({"raw 448",
+                 fixtures::RawDump(std::span(sample).first(448)),
+                 FileError::Truncated,
+                 FileForm::Raw,
+                 {}});
     // 64: positions pass 32,767; 255: an F7h crosses a patch boundary; 57: 28,672 = 57 x 503 + 1,
     // so the last cell first receives a checksum.
     for (const std::size_t n : {128u, 200u, 72u, 64u, 255u, 1u, 57u}) {
-        v.push_back({std::to_string(n) + " per message",
-                     dump([n](auto& l) { l.dataPerMessage = n; }), ok, sysex, sample});
+        auto l = fixtures::SetFileLayout();
+        l.dataPerMessage = n;
+        v.push_back({std::to_string(n) + " per message", fixtures::SysExDump(sample, l),
+                     FileError::None, FileForm::SystemExclusive, cells});
     }
     for (const std::size_t length : {1u, 8u, 9u, 266u, 1870u, 15000u, 29789u}) {
         v.push_back({"truncated to " + std::to_string(length),
                      fixtures::TruncatedTo(own, length),
                      FileError::Truncated,
-                     sysex,
+                     FileForm::SystemExclusive,
                      {}});
     }
     return v;
 }
 
 TEST(ReadSetFile, DumpVariants) {
-    for (const Variant& v : Variants()) {
+    for (const fixtures::DumpVariant& v : Variants()) {
         for (const std::size_t most : {0u, 1u, 7u, 300u}) {
             SCOPED_TRACE(v.name + (most ? ", " + std::to_string(most) + " bytes per read" : ""));
             std::vector<int> progress;
             const SetFileRead read = Read(v.bytes, &progress, most);
             EXPECT_EQ(read.error, v.error) << DescribeFileError(read.error);
             EXPECT_EQ(read.form, v.form);
-            if (v.stream) {
-                EXPECT_EQ(fixtures::Mismatch(read.stream, *v.stream), "");
+            if (v.cells) {
+                EXPECT_EQ(fixtures::Mismatch(read.stream, *v.cells), "");
             }
             if (read.error != FileError::None || progress.empty()) continue;
-            // The fill moves one patch at a time, as a byte-by-byte walk's count does.
+            // The count moves one patch at a time, however many bytes each read brings.
             EXPECT_EQ(progress.front(), 0);
             EXPECT_EQ(progress.back(), read.form == FileForm::Raw ? 63 : 64);
             for (std::size_t i = 1; i < progress.size(); ++i) {
@@ -221,27 +181,10 @@ TEST(ReadSetFile, ReadsNothingAfterTheDataButOneLookAhead) {
     }
 }
 
-// A source that fails after handing out some bytes.
-class FailingSource final : public ByteSource {
-  public:
-    FailingSource(std::span<const std::uint8_t> bytes, std::size_t failAt)
-        : memory_(bytes), left_(failAt) {}
-    std::optional<std::size_t> read(std::span<std::uint8_t> buffer) override {
-        if (left_ == 0) return std::nullopt;
-        const auto got = memory_.read(buffer.first(std::min(buffer.size(), left_)));
-        left_ -= *got;
-        return got;
-    }
-
-  private:
-    MemorySource memory_;
-    std::size_t left_;
-};
-
 TEST(ReadSetFile, ReadErrorFails) {
     const auto own = Written(SampleSet());
     for (const std::size_t failAt : {0u, 1u, 5u, 300u, 29790u}) {
-        FailingSource source(own, failAt);
+        fixtures::FailingSource source(own, failAt);
         EXPECT_EQ(ReadSetFile(source).error, FileError::ReadFailed) << "after " << failAt;
     }
 }

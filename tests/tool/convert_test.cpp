@@ -1,6 +1,5 @@
 #include "files/codecs/data_set.h"
 #include "support/codecs/dump_fixtures.h"
-#include "support/codecs/dump_variants.h"
 #include "tool_runner.h"
 
 namespace bw::tool_test {
@@ -11,10 +10,8 @@ using Convert = DumpToolTest;
 // convert writes, byte for byte, what Save Patch Set (Save Patch) writes after the window's
 // Load Patch Set (Load Patch) of the same file; a file the window cannot load gives no OUT.
 TEST_F(Convert, RoundTripOverTheDumpVariants) {
-    auto all = fixtures::SetDumpVariants();
-    for (auto& v : fixtures::PatchDumpVariants()) all.push_back(std::move(v));
     int n = 0;
-    for (const auto& v : all) {
+    for (const auto& v : SetAndPatchVariants()) {
         SCOPED_TRACE(v.name);
         const std::string in = put("in" + std::to_string(n) + ".syx", v.bytes);
         const std::string out = path("out" + std::to_string(n++) + ".syx");

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "support/codecs/dump_fixtures.h"
-#include "support/codecs/dump_variants.h"
 #include "tool_runner.h"
 
 namespace bw::tool_test {
@@ -21,9 +20,7 @@ class NamesAndCheck : public DumpToolTest {
     std::vector<Written> writeVariants() const {
         std::vector<Written> files;
         int n = 0;
-        auto all = fixtures::SetDumpVariants();
-        for (auto& v : fixtures::PatchDumpVariants()) all.push_back(std::move(v));
-        for (const auto& v : all) {
+        for (const auto& v : SetAndPatchVariants()) {
             files.push_back({put("v" + std::to_string(n++) + ".syx", v.bytes), v.bytes});
         }
         return files;

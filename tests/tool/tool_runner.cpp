@@ -17,6 +17,8 @@
 
 #include "core/patch_names.h"
 #include "files/codecs/byte_source.h"
+#include "support/codecs/dump_fixtures.h"
+#include "support/codecs/dump_variants.h"
 
 extern char** environ;
 
@@ -164,6 +166,57 @@ std::vector<std::string> Lines(const std::string& text) {
         start = end + 1;
     }
     return lines;
+}
+
+}  // namespace bw::tool_test
+
+namespace bw::tool_test {
+
+std::vector<NamedDump> SetAndPatchVariants() {
+    const SetStream set = fixtures::SampleSet(3);
+    const PatchData patch = fixtures::SamplePatch(9);
+    const fixtures::DumpSubject subjects[] = {
+        {
+            .sample = {set.begin(), set.end()},
+            .own = SetFileOf(set),
+            .layout = fixtures::SetFileLayout(),
+            .otherAddress = 0x40 * 16384 + 0x11 * 128 + 3,
+            .extraMessages = 5,
+            .rawExtraBytes = 4096,
+            .f0ExtraBytes = 50,
+            .f7hDataByte = 5000,
+        },
+        {
+            .sample = {patch.begin(), patch.end()},
+            .own = PatchFileOf(patch),
+            .layout = fixtures::PatchFileLayout(),
+            .otherAddress = 0x01 * 16384 + 0x23 * 128 + 5,
+            .extraMessages = 3,
+            .rawExtraBytes = 1000,
+            .f0ExtraBytes = 100,
+            .f7hDataByte = 100,
+        },
+    };
+    std::vector<NamedDump> all;
+    for (const auto& subject : subjects) {
+        const std::string kind = subject.sample.size() == kPatchBytes ? "patch " : "set ";
+        for (auto& v : fixtures::SharedDumpVariants(subject)) {
+            all.push_back({kind + v.name, std::move(v.bytes)});
+        }
+    }
+    // Rows of the set reader alone: other message sizes and truncations.
+    const auto own = SetFileOf(set);
+    for (const std::size_t n : {128u, 72u, 64u, 255u, 57u}) {
+        auto l = fixtures::SetFileLayout();
+        l.dataPerMessage = n;
+        all.push_back({"set, " + std::to_string(n) + " per message", fixtures::SysExDump(set, l)});
+    }
+    for (const std::size_t length : {9u, 266u, 1870u, 29789u}) {
+        all.push_back(
+            {"set truncated to " + std::to_string(length), fixtures::TruncatedTo(own, length)});
+    }
+    all.push_back({"set raw 448", fixtures::RawDump(std::span(set).first(448))});
+    return all;
 }
 
 }  // namespace bw::tool_test

@@ -52,4 +52,12 @@ PatchData PatchOf(const SetStream& stream, int index);
 std::string SetNameLines(const std::string& file, const SetStream& stream);
 std::vector<std::string> Lines(const std::string& text);
 
+struct NamedDump {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+};
+// The readers' own variants of set files and of single-patch files, as the reader tests build
+// them: what the window makes of each, the readers above say.
+std::vector<NamedDump> SetAndPatchVariants();
+
 }  // namespace bw::tool_test

@@ -168,12 +168,12 @@ class FaultMatrixTest : public QObject {
         form_ = std::make_unique<MainWindow>();
         form_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-        form_->library().StoreSet(*form_, fixtures::SampleSet(kSetInMemory));
+        form_->library().storeSet(*form_, fixtures::SampleSet(kSetInMemory));
         ClickEntry(*form_, 6, 1);
-        form_->library().CopyBank();
+        form_->library().copyBank();
         ClickEntry(*form_, kSelectedBank, kSelectedSlot);
-        form_->library().CopyPatch();
-        QCOMPARE(form_->library().CurPatch, kSelectedBank * 8 + kSelectedSlot);
+        form_->library().copyPatch();
+        QCOMPARE(form_->library().curPatch(), kSelectedBank * 8 + kSelectedSlot);
     }
 
     // The command's message, once, and the window at rest.
@@ -302,10 +302,10 @@ class FaultMatrixTest : public QObject {
         QCOMPARE(form_->statusText(), QStringLiteral("Ready"));
 
         const PatchLibrary& lib = form_->library();
-        const int first = set ? 0 : lib.CurPatch;
+        const int first = set ? 0 : lib.curPatch();
         const int count = set ? kSetPatches : 1;
         for (int k = 0; k < count; ++k) {
-            const Patch& p = lib.Patches[first + k];
+            const Patch& p = lib.patch(first + k);
             const PatchData want = fixtures::SamplePatch(9 + k);
             QCOMPARE(QString::fromStdString(fixtures::Mismatch(p.data(), want)), QString());
             const std::string decoded = DecodePatchName(p.Data);

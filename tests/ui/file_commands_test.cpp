@@ -180,13 +180,13 @@ class FileCommandsTest : public QObject {
         Snapshot s;
         const PatchLibrary& lib = form_->library();
         for (int p = 0; p < kSetPatches; ++p) {
-            s.names.push_back(lib.Patches[p].name());
-            s.data.push_back(lib.Patches[p].Data);
+            s.names.push_back(lib.patch(p).name());
+            s.data.push_back(lib.patch(p).Data);
             s.entries << entry(p);
         }
         s.title = form_->windowTitle();
         s.status = form_->statusText();
-        s.curPatch = lib.CurPatch;
+        s.curPatch = lib.curPatch();
         for (int b = 0; b < kBanks; ++b) s.selection[b] = form_->selectedEntry(b);
         s.fileName = ChosenFile::FileName;
         return s;
@@ -210,7 +210,7 @@ class FileCommandsTest : public QObject {
     void verifySet(const SetStream& stream, int seed) {
         const PatchLibrary& lib = form_->library();
         for (int p = 0; p < kSetPatches; ++p) {
-            const auto& cells = lib.Patches[p].Data;
+            const auto& cells = lib.patch(p).Data;
             const std::string diff =
                 fx::Mismatch(std::span(cells).first(kPatchBytes),
                              std::span(stream).subspan(p * kPatchBytes, kPatchBytes));
@@ -219,7 +219,7 @@ class FileCommandsTest : public QObject {
                          QStringLiteral("patch %1: %2").arg(p).arg(QString::fromStdString(diff))));
             const std::string decoded = DecodePatchName(cells);
             QCOMPARE(decoded, NameOf(seed, p));
-            QCOMPARE(lib.Patches[p].name(), Padded(decoded));
+            QCOMPARE(lib.patch(p).name(), Padded(decoded));
             QCOMPARE(entry(p), QString::fromStdString(decoded));
         }
     }
@@ -321,7 +321,7 @@ class FileCommandsTest : public QObject {
         QFETCH(bool, raw);
         const SetStream set = NamedSet(3);
         WriteBytes(path("bulk.syx"), raw ? fx::RawDump(set) : SetDump(set));
-        form_->library().Patches[5].Data[448] = 0x5A;
+        form_->library().editPatch(5).Data[448] = 0x5A;
 
         const Seen seen = run("mnuFileLoadSet", Pick("bulk.syx"));
         QVERIFY(seen.shown && seen.loadDialog && seen.modalOverForm);
@@ -330,7 +330,7 @@ class FileCommandsTest : public QObject {
         QCOMPARE(ChosenFile::FileName, path("bulk.syx"));
 
         verifySet(set, 3);
-        QCOMPARE(form_->library().Patches[5].Data[448], 0x5A);
+        QCOMPARE(form_->library().patch(5).Data[448], 0x5A);
         QCOMPARE(form_->windowTitle(), "Bankwright - " + path("bulk.syx"));
         QCOMPARE(form_->statusText(), QStringLiteral("Ready"));
         verifyAtRest();
@@ -358,7 +358,7 @@ class FileCommandsTest : public QObject {
             QCOMPARE(m.status, kLoadingSet);
             QVERIFY(m.busy && m.barShown);
         }
-        QCOMPARE(form_->library().CurPatch, 0);
+        QCOMPARE(form_->library().curPatch(), 0);
     }
 
     void setRoundTripThroughMenus() {
@@ -428,7 +428,7 @@ class FileCommandsTest : public QObject {
         const SetStream set = NamedSet(0);
         loadSet("set.syx", set);
         ClickEntry(*form_, 2, 3);
-        QCOMPARE(form_->library().CurPatch, 19);
+        QCOMPARE(form_->library().curPatch(), 19);
         const Snapshot before = snapshot();
         const QString selectedText = form_->statusText();
         QCOMPARE(selectedText, QString::fromStdString(NameOf(0, 19)));
@@ -459,15 +459,15 @@ class FileCommandsTest : public QObject {
         verifyAtRest();
 
         ClickEntry(*form_, 6, 0);
-        QCOMPARE(form_->library().CurPatch, 48);
+        QCOMPARE(form_->library().curPatch(), 48);
         Snapshot expected = snapshot();
         seen = run("mnuFileLoadPatch", Pick("one.syx"));
         QCOMPARE(seen.caption, QStringLiteral("Load Patch"));
         QVERIFY(seen.loadDialog && seen.modalOverForm);
         QVERIFY(boxes_.empty());
 
-        const Patch& source = form_->library().Patches[19];
-        const Patch& target = form_->library().Patches[48];
+        const Patch& source = form_->library().patch(19);
+        const Patch& target = form_->library().patch(48);
         QVERIFY(std::equal(source.Data.begin(), source.Data.begin() + kPatchBytes,
                            target.Data.begin()));
         QCOMPARE(target.name(), source.name());
@@ -499,12 +499,12 @@ class FileCommandsTest : public QObject {
         data[0] = 0x10;  // not F0h: raw
         WriteBytes(path("raw.p50"), fx::RawDump(data, static_cast<std::size_t>(extraBytes)));
         ClickEntry(*form_, 7, 7);
-        form_->library().Patches[63].Data[448] = 0x33;
+        form_->library().editPatch(63).Data[448] = 0x33;
         Snapshot expected = snapshot();
 
         run("mnuFileLoadPatch", Pick("raw.p50"));
         QVERIFY(boxes_.empty());
-        const Patch& patch = form_->library().Patches[63];
+        const Patch& patch = form_->library().patch(63);
         QVERIFY(std::equal(data.begin(), data.end(), patch.Data.begin()));
         QCOMPARE(patch.Data[448], 0x33);
         QCOMPARE(patch.name(), Padded("Patch 9"));
@@ -623,7 +623,7 @@ class FileCommandsTest : public QObject {
         ClickEntry(*form_, 4, 4);
         run("mnuFileLoadPatch", Pick("high.d50"));
         QVERIFY(boxes_.empty());
-        QVERIFY(std::equal(data.begin(), data.end(), form_->library().Patches[36].Data.begin()));
+        QVERIFY(std::equal(data.begin(), data.end(), form_->library().patch(36).Data.begin()));
         const Snapshot loaded = snapshot();
 
         // Onto an existing file, its name taken from a click in File1.

@@ -85,7 +85,7 @@ class MainWindowTest : public QObject {
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
         QTRY_VERIFY(!menu->isVisible());
     }
-    std::string name(int p) const { return form->library().Patches[p].name(); }
+    std::string name(int p) const { return form->library().patch(p).name(); }
 
   private slots:
     void init() {
@@ -110,7 +110,7 @@ class MainWindowTest : public QObject {
             QCOMPARE(form->selectedEntry(b), -1);
         }
         QCOMPARE(name(63), std::string("8-8 empty") + std::string(11, ' '));
-        QCOMPARE(form->library().CurPatch, 0);
+        QCOMPARE(form->library().curPatch(), 0);
         auto* status = form->findChild<QLabel*>(QStringLiteral("Label2"));
         QCOMPARE(status->text(), QStringLiteral("Ready"));
         QVERIFY(!named(QStringLiteral("Shape1"))->isVisible());
@@ -177,8 +177,9 @@ class MainWindowTest : public QObject {
     void longestNameFitsItsList() {
         std::array<std::uint8_t, 18> widest{};
         widest.fill(23);  // 'W', the widest letter where a face is not strictly fixed-pitch
-        std::copy(widest.begin(), widest.end(), form->library().RawPatch.begin() + 384);
-        form->library().StoreRawPatch(*form);  // into patch 0, the selected one
+        bw::PatchData data{};
+        std::copy(widest.begin(), widest.end(), data.begin() + bw::kNameFirstCell);
+        form->library().storePatch(*form, data);  // into patch 0, the selected one
         QListWidget* l = list(0);
         QCOMPARE(l->item(0)->text(), QString(18, QLatin1Char('W')));
         const QRect text = l->visualItemRect(l->item(0));
@@ -215,7 +216,7 @@ class MainWindowTest : public QObject {
         QFETCH(int, curPatch);
         QFETCH(QString, status);
         clickEntry(bank, slot);
-        QCOMPARE(form->library().CurPatch, curPatch);
+        QCOMPARE(form->library().curPatch(), curPatch);
         QCOMPARE(form->statusText(), status);
         QCOMPARE(selections(*form), onlySelected(bank, slot));
     }
@@ -225,7 +226,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(selections(*form), onlySelected(1, 6));
         clickEntry(5, 2);
         QCOMPARE(selections(*form), onlySelected(5, 2));
-        QCOMPARE(form->library().CurPatch, 42);
+        QCOMPARE(form->library().curPatch(), 42);
         QCOMPARE(form->statusText(), QStringLiteral("6-3 empty"));
     }
 
@@ -234,11 +235,11 @@ class MainWindowTest : public QObject {
         form->setSelectedEntry(6, 2);
         QCOMPARE(form->selectedEntry(6), 2);
         QCOMPARE(form->selectedEntry(1), 3);
-        QCOMPARE(form->library().CurPatch, 11);
+        QCOMPARE(form->library().curPatch(), 11);
         QCOMPARE(form->statusText(), QStringLiteral("2-4 empty"));
         form->setSelectedEntry(6, -1);
         QCOMPARE(form->selectedEntry(6), -1);
-        QCOMPARE(form->library().CurPatch, 11);
+        QCOMPARE(form->library().curPatch(), 11);
     }
 
     // Ctrl+click on the selected entry leaves its list without a selection.
@@ -247,7 +248,7 @@ class MainWindowTest : public QObject {
         form->setSelectedEntry(6, 2);
         clickEntry(1, 3, Qt::ControlModifier);
         QCOMPARE(selections(*form), onlySelected(1, -1));
-        QCOMPARE(form->library().CurPatch, 11);
+        QCOMPARE(form->library().curPatch(), 11);
         QCOMPARE(form->statusText(), QStringLiteral("2-4 empty"));
     }
 
@@ -264,10 +265,10 @@ class MainWindowTest : public QObject {
     void keyboardMovesSelection() {
         clickEntry(0, 2);
         QTest::keyClick(list(0), Qt::Key_Down);
-        QCOMPARE(form->library().CurPatch, 3);
+        QCOMPARE(form->library().curPatch(), 3);
         QCOMPARE(form->statusText(), QStringLiteral("1-4 empty"));
         QTest::keyClick(list(0), Qt::Key_End);
-        QCOMPARE(form->library().CurPatch, 7);
+        QCOMPARE(form->library().curPatch(), 7);
         QCOMPARE(form->statusText(), QStringLiteral("1-8 empty"));
 
         // A key that moves nothing runs no step: the status line keeps its text.
@@ -279,7 +280,7 @@ class MainWindowTest : public QObject {
         clickEntry(4, 0);
         QTest::keyClick(list(4), Qt::Key_Down);
         QCOMPARE(selections(*form), onlySelected(4, 1));
-        QCOMPARE(form->library().CurPatch, 33);
+        QCOMPARE(form->library().curPatch(), 33);
     }
 
     void zeroCharacterEndsEntryText_data() {
@@ -321,7 +322,7 @@ class MainWindowTest : public QObject {
     }
 
     void copyPatchPasteElsewhere() {
-        bw::Patch& source = form->library().Patches[11];
+        bw::Patch& source = form->library().editPatch(11);
         for (int i = 0; i < bw::kPatchBytes; ++i)
             source.Data[i] = static_cast<std::uint8_t>(i % 97);
         std::copy(kSoftPad.begin(), kSoftPad.end(), source.Data.begin() + bw::kNameFirstCell);
@@ -334,16 +335,16 @@ class MainWindowTest : public QObject {
 
         QCOMPARE(list(4)->item(0)->text(), QStringLiteral("Soft Pad 1-A      "));
         QCOMPARE(name(32), std::string("Soft Pad 1-A        "));
-        QVERIFY(form->library().Patches[32].data() == source.data());
-        QVERIFY(form->library().Patches[11].Data == sourceBefore.Data);
+        QVERIFY(form->library().patch(32).data() == source.data());
+        QVERIFY(form->library().patch(11).Data == sourceBefore.Data);
         QCOMPARE(list(1)->item(3)->text(), QStringLiteral("2-4 empty"));
-        QCOMPARE(form->library().CurPatch, 32);
+        QCOMPARE(form->library().curPatch(), 32);
         QCOMPARE(form->statusText(), QStringLiteral("5-1 empty"));
         QCOMPARE(selections(*form), onlySelected(4, 0));
     }
 
     void copyBankZeroPasteIntoBankTwo() {
-        form->library().Patches[3].Data[100] = 0x5A;
+        form->library().editPatch(3).Data[100] = 0x5A;
         choose("mnuEdit", "mnuEditCopyBank");  // no click yet: bank 0
         clickEntry(2, 6);
         choose("mnuEdit", "mnuEditPasteBank");
@@ -351,9 +352,9 @@ class MainWindowTest : public QObject {
             const QString expected = QStringLiteral("1-%1 empty           ").arg(s + 1);
             QCOMPARE(list(2)->item(s)->text(), expected);
             QCOMPARE(name(16 + s), expected.toStdString());
-            QVERIFY(form->library().Patches[16 + s].data() == form->library().Patches[s].data());
+            QVERIFY(form->library().patch(16 + s).data() == form->library().patch(s).data());
         }
-        QCOMPARE(form->library().Patches[19].Data[100], 0x5A);
+        QCOMPARE(form->library().patch(19).Data[100], 0x5A);
         QCOMPARE(form->statusText(), QStringLiteral("3-7 empty"));
         QCOMPARE(selections(*form), onlySelected(2, 6));
     }
@@ -517,8 +518,8 @@ class MainWindowTest : public QObject {
 
     void aboutChangesNothing() {
         clickEntry(6, 4);
-        form->library().Patches[52].Data[7] = 9;
-        const auto patchesBefore = form->library().Patches;
+        form->library().editPatch(52).Data[7] = 9;
+        const auto patchesBefore = form->library().patches();
         const auto selectedBefore = selections(*form);
 
         bw::MessageBox::Recorder recorder;
@@ -530,10 +531,10 @@ class MainWindowTest : public QObject {
         QCOMPARE(form->windowTitle(), QStringLiteral("Roland Bankwright"));
         QCOMPARE(form->statusText(), QStringLiteral("7-5 empty"));
         QCOMPARE(selections(*form), selectedBefore);
-        QCOMPARE(form->library().CurPatch, 52);
+        QCOMPARE(form->library().curPatch(), 52);
         for (int p = 0; p < 65; ++p) {
-            QVERIFY(form->library().Patches[p].Data == patchesBefore[p].Data);
-            QVERIFY(form->library().Patches[p].Name == patchesBefore[p].Name);
+            QVERIFY(form->library().patch(p).Data == patchesBefore[p].Data);
+            QVERIFY(form->library().patch(p).Name == patchesBefore[p].Name);
         }
     }
 

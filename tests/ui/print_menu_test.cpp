@@ -12,8 +12,8 @@
 #include "cups_spool.h"
 #include "file_command_driver.h"
 #include "pdf_text.h"
-#include "printout_expectations.h"
 #include "support/codecs/dump_fixtures.h"
+#include "support/core/printout_expectations.h"
 #include "ui/main_window/message_box.h"
 
 using namespace bw;
@@ -35,7 +35,7 @@ WindowState StateOf(const MainWindow& form) {
     WindowState s{form.windowTitle(), form.statusText(), {}, {}, ChosenFile::FileName};
     for (int p = 0; p < kSetPatches; ++p) {
         s.entries << QString::fromStdString(form.entryText(p / 8, p % 8));
-        s.names.push_back(form.library().Patches[p].name());
+        s.names.push_back(form.library().patch(p).name());
     }
     return s;
 }

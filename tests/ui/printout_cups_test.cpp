@@ -9,7 +9,7 @@
 #include "core/patch_library.h"
 #include "cups_spool.h"
 #include "pdf_text.h"
-#include "printout_expectations.h"
+#include "support/core/printout_expectations.h"
 #include "support/core/recording_view.h"
 #include "ui/printing/qt_line_printer.h"
 
@@ -61,7 +61,7 @@ class PrintoutCupsTest : public QObject {
 
         bw::PatchLibrary library;
         RecordingView view;
-        library.FormLoad(view);
+        library.reset(view);
         std::vector<std::string> names = PlaceholderNames();
         if (loadSet) {
             std::vector<std::string> decoded(64);
@@ -69,7 +69,7 @@ class PrintoutCupsTest : public QObject {
             decoded[0] = "Fantasia Strings 1";
             decoded[31] = "";
             decoded[63] = "Digital Native-Bel";
-            library.StoreSet(view, StreamNamed(decoded));
+            library.storeSet(view, StreamNamed(decoded));
             for (int p = 0; p < 64; ++p) names[p] = Padded(decoded[p]);
         }
 

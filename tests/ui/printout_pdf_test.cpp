@@ -6,7 +6,7 @@
 
 #include "core/patch_library.h"
 #include "pdf_text.h"
-#include "printout_expectations.h"
+#include "support/core/printout_expectations.h"
 #include "support/core/recording_view.h"
 #include "ui/printing/qt_line_printer.h"
 
@@ -29,12 +29,12 @@ class PrintoutPdfTest : public QObject {
     void printoutReadsBackLineForLine() {
         bw::PatchLibrary library;
         RecordingView view;
-        library.FormLoad(view);
+        library.reset(view);
         std::vector<std::string> names = PlaceholderNames();
         names[0] = Padded("");  // twenty zero characters would print as spaces
-        library.Patches[0].Name.fill('\0');
+        library.editPatch(0).Name.fill('\0');
         names[40] = Padded("Digital Native-Bel");
-        library.Patches[40].setName("Digital Native-Bel");
+        library.editPatch(40).setName("Digital Native-Bel");
 
         QPrinter printer(QPrinter::HighResolution);
         toPdf(printer, pdfPath(QStringLiteral("set.pdf")));
@@ -113,7 +113,7 @@ class PrintoutPdfTest : public QObject {
     void aJobThatCannotStartIsAFailedJob() {
         bw::PatchLibrary library;
         RecordingView view;
-        library.FormLoad(view);
+        library.reset(view);
         QPrinter printer(QPrinter::HighResolution);
         toPdf(printer, QStringLiteral("/nonexistent-bankwright-dir/set.pdf"));
         QCOMPARE(bw::PrintSetNamesOn(printer, library, QString()), bw::PrintResult::JobFailed);

@@ -495,10 +495,10 @@ class RandomSessionTest : public QObject {
 
     QString checkWindow(const MessageBox::Recorder& boxes, std::size_t boxesBefore) {
         const PatchLibrary& lib = form_->library();
-        if (lib.CurPatch < 0 || lib.CurPatch >= kSetPatches)
-            return QStringLiteral("CurPatch %1").arg(lib.CurPatch);
-        if (lib.CurPatch != curPatch_)
-            return QStringLiteral("CurPatch %1, not %2").arg(lib.CurPatch).arg(curPatch_);
+        if (lib.curPatch() < 0 || lib.curPatch() >= kSetPatches)
+            return QStringLiteral("CurPatch %1").arg(lib.curPatch());
+        if (lib.curPatch() != curPatch_)
+            return QStringLiteral("CurPatch %1, not %2").arg(lib.curPatch()).arg(curPatch_);
         int listsSelected = 0;
         for (int b = 0; b < kBanks; ++b) {
             QListWidget* list = List(*form_, b);
@@ -514,7 +514,7 @@ class RandomSessionTest : public QObject {
             for (int s = 0; s < kSlots; ++s) {
                 const int p = b * kSlots + s;
                 const QString entry = list->item(s)->text();
-                const Patch& patch = lib.Patches[p];
+                const Patch& patch = lib.patch(p);
                 // Always: the entry is the patch's Name, at most without trailing spaces.
                 const QString name = Shown(patch.Name);
                 if (!name.startsWith(entry) || !name.mid(entry.size()).trimmed().isEmpty())
@@ -533,10 +533,10 @@ class RandomSessionTest : public QObject {
             }
         }
         if (listsSelected > 1) return QStringLiteral("%1 lists selected").arg(listsSelected);
-        if (lib.ClipPatch.data() != clipPatch_) return "ClipPatch";
+        if (lib.clipPatch().data() != clipPatch_) return "ClipPatch";
         for (int k = 0; k < kSlots; ++k) {
-            if (lib.ClipBank[k].data() != clipBank_[k].data ||
-                lib.ClipBank[k].Name != clipBank_[k].name)
+            if (lib.clipBank()[k].data() != clipBank_[k].data ||
+                lib.clipBank()[k].Name != clipBank_[k].name)
                 return QStringLiteral("ClipBank(%1)").arg(k);
         }
         if (form_->title() != title_)

@@ -201,10 +201,10 @@ struct WindowState {
 inline WindowState Capture(const MainWindow& form) {
     WindowState s;
     const PatchLibrary& lib = form.library();
-    s.patches = lib.Patches;
-    s.clipPatch = lib.ClipPatch;
-    s.clipBank = lib.ClipBank;
-    s.curPatch = lib.CurPatch;
+    s.patches = lib.patches();
+    s.clipPatch = lib.clipPatch();
+    s.clipBank = lib.clipBank();
+    s.curPatch = lib.curPatch();
     for (int b = 0; b < kBanks; ++b) {
         QListWidget* list = List(form, b);
         for (int i = 0; i < list->count(); ++i) s.entries[b] << list->item(i)->text();

@@ -74,7 +74,7 @@ FileError SaveFileAtomically(const QString& path, std::span<const std::uint8_t> 
     if (file.write(reinterpret_cast<const char*>(bytes.data()), size) != size) {
         return FileError::CannotWrite;  // the destructor removes the temporary file
     }
-    // commit() ignores a failed flush of QSaveFile's own buffer (a full disk under a small
+    // commit() ignores a failed flush of QSaveFile's write buffer (a full disk under a small
     // write) and a failed sync, and would rename a short or empty file over the target.
     if (!file.flush()) return FileError::CannotWrite;
     if (::fdatasync(file.handle()) != 0 && errno != EINVAL) return FileError::CannotWrite;

@@ -10,8 +10,8 @@ std::uint8_t DataSetChecksum(int sum) {
     return static_cast<std::uint8_t>((256 - (sum % 256)) & 0x7F);
 }
 
-FileError WriteDataSet(std::vector<std::uint8_t>& out, std::uint8_t a1, std::uint8_t a2,
-                       std::uint8_t a3, std::span<const std::uint8_t> data) {
+FileError WriteDataSet(std::uint8_t a1, std::uint8_t a2, std::uint8_t a3,
+                       std::span<const std::uint8_t> data, std::vector<std::uint8_t>& out) {
     const std::array<std::uint8_t, kDataSetHeaderBytes> header{
         kSysExStart, kRolandId, kWrittenDeviceId, kD50ModelId, kDataSetCommand, a1, a2, a3};
     out.insert(out.end(), header.begin(), header.end());

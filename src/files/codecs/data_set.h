@@ -25,8 +25,8 @@ std::uint8_t DataSetChecksum(int sum);
 // Appends one data-set message (address a1-a2-a3, each 0..127) to `out`. Data bytes are written
 // unchanged. Fails with SumOverflow when the sum would pass 32,767; the header and the data bytes
 // up to the one that overflowed then stay in `out`, and no checksum or F7h follows.
-FileError WriteDataSet(std::vector<std::uint8_t>& out, std::uint8_t a1, std::uint8_t a2,
-                       std::uint8_t a3, std::span<const std::uint8_t> data);
+FileError WriteDataSet(std::uint8_t a1, std::uint8_t a2, std::uint8_t a3,
+                       std::span<const std::uint8_t> data, std::vector<std::uint8_t>& out);
 
 // True when every byte is below 80h, so the bytes can travel as System Exclusive data.
 bool IsSevenBit(std::span<const std::uint8_t> data);

@@ -14,14 +14,14 @@ constexpr std::size_t kBufferBytes = 32 * 1024;
 
 // Forward reading in bounded memory. Each refill reads at most what the caller allows, so no
 // byte beyond what the walk needs (and its one look-ahead) ever leaves the source. A refill can
-// land in a caller's span instead of the own buffer: the cells themselves, which saves a copy.
+// go straight into the caller's cells instead of the cursor's buffer, which saves a copy.
 class Cursor {
   public:
     explicit Cursor(ByteSource& source) : source_(source) {}
 
     // The bytes not consumed yet; when none are left, reads at most `allowance` new ones into
-    // `into` (or the own buffer when `into` is empty). Empty at the end of the source and after
-    // a read error (see failed()).
+    // `into` (or the cursor's buffer when `into` is empty). Empty at the end of the source and
+    // after a read error (see failed()).
     std::span<const std::uint8_t> fill(std::size_t allowance, std::span<std::uint8_t> into = {}) {
         if (begin_ == end_ && !failed_) {
             const std::span<std::uint8_t> target = into.empty() ? std::span(buffer_) : into;

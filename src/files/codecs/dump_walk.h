@@ -24,14 +24,16 @@ struct DumpRead {
 // In the System Exclusive form the count can step back by one at the end of a message.
 using CellsFilled = std::function<void(FileForm form, std::size_t filled)>;
 
-// Fills every byte of `cells` from `source`. First byte F0h: the System Exclusive walk, which
-// takes every byte from position 9 on as data, except that an F7h ends a message: the byte before
-// it was a checksum and the 8 header bytes after it are stepped over. Nothing in the messages is
-// checked. Any other first byte: raw data, cell i from byte i. Reads forward in bounded memory and
-// never past the last byte needed, plus, in the System Exclusive form, the one byte after the last
-// cell (to tell whether the last cell held a checksum). Fails with Truncated when the source ends
-// first, BadFraming on an F7h where the first data byte belongs, ReadFailed on a read error;
-// `cells` then holds partial data.
+// Fills every byte of `cells` from a raw or System Exclusive dump in `source`.
+// Form: a first byte of F0h means System Exclusive: every byte from position 9 on is data, except
+// that an F7h ends a message; the byte before it was a checksum and the 8 header bytes after it
+// are stepped over. Nothing in the messages is checked. Any other first byte means raw data, cell
+// i from byte i.
+// Reading: forward, in bounded memory, never past the last byte needed, plus, in the System
+// Exclusive form, the one byte after the last cell (to tell whether the last cell held a
+// checksum).
+// Failure: Truncated when the source ends first, BadFraming on an F7h where the first data byte
+// belongs, ReadFailed on a read error; `cells` then holds zeros.
 DumpRead ReadDump(ByteSource& source, std::span<std::uint8_t> cells,
                   const CellsFilled& filled = {});
 

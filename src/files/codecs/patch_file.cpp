@@ -24,9 +24,9 @@ FileError WritePatchFile(const PatchData& data, std::vector<std::uint8_t>& out) 
     if (!IsSevenBit(data)) return FileError::NotSevenBit;
     out.reserve(kPatchFileBytes);
     const std::span<const std::uint8_t> cells(data);
-    FileError error = WriteDataSet(out, 0x00, 0x00, 0x00, cells.first(kFirstMessageBytes));
+    FileError error = WriteDataSet(0x00, 0x00, 0x00, cells.first(kFirstMessageBytes), out);
     if (error == FileError::None) {
-        error = WriteDataSet(out, 0x00, 0x02, 0x00, cells.subspan(kFirstMessageBytes));
+        error = WriteDataSet(0x00, 0x02, 0x00, cells.subspan(kFirstMessageBytes), out);
     }
     if (error != FileError::None) out.clear();
     return error;

@@ -18,7 +18,7 @@ SetFileRead ReadSetFile(ByteSource& source, const SetProgress& progress) {
                 while (reported + 1 < done) progress(++reported);
                 return;
             }
-            // Report every count the fill passes, as a byte-by-byte walk would.
+            // Report every count the fill passes, one by one, however many patches one read filled.
             if (reported < 0) progress(reported = 0);
             while (reported < done) progress(++reported);
             if (done < reported) progress(reported = done);
@@ -39,10 +39,10 @@ FileError WriteSetFile(const SetStream& stream, std::vector<std::uint8_t>& out,
     std::uint8_t high = 0x02;
     std::uint8_t middle = 0x00;
     for (int m = 0; m < kSetMessages; ++m) {
-        const FileError error =
-            WriteDataSet(out, high, middle, 0x00,
-                         bytes.subspan(static_cast<std::size_t>(m) * kSetMessageDataBytes,
-                                       kSetMessageDataBytes));
+        const FileError error = WriteDataSet(
+            high, middle, 0x00,
+            bytes.subspan(static_cast<std::size_t>(m) * kSetMessageDataBytes, kSetMessageDataBytes),
+            out);
         if (error != FileError::None) {
             out.clear();
             return error;

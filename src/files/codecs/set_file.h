@@ -20,17 +20,19 @@ using SetProgress = std::function<void(int k)>;
 struct SetFileRead {
     FileError error = FileError::None;
     FileForm form = FileForm::Raw;
-    // A scratch set, meaningful only without error (then all zeros). Left uninitialised here, since
-    // the reader writes every byte: SetFileRead{} gives zeros.
+    // The set read; all zeros after an error. Left uninitialised here, since the reader writes
+    // every byte: SetFileRead{} gives zeros.
     SetStream stream;
 };
 
-// Reads the set stream from `source`: raw (the first 28,672 bytes) or the System Exclusive walk
-// over the stream as a whole. Reads nothing after the last data byte but one look-ahead byte.
-// `progress(k)`: System Exclusive, k = patches filled so far, reported each time it changes
-// (0 first, 64 last; it steps back by one where a message ends on a patch boundary); raw, k = the
-// patch just read, 0..63. Fails when the source ends first (Truncated), on an F7h at byte 9
-// (BadFraming) or on a read error.
+// Reads the set stream of 64 patches from a raw or System Exclusive dump in `source`.
+// Form: raw takes the first 28,672 bytes; System Exclusive walks the messages over the stream as a
+// whole. Nothing after the last data byte is read but one look-ahead byte.
+// Progress: `progress(k)` in System Exclusive gives k = patches filled so far, each time it
+// changes (0 first, 64 last; it steps back by one where a message ends on a patch boundary); in
+// raw, k = the patch just read, 0..63.
+// Failure: Truncated when the source ends first, BadFraming on an F7h at byte 9, ReadFailed on a
+// read error.
 SetFileRead ReadSetFile(ByteSource& source, const SetProgress& progress = {});
 
 // Replaces `out` with the 29,792-byte file of `stream`; `progress(k)` after each message, k =

@@ -3,7 +3,6 @@
 // closed without a choice does nothing; a failed load changes nothing; a failed save leaves the
 // file as it was.
 #include <QFileInfo>
-#include <algorithm>
 
 #include "files/access/file_access.h"
 #include "ui/dialogs/chosen_file.h"
@@ -46,15 +45,14 @@ void MainWindow::LoadPatch() {
     // Only a complete read reaches the patch, its name and the title.
     setTitle(path);
     setStatusText(read.form == FileForm::Raw ? QStringLiteral("RAW") : QStringLiteral("Ready"));
-    std::copy(read.data.begin(), read.data.end(), library_.RawPatch.begin());
-    library_.StoreRawPatch(*this);
+    library_.storePatch(*this, read.data);
     setStatusText(QStringLiteral("Ready"));
 }
 
 void MainWindow::SavePatch() {
     if (!ShowSaveFile(this, QStringLiteral("Save Patch"))) return;
     setBusy(true);
-    const PatchData data = library_.FillRawPatch();
+    const PatchData data = library_.selectedPatchData();
     const QString path = ChosenFile::FileName;
     if (!isSaveableName(path) || SavePatchFile(path, data) != FileError::None) {
         showMessage(kSavePatchFailed);
@@ -78,7 +76,7 @@ void MainWindow::LoadPatchSet() {
         setStatusText(QStringLiteral("Ready"));
         return;
     }
-    library_.StoreSet(*this, read.stream, progress);
+    library_.storeSet(*this, read.stream, progress);
     setBusy(false);
     setTitle(QStringLiteral("Bankwright - ") + path);
     hideProgress();

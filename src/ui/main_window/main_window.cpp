@@ -63,7 +63,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     buildControls();
     buildMenus();
     resize(sizeHint());
-    library_.FormLoad(*this);
+    library_.reset(*this);
 }
 
 MainWindow::~MainWindow() = default;
@@ -86,7 +86,9 @@ void MainWindow::buildControls() {
     listFont.setLetterSpacing(QFont::PercentageSpacing, 90);
     // Entries hold only the D-50's character set and placeholder names, all in any face: looking
     // up fallback faces would only slow down the start.
-    listFont.setStyleStrategy(QFont::NoFontMerging);
+    // Nor does a fixed-pitch face need shaping for them: mapping its glyphs one to one draws the
+    // same and spares the start shaping 64 entries.
+    listFont.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::PreferNoShaping));
     QPalette listPalette = palette();
     listPalette.setColor(QPalette::Base, QColor(64, 64, 0));
     listPalette.setColor(QPalette::Text, QColor(255, 255, 192));
@@ -108,7 +110,7 @@ void MainWindow::buildControls() {
         list->setGeometry(twipRect(left, upper ? 480 : 2880, 1935, 1860));
         list->setFont(listFont);
         list->setPalette(listPalette);
-        connect(list, &BankList::userClick, this, [this, b] { library_.ListClick(*this, b); });
+        connect(list, &BankList::userClick, this, [this, b] { library_.selectFromList(*this, b); });
         lists_[b] = list;
     }
     for (int b = 1; b < kBanks; ++b) setTabOrder(lists_[b - 1], lists_[b]);
@@ -172,11 +174,11 @@ void MainWindow::buildMenus() {
     addItem(file, "mnuFileExit", "Exit", &MainWindow::exitProgram);
 
     QMenu* edit = addMenu("mnuEdit", "Edit");
-    addItem(edit, "mnuEditCopyPatch", "Copy Patch", [this] { library_.CopyPatch(); });
-    addItem(edit, "mnuEditPastePatch", "Paste Patch", [this] { library_.PastePatch(*this); });
+    addItem(edit, "mnuEditCopyPatch", "Copy Patch", [this] { library_.copyPatch(); });
+    addItem(edit, "mnuEditPastePatch", "Paste Patch", [this] { library_.pastePatch(*this); });
     addSeparator(edit, "mnuEditSeparator");
-    addItem(edit, "mnuEditCopyBank", "Copy Bank", [this] { library_.CopyBank(); });
-    addItem(edit, "mnuEditPasteBank", "Paste Bank", [this] { library_.PasteBank(*this); });
+    addItem(edit, "mnuEditCopyBank", "Copy Bank", [this] { library_.copyBank(); });
+    addItem(edit, "mnuEditPasteBank", "Paste Bank", [this] { library_.pasteBank(*this); });
 
     addMenu("mnuOptions", "Options");
 

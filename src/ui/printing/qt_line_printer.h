@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "core/patch_library.h"
-#include "ui/printing/set_names_printout.h"
+#include "core/set_names_printout.h"
 
 class QPrinter;
 

@@ -1,70 +1,58 @@
 #include "support/codecs/dump_variants.h"
 
+#include <algorithm>
 #include <span>
-
-#include "support/codecs/dump_fixtures.h"
 
 namespace bw::fixtures {
 
-namespace {
-
-template <typename Change>
-std::vector<std::uint8_t> Dump(std::span<const std::uint8_t> data, DumpLayout layout,
-                               Change change) {
-    change(layout);
-    return SysExDump(data, layout);
-}
-
-}  // namespace
-
-std::vector<NamedDump> SetDumpVariants() {
-    const SetStream sample = SampleSet(3);
-    const auto own = SysExDump(sample, SetFileLayout());
-    SetStream f0First = sample;
-    f0First[0] = 0xF0;
-    std::vector<NamedDump> v = {
-        {"own file", own},
-        {"device 10h", Dump(sample, SetFileLayout(), [](auto& l) { l.device = 0x10; })},
-        {"wrong checksums",
-         Dump(sample, SetFileLayout(), [](auto& l) { l.wrongChecksums = true; })},
-        {"other addresses", Dump(sample, SetFileLayout(),
-                                 [](auto& l) { l.firstAddress = 0x40 * 16384 + 0x11 * 128 + 3; })},
-        {"more messages after",
-         Dump(sample, SetFileLayout(), [](auto& l) { l.extraMessages = 5; })},
-        {"raw 28672", RawDump(sample)},
-        {"raw longer", RawDump(sample, 4096)},
-        {"raw starting F0h, 28672", RawDump(f0First)},
-        {"raw starting F0h, longer", RawDump(f0First, 50)},
-        {"byte 9 is F7h", WithByte(own, 8, 0xF7)},
-        {"F7h among data", WithByte(own, DataOffset(5000), 0xF7)},
-        {"empty", {}},
-        {"raw 28671", RawDump(std::span(sample).first(28671))},
-        {"raw 448", RawDump(std::span(sample).first(448))},
-        {"ends after the last data byte", TruncatedTo(own, 29790)},
+std::vector<DumpVariant> SharedDumpVariants(const DumpSubject& subject) {
+    const std::vector<std::uint8_t>& sample = subject.sample;
+    const std::size_t size = sample.size();
+    const std::string sizeText = std::to_string(size);
+    auto dump = [&](auto change) {
+        DumpLayout l = subject.layout;
+        change(l);
+        return SysExDump(sample, l);
     };
-    for (const std::size_t n : {128u, 200u, 72u, 64u, 255u, 1u, 57u}) {
-        v.push_back({std::to_string(n) + " per message",
-                     Dump(sample, SetFileLayout(), [n](auto& l) { l.dataPerMessage = n; })});
-    }
-    for (const std::size_t length : {1u, 8u, 9u, 266u, 1870u, 15000u, 29789u}) {
-        v.push_back({"truncated to " + std::to_string(length), TruncatedTo(own, length)});
-    }
-    return v;
-}
+    const auto ok = FileError::None;
+    const auto sysex = FileForm::SystemExclusive;
+    const auto raw = FileForm::Raw;
 
-std::vector<NamedDump> PatchDumpVariants() {
-    const PatchData sample = SamplePatch(9);
-    const auto own = SysExDump(sample, PatchFileLayout());
+    // Raw data whose first byte happens to be F0h is taken for System Exclusive: with enough
+    // bytes after it, the cells come from byte 9 on.
+    std::vector<std::uint8_t> f0First = sample;
+    f0First[0] = 0xF0;
+    const auto f0Long = RawDump(f0First, subject.f0ExtraBytes);
+    std::vector<std::uint8_t> shifted(f0Long.begin() + 8,
+                                      f0Long.begin() + 8 + static_cast<std::ptrdiff_t>(size));
+
     return {
-        {"patch file", own},
-        {"patch device 7Fh", Dump(sample, PatchFileLayout(), [](auto& l) { l.device = 0x7F; })},
-        {"patch in one message",
-         Dump(sample, PatchFileLayout(), [](auto& l) { l.messageSizes = {448}; })},
-        {"patch raw 448", RawDump(sample)},
-        {"patch raw longer", RawDump(sample, 100)},
-        {"patch raw 447", RawDump(std::span(sample).first(447))},
-        {"patch truncated to 300", TruncatedTo(own, 300)},
-        {"patch byte 9 is F7h", WithByte(own, 8, 0xF7)},
+        {"own file", subject.own, ok, sysex, sample},
+        {"device 10h", dump([](DumpLayout& l) { l.device = 0x10; }), ok, sysex, sample},
+        {"wrong checksums", dump([](DumpLayout& l) { l.wrongChecksums = true; }), ok, sysex,
+         sample},
+        {"other addresses", dump([&](DumpLayout& l) { l.firstAddress = subject.otherAddress; }), ok,
+         sysex, sample},
+        {"more messages after",
+         dump([&](DumpLayout& l) { l.extraMessages = subject.extraMessages; }), ok, sysex, sample},
+        {"raw " + sizeText, RawDump(sample), ok, raw, sample},
+        {"raw longer", RawDump(sample, subject.rawExtraBytes), ok, raw, sample},
+        {"raw starting F0h, " + sizeText, RawDump(f0First), FileError::Truncated, sysex, {}},
+        {"raw starting F0h, longer", f0Long, ok, sysex, shifted},
+        {"byte 9 is F7h", WithByte(subject.own, 8, 0xF7), FileError::BadFraming, sysex, {}},
+        {"F7h among data",
+         WithByte(subject.own, DataOffset(subject.f7hDataByte), 0xF7),
+         FileError::Truncated,
+         sysex,
+         {}},
+        {"empty", {}, FileError::Truncated, raw, {}},
+        {"raw " + std::to_string(size - 1),
+         RawDump(std::span(sample).first(size - 1)),
+         FileError::Truncated,
+         raw,
+         {}},
+        {"ends after the last data byte", TruncatedTo(subject.own, subject.own.size() - 2), ok,
+         sysex, sample},
     };
 }
 

@@ -1,4 +1,4 @@
-#include "ui/printing/set_names_printout.h"
+#include "core/set_names_printout.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/patch_library.h"
-#include "printout_expectations.h"
+#include "support/core/printout_expectations.h"
 #include "support/core/recording_view.h"
 
 namespace {
@@ -40,7 +40,7 @@ class RecordingPrinter : public bw::LinePrinter {
 struct Started {
     bw::PatchLibrary library;
     RecordingView view;
-    Started() { library.FormLoad(view); }
+    Started() { library.reset(view); }
 };
 
 TEST(SetNamesPrintout, RightAfterStartPrintsPlaceholdersInTwoColumns) {
@@ -104,7 +104,7 @@ TEST(SetNamesPrintout, LoadedNamesKeepAllTwentyCharacters) {
     names[31] = "A";
     names[63] = "Digital Native-Bel";
     Started s;
-    s.library.StoreSet(s.view, StreamNamed(names));
+    s.library.storeSet(s.view, StreamNamed(names));
 
     RecordingPrinter printer;
     bw::PrintSetNames(s.library, "/sets/a.syx", printer);
@@ -120,8 +120,8 @@ TEST(SetNamesPrintout, ReadsNameNotTheBankListsNorTheData) {
     Started s;
     // The list entry lacks the padding; the data's codes spell something else entirely.
     ASSERT_EQ(s.view.lists[0][0], "1-1 empty");
-    s.library.Patches[0].Data.fill(1);  // "AAAA..." if it were decoded
-    s.library.Patches[33].setName("Renamed Only");
+    s.library.editPatch(0).Data.fill(1);  // "AAAA..." if it were decoded
+    s.library.editPatch(33).setName("Renamed Only");
     s.view.lists[4][1] = "what the list shows";
 
     RecordingPrinter printer;
@@ -133,7 +133,7 @@ TEST(SetNamesPrintout, ReadsNameNotTheBankListsNorTheData) {
 
 TEST(SetNamesPrintout, NeverWrittenNamesPrintAsSpaces) {
     bw::PatchLibrary library;  // no start-up step: every Name is twenty zero characters
-    library.Patches[5].setName("Only One");
+    library.editPatch(5).setName("Only One");
     RecordingPrinter printer;
     bw::PrintSetNames(library, "", printer);
     ASSERT_EQ(printer.lines.size(), 34u);

@@ -3,21 +3,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/line_printer.h"
 #include "core/patch_library.h"
 
 namespace bw {
-
-// What the printout needs of a printer. Texts are UTF-8.
-class LinePrinter {
-  public:
-    virtual ~LinePrinter() = default;
-    // Prints text at the current position of the current line.
-    virtual void print(std::string_view text) = 0;
-    // Ends the current line; the next print starts at the left margin of the next line.
-    virtual void endLine() = 0;
-    // Ends the document and hands it over as one job; false when the job failed.
-    virtual bool endDocument() = 0;
-};
 
 // A number as the printout shows it: a space, the decimal digits, a space.
 std::string PrintoutNumber(int number);

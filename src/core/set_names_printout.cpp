@@ -1,4 +1,4 @@
-#include "ui/printing/set_names_printout.h"
+#include "core/set_names_printout.h"
 
 #include <algorithm>
 
@@ -30,9 +30,9 @@ bool PrintSetNames(const PatchLibrary& library, std::string_view fileName, LineP
     printer.endLine();
     for (int i = 0; i < kLines; ++i) {
         printer.print(PrintoutNumber(i));
-        printer.print(PrintoutName(library.Patches[i]));
+        printer.print(PrintoutName(library.patch(i)));
         printer.print(PrintoutNumber(i + kLines));
-        printer.print(PrintoutName(library.Patches[i + kLines]));
+        printer.print(PrintoutName(library.patch(i + kLines)));
         printer.endLine();
     }
     return printer.endDocument();

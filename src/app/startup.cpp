@@ -1,0 +1,34 @@
+#include "app/startup.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include "app/deferred_icon_engine.h"
+#include "ui/main_window/main_window.h"
+
+// The icons are compiled into this library; a static library's resources are registered only when
+// asked for, and only from the global namespace.
+static void registerIcons() {
+    Q_INIT_RESOURCE(bankwright);
+}
+
+namespace bw {
+
+std::unique_ptr<MainWindow> startProgram() {
+    registerIcons();
+    QApplication::setApplicationName(QStringLiteral("Bankwright"));
+    QApplication::setDesktopFileName(QStringLiteral("bankwright"));
+    // QIcon decodes every file it is given at once, some 20 % of the start; the platform asks for
+    // the pictures only if it shows them.
+    QList<DeferredIconEngine::File> files;
+    for (int size : {16, 32, 48, 64, 128, 256}) {
+        files.append({QStringLiteral(":/icons/bankwright-%1.png").arg(size), QSize(size, size)});
+    }
+    QApplication::setWindowIcon(QIcon(new DeferredIconEngine(std::move(files))));
+
+    auto window = std::make_unique<MainWindow>();
+    window->show();
+    return window;
+}
+
+}  // namespace bw

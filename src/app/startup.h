@@ -1,0 +1,14 @@
+#pragma once
+
+#include <memory>
+
+namespace bw {
+
+class MainWindow;
+
+// Everything the program does before its event loop runs: names the application for the desktop,
+// gives it its icon and shows the main window, which the caller owns. Needs a QApplication; nothing
+// here can fail.
+std::unique_ptr<MainWindow> startProgram();
+
+}  // namespace bw
