@@ -8,7 +8,7 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 BUILD_PACKAGES=(
     cmake g++ make pkg-config
     qt6-base-dev libgl-dev libglx-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libxxhash-dev
     clang-format fonts-dejavu-core x11-utils
 )
 TEST_PACKAGES=(
