@@ -11,88 +11,55 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QMouseEvent>
-#include <QTemporaryDir>
 #include <cstdlib>
 #include <vector>
 
-#include "core/patch_names.h"
 #include "files/access/file_access.h"
-#include "ui/dialogs/chosen_file.h"
-#include "ui/dialogs/load_file_dialog.h"
-#include "ui/dialogs/save_file_dialog.h"
+#include "support/codecs/dump_fixtures.h"
+#include "support/files/temp_folder.h"
+#include "support/ui/dialog_driver.h"
+#include "ui/common/user_texts.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/message_box.h"
 
 namespace {
 
+using bw::testing::Answer;
+
 bw::MainWindow* form = nullptr;
 QString workDir;
 int failures = 0;
 
-// Varied data below 80h with a name in every patch, as a librarian's set would have.
-bw::SetStream SampleStream() {
-    bw::SetStream stream{};
-    for (std::size_t s = 0; s < stream.size(); ++s) {
-        stream[s] = static_cast<std::uint8_t>((s * 7 + s / bw::kPatchBytes * 13 + 1) % 0x7F);
-    }
-    for (int p = 0; p < bw::kSetPatches; ++p) {
-        for (int c = 0; c < bw::kNameCodes; ++c) {
-            stream[static_cast<std::size_t>(p * bw::kPatchBytes + bw::kNameFirstCell + c)] =
-                static_cast<std::uint8_t>((p + c) % 64);
-        }
-    }
-    return stream;
-}
-
-// A mouse click on a list entry, press and release, as the window system delivers it.
-void ClickEntry(QListWidget* list, const QString& name) {
-    const QList<QListWidgetItem*> found = list->findItems(name, Qt::MatchExactly);
-    if (found.isEmpty()) {
-        ++failures;
-        return;
-    }
-    const QPoint at = list->visualItemRect(found.first()).center();
-    const QPointF global = list->viewport()->mapToGlobal(QPointF(at));
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(list->viewport(), &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(list->viewport(), &release);
-}
-
-// Runs `command` with its dialog answered by `choose`; returns the seconds from the choice to
-// the command's end.
-template <class Command, class Choose>
-double RunCommand(Command command, Choose choose) {
+// Runs `command` with its dialog given `answer`; returns the seconds from the choice to the
+// command's end. What the answer does before the choice (typing a name) is not counted.
+double RunCommand(void (bw::MainWindow::*command)(), Answer answer) {
     QElapsedTimer sinceChoice;
-    bw::FileDialogHook = [&](QDialog* dialog) {
+    const auto prepare = answer.before;
+    answer.before = [&](QDialog* dialog) {
+        if (prepare) prepare(dialog);
         sinceChoice.start();
-        choose(dialog);
-        if (dialog->isVisible()) {  // no choice made: end the modal loop anyway
-            ++failures;
-            dialog->close();
-        }
     };
-    command();
+    bw::testing::Seen seen;
+    bw::testing::AnswerNextDialog(answer, seen, form);
+    (form->*command)();
     const double seconds = static_cast<double>(sinceChoice.nsecsElapsed()) * 1e-9;
-    bw::FileDialogHook = nullptr;
-    if (form->statusText() != QStringLiteral("Ready")) ++failures;
+    bw::testing::StopAnswering();
+    if (seen.shown != 1 || !seen.problem.isEmpty()) ++failures;
+    if (form->statusText() != bw::texts::kReadyStatus) ++failures;
     return seconds;
 }
 
-void ChooseSetFile(QDialog* dialog) {
-    auto* load = qobject_cast<bw::LoadFileDialog*>(dialog);
-    if (!load) return;
-    ClickEntry(load->File1, QStringLiteral("set.syx"));
+Answer ChooseSetFile() {
+    return bw::testing::Pick(QStringLiteral("set.syx"));
 }
 
-void NameOutFile(QDialog* dialog) {
-    auto* save = qobject_cast<bw::SaveFileDialog*>(dialog);
-    if (!save) return;
-    save->Text1->setText(QStringLiteral("out.syx"));
-    save->Command1->click();
+// The name is typed before the clock starts; the choice is the press of Save.
+Answer NameOutFile() {
+    Answer answer = bw::testing::SaveWithNameBoxAsItIs();
+    answer.before = [](QDialog* dialog) {
+        if (!bw::testing::TypeName(dialog, QStringLiteral("out.syx"))) ++failures;
+    };
+    return answer;
 }
 
 void Report(benchmark::State& state) {
@@ -100,14 +67,14 @@ void Report(benchmark::State& state) {
 }
 
 void BM_LoadPatchSet_Whole(benchmark::State& state) {
-    for (auto _ : state) RunCommand([] { form->LoadPatchSet(); }, ChooseSetFile);
+    for (auto _ : state) RunCommand(&bw::MainWindow::loadPatchSet, ChooseSetFile());
     Report(state);
 }
 BENCHMARK(BM_LoadPatchSet_Whole)->Name("LoadPatchSet/whole")->Unit(benchmark::kMillisecond);
 
 void BM_LoadPatchSet_FromChoice(benchmark::State& state) {
     for (auto _ : state) {
-        state.SetIterationTime(RunCommand([] { form->LoadPatchSet(); }, ChooseSetFile));
+        state.SetIterationTime(RunCommand(&bw::MainWindow::loadPatchSet, ChooseSetFile()));
     }
     Report(state);
 }
@@ -117,14 +84,14 @@ BENCHMARK(BM_LoadPatchSet_FromChoice)
     ->Unit(benchmark::kMillisecond);
 
 void BM_SavePatchSet_Whole(benchmark::State& state) {
-    for (auto _ : state) RunCommand([] { form->SavePatchSet(); }, NameOutFile);
+    for (auto _ : state) RunCommand(&bw::MainWindow::savePatchSet, NameOutFile());
     Report(state);
 }
 BENCHMARK(BM_SavePatchSet_Whole)->Name("SavePatchSet/whole")->Unit(benchmark::kMillisecond);
 
 void BM_SavePatchSet_FromChoice(benchmark::State& state) {
     for (auto _ : state) {
-        state.SetIterationTime(RunCommand([] { form->SavePatchSet(); }, NameOutFile));
+        state.SetIterationTime(RunCommand(&bw::MainWindow::savePatchSet, NameOutFile()));
     }
     Report(state);
 }
@@ -153,10 +120,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
 
     // The dialogs open at the current directory; the set file and the saves live there.
-    QTemporaryDir dir;
-    if (!dir.isValid() || !QDir::setCurrent(dir.path())) return EXIT_FAILURE;
-    workDir = QDir::currentPath();
-    if (bw::SaveSetFile(workDir + QStringLiteral("/set.syx"), SampleStream()) !=
+    bw::testing::TempFolder folder;
+    if (!folder.enter()) return EXIT_FAILURE;
+    workDir = folder.path();
+    if (bw::SaveSetFile(folder.filePath(QStringLiteral("set.syx")), bw::fixtures::SampleSet(1)) !=
         bw::FileError::None) {
         return EXIT_FAILURE;
     }

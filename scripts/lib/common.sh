@@ -1,28 +1,60 @@
-# Shared by scripts/run and scripts/test: where things are, and installing what is missing.
+# Shared by scripts/run and scripts/test: where things are, installing what is missing, and
+# configuring and building a tree.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 JOBS=$(nproc 2>/dev/null || echo 2)
 
-# Debian packages the build, the tests and the program need.
+# Debian packages that building and running the program need (scripts/run installs these).
+# qt6-wayland: the platform plugin for Wayland sessions; x11-utils: xdpyinfo, to find an X server.
 BUILD_PACKAGES=(
     cmake g++ make pkg-config
-    qt6-base-dev libgl-dev libglx-dev
-    libgtest-dev libgmock-dev libbenchmark-dev libxxhash-dev
-    clang-format fonts-dejavu-core x11-utils
+    qt6-base-dev libgl-dev libglx-dev libcups2-dev libxxhash-dev
+    qt6-wayland fonts-dejavu-core x11-utils
 )
+# Packages only the tests and benchmarks need (scripts/test installs these as well).
+# util-linux: setpriv, to run the permission test as an unprivileged user.
 TEST_PACKAGES=(
-    xvfb xauth x11-utils hyperfine
+    libgtest-dev libgmock-dev libbenchmark-dev clang-format
+    xvfb xauth hyperfine util-linux
     cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
     clang-14 libclang-rt-14-dev
     dpkg-dev file fakeroot desktop-file-utils
 )
 
 as_root() {
-    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null 2>&1; then
+        sudo "$@"
+    else
+        echo "Installing packages needs root: run this as root, or install sudo." >&2
+        return 1
+    fi
 }
 
-# Installs the named packages that are not installed yet; silent when none is missing.
+# Runs apt-get update, waiting (up to ten minutes) while another apt or dpkg holds the lock.
+apt_update() {
+    local err deadline waiting=
+    err=$(mktemp)
+    deadline=$((SECONDS + 600))
+    while ! as_root apt-get update -q 2>"$err"; do
+        if grep -qE 'Could not get lock|Unable to lock' "$err" && [ "$SECONDS" -lt "$deadline" ]; then
+            [ -n "$waiting" ] || echo "Another package manager holds apt's lock; waiting for it..."
+            waiting=yes
+            sleep 5
+            continue
+        fi
+        cat "$err" >&2
+        rm -f "$err"
+        return 1
+    done
+    cat "$err" >&2
+    rm -f "$err"
+}
+
+# Installs the named packages that are not installed yet, showing apt's progress; silent when
+# none is missing. Fails with apt's own message when a package cannot be installed.
 ensure_packages() {
     local missing=()
     local p
@@ -33,17 +65,30 @@ ensure_packages() {
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "Installing: ${missing[*]}"
-    as_root apt-get update -qq
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-        "${missing[@]}" >/dev/null
+    apt_update
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+        -o DPkg::Lock::Timeout=600 "${missing[@]}"
 }
 
-# Configures (once) and builds one build tree: configure_and_build DIR [cmake args...]
-configure_and_build() {
+# Configures one build tree, every time, so that changed options take effect:
+# configure DIR [cmake args...]
+configure() {
     local dir=$1
     shift
-    if [ ! -f "$dir/CMakeCache.txt" ]; then
-        cmake -S "$ROOT" -B "$dir" "$@" >/dev/null
-    fi
-    cmake --build "$dir" -j "$JOBS" -- --no-print-directory >/dev/null
+    cmake -S "$ROOT" -B "$dir" "$@" >/dev/null
+}
+
+# Builds one configured tree, all of it or the named targets: build DIR [targets...]
+build() {
+    local dir=$1
+    shift
+    local targets=()
+    [ $# -gt 0 ] && targets=(--target "$@")
+    cmake --build "$dir" -j "$JOBS" "${targets[@]}" -- --no-print-directory >/dev/null
+}
+
+# configure_and_build DIR [cmake args...]
+configure_and_build() {
+    configure "$@"
+    build "$1"
 }

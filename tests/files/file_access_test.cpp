@@ -1,6 +1,7 @@
 #include "files/access/file_access.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -9,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <vector>
 
@@ -168,7 +171,52 @@ TEST_F(FileAccess, SavesThatCannotStartCreateNothing) {
 }
 
 TEST_F(FileAccess, SaveIntoAnUnwritableDirectoryCreatesNothing) {
-    if (geteuid() == 0) GTEST_SKIP() << "running as root: directory permissions do not stop writes";
+    if (geteuid() == 0) {
+        // Directory permissions do not stop root: run this case again as nobody.
+        ASSERT_TRUE(qEnvironmentVariableIsEmpty("BANKWRIGHT_AS_NOBODY")) << "setpriv kept root";
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        const passwd* nobody = getpwnam("nobody");
+        if (setpriv.isEmpty() || nobody == nullptr)
+            GTEST_SKIP() << "running as root, with no setpriv or no user nobody to run as";
+        const QStringList drop{QStringLiteral("--reuid=") + QString::number(nobody->pw_uid),
+                               QStringLiteral("--regid=") + QString::number(nobody->pw_gid),
+                               QStringLiteral("--clear-groups")};
+        if (QProcess::execute(setpriv, drop + QStringList{QStringLiteral("true")}) != 0)
+            GTEST_SKIP() << "running as root, and setpriv cannot switch to nobody";
+
+        // The build tree may be closed to nobody: run a copy from a folder open to all, with a
+        // temporary folder nobody can write.
+        QTemporaryDir open;
+        ASSERT_TRUE(open.isValid());
+        const QString self = open.filePath(QStringLiteral("file_access_tests"));
+        const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                         QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+        ASSERT_TRUE(QFile::copy(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(), self));
+        ASSERT_TRUE(QFile::setPermissions(self, all));
+        ASSERT_TRUE(QFile::setPermissions(open.path(), all));
+        ASSERT_TRUE(QDir(open.path()).mkdir(QStringLiteral("tmp")));
+        ASSERT_TRUE(QFile::setPermissions(open.filePath(QStringLiteral("tmp")),
+                                          all | QFile::WriteGroup | QFile::WriteOther));
+
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), open.filePath(QStringLiteral("tmp")));
+        env.insert(QStringLiteral("BANKWRIGHT_AS_NOBODY"), QStringLiteral("1"));
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        const QString filter =
+            QStringLiteral("--gtest_filter=%1.%2")
+                .arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name()));
+        child.start(setpriv, drop + QStringList{self, filter});
+        ASSERT_TRUE(child.waitForFinished(-1));
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test.")))
+            << output.toStdString();
+        return;
+    }
     QDir(dir_.path()).mkdir("locked");
     const QString locked = path("locked");
     Put(path("locked/old.syx"), {7, 7, 7});

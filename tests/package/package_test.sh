@@ -37,9 +37,16 @@ fi
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "depends: $depends"
-for lib in libqt6widgets6 libqt6printsupport6 libqt6gui6 libqt6core6 libxxhash0 libc6 libstdc++6; do
+for lib in libqt6widgets6 libcups2 libqt6gui6 libqt6core6 libxxhash0 libc6 libstdc++6; do
     grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib (shlibdeps not applied?)"
 done
+# Printing goes through libcups; Qt's print support is no longer used.
+if grep -q libqt6printsupport6 <<<"$depends"; then
+    fail "Depends names Qt's print support"
+fi
+recommends=$(dpkg-deb -f "$deb" Recommends)
+echo "recommends: $recommends"
+grep -qw qt6-wayland <<<"$depends, $recommends" || fail "neither Depends nor Recommends names qt6-wayland"
 if [ "$(id -u)" -eq 0 ]; then
     apt-get install --simulate -qq "$deb" >/dev/null || fail "apt cannot satisfy the package's dependencies"
 fi
@@ -54,8 +61,8 @@ grep -qx 'Categories=AudioVideo;Audio;Music;' "$work/extract/usr/share/applicati
 tool="$work/extract/usr/bin/bankwright-dump"
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$tool" --version | grep -qxE 'bankwright-dump [0-9]+\.[0-9]+\.[0-9]+' ||
     fail "bankwright-dump --version"
-if readelf -d "$tool" | grep -E 'NEEDED.*(Qt6Gui|Qt6Widgets|Qt6PrintSupport)'; then
-    fail "bankwright-dump links the toolkit's GUI libraries"
+if readelf -d "$tool" | grep -E 'NEEDED.*(Qt6Gui|Qt6Widgets|Qt6PrintSupport|libcups)'; then
+    fail "bankwright-dump links the toolkit's GUI libraries or the printing service's"
 fi
 gzip -dc "$work/extract/usr/share/man/man1/bankwright-dump.1.gz" | grep -q '^\.TH BANKWRIGHT-DUMP 1' ||
     fail "manual page of bankwright-dump"

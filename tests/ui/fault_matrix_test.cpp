@@ -17,14 +17,23 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <QTemporaryDir>
+#include <QDir>
+#include <QListWidget>
+#include <QtTest>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 
 #include "core/patch_names.h"
 #include "support/codecs/dump_fixtures.h"
-#include "window_driver.h"
+#include "support/files/file_bytes.h"
+#include "support/ui/gui_test_fixture.h"
+#include "support/ui/window_driver.h"
+#include "support/ui/window_state.h"
+#include "ui/common/user_texts.h"
+#include "ui/dialogs/chosen_file.h"
+#include "ui/main_window/main_window.h"
+#include "ui/main_window/message_box.h"
 
 using namespace bw;
 using namespace bw::testing;
@@ -140,13 +149,11 @@ QStringList Listing(const QString& dir) {
 
 }  // namespace
 
-class FaultMatrixTest : public QObject {
+class FaultMatrixTest : public GuiTestFixture {
     Q_OBJECT
 
   private:
-    std::unique_ptr<QTemporaryDir> tmp_;
     QString dir_;
-    QString startDir_;
     std::unique_ptr<MainWindow> form_;
     std::vector<std::unique_ptr<Mount>> mounts_;
     std::vector<QString> locked_;  // folders and files made read-only by permission bits
@@ -180,32 +187,23 @@ class FaultMatrixTest : public QObject {
     void checkMessage(const MessageBox::Recorder& boxes, const QString& text) {
         QCOMPARE(boxes.boxes.size(), std::size_t{1});
         QCOMPARE(boxes.boxes[0].text, text);
-        QCOMPARE(boxes.boxes[0].title, QStringLiteral("Project1"));
+        QCOMPARE(boxes.boxes[0].title, texts::kApplicationTitle);
         QCOMPARE(RestProblem(*form_), QString());
     }
 
   private slots:
     void init() {
-        startDir_ = QDir::currentPath();
-        tmp_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(tmp_->isValid());
-        dir_ = QFileInfo(tmp_->path()).canonicalFilePath();
-        // The dialogs open at the program's current directory.
-        QVERIFY(QDir::setCurrent(dir_));
-        ChosenFile::FileName.clear();
+        QVERIFY(enterWorkFolder());
+        dir_ = workPath();
         makeWindow();
     }
 
     void cleanup() {
-        FileDialogHook = nullptr;
-        delete CurrentLoadFileDialog();
-        delete CurrentSaveFileDialog();
         form_.reset();
         mounts_.clear();
         for (const QString& p : locked_) ::chmod(Native(p).constData(), 0755);
         locked_.clear();
-        QDir::setCurrent(startDir_);
-        tmp_.reset();
+        leaveWorkFolder();
     }
 
     void failedLoadChangesNothing_data() {
@@ -254,8 +252,8 @@ class FaultMatrixTest : public QObject {
         QVERIFY(WriteBytes(file, bytes));
         // The dialog lists regular files only; a folder or a dangling link can still be chosen
         // when it replaces a listed file after the listing.
-        Answer answer{Answer::ChooseFile, "case.syx"};
-        answer.before = [&] {
+        Answer answer = Pick("case.syx");
+        answer.before = [&](QDialog*) {
             if (target == static_cast<int>(Target::File)) return;
             QFile::remove(file);
             if (target == static_cast<int>(Target::Directory)) {
@@ -266,13 +264,15 @@ class FaultMatrixTest : public QObject {
         };
         const WindowState before = Capture(*form_);
         MessageBox::Recorder boxes;
-        const Answered shown = Run(*form_, set ? "mnuFileLoadSet" : "mnuFileLoadPatch", answer);
+        const Seen shown =
+            TriggerCommand(*form_, set ? "mnuFileLoadSet" : "mnuFileLoadPatch", answer);
         QCOMPARE(shown.problem, QString());
         QCOMPARE(shown.shown, 1);
 
-        checkMessage(boxes, set ? kLoadSetFailed : kLoadPatchFailed);
+        checkMessage(boxes, set ? texts::kLoadSetErrorMessage : texts::kLoadPatchErrorMessage);
         WindowState expected = before;
-        expected.status = QStringLiteral("Ready");
+        expected.status = texts::kReadyStatus;
+        expected.fileName = file;
         QCOMPARE(Difference(expected, Capture(*form_)), QString());
         if (target == static_cast<int>(Target::File)) QCOMPARE(ReadBytes(file), bytes);
     }
@@ -291,15 +291,15 @@ class FaultMatrixTest : public QObject {
         const QString file = path(folder + '/' + name);
         QVERIFY(WriteBytes(file, set ? SetDump(9) : PatchDump(9)));
 
-        Answer answer{Answer::ChooseFile, name};
-        answer.folders = {folder};
+        const Answer answer = Pick(name, {folder});
         MessageBox::Recorder boxes;
-        const Answered shown = Run(*form_, set ? "mnuFileLoadSet" : "mnuFileLoadPatch", answer);
+        const Seen shown =
+            TriggerCommand(*form_, set ? "mnuFileLoadSet" : "mnuFileLoadPatch", answer);
         QCOMPARE(shown.problem, QString());
         QVERIFY(boxes.boxes.empty());
         QCOMPARE(RestProblem(*form_), QString());
-        QCOMPARE(form_->title(), set ? "Bankwright - " + file : file);
-        QCOMPARE(form_->statusText(), QStringLiteral("Ready"));
+        QCOMPARE(form_->title(), set ? texts::kLoadedSetTitlePrefix + file : file);
+        QCOMPARE(form_->statusText(), texts::kReadyStatus);
 
         const PatchLibrary& lib = form_->library();
         const int first = set ? 0 : lib.curPatch();
@@ -310,7 +310,7 @@ class FaultMatrixTest : public QObject {
             QCOMPARE(QString::fromStdString(fixtures::Mismatch(p.data(), want)), QString());
             const std::string decoded = DecodePatchName(p.Data);
             QCOMPARE(p.name(), decoded + std::string(kNameWidth - decoded.size(), ' '));
-            QCOMPARE(List(*form_, (first + k) / 8)->item((first + k) % 8)->text(),
+            QCOMPARE(BankListOf(*form_, (first + k) / 8)->item((first + k) % 8)->text(),
                      QString::fromStdString(decoded));
         }
     }
@@ -343,8 +343,13 @@ class FaultMatrixTest : public QObject {
         std::optional<QByteArray> old;  // the target's content, if it exists
         std::unique_ptr<FileSizeLimit> sizeLimit;
         std::string why;
-        Answer answer{Answer::TypeName, "target.syx"};
-        answer.folders = {"place"};
+        Answer answer = SaveAs("target.syx", {"place"});
+        // Onto an existing target the name is taken from a click in File1 instead.
+        auto clickTarget = [&answer] {
+            answer.kind = Answer::Kind::PickFile;
+            answer.file = "target.syx";
+            answer.name.reset();
+        };
 
         switch (kind) {
             case Fault::ReadOnlyFolder:
@@ -370,7 +375,7 @@ class FaultMatrixTest : public QObject {
                 } else {
                     lock(target, 0444);
                 }
-                answer.kind = Answer::ChooseFile;
+                clickTarget();
                 break;
             case Fault::VanishingFolder:
                 answer.after = [folder] { QDir(folder).removeRecursively(); };
@@ -389,30 +394,32 @@ class FaultMatrixTest : public QObject {
                     // Set below the smallest file a save writes, once the dialog has closed.
                     answer.after = [&] { sizeLimit = std::make_unique<FileSizeLimit>(100); };
                 }
-                answer.kind = Answer::ChooseFile;
+                clickTarget();
                 break;
         }
         const QStringList listing = Listing(folder);
 
         const WindowState before = Capture(*form_);
         MessageBox::Recorder boxes;
-        const Answered shown = Run(*form_, set ? "mnuFileSaveSet" : "mnuFileSavePatch", answer);
+        const Seen shown =
+            TriggerCommand(*form_, set ? "mnuFileSaveSet" : "mnuFileSavePatch", answer);
         sizeLimit.reset();
         QCOMPARE(shown.problem, QString());
         QCOMPARE(shown.shown, 1);
 
-        checkMessage(boxes, set ? kSaveSetFailed : kSavePatchFailed);
+        checkMessage(boxes, set ? texts::kSaveSetErrorMessage : texts::kSavePatchErrorMessage);
         WindowState expected = before;
+        expected.fileName = target;
         if (set) {
-            expected.title = target;
-            expected.status = QStringLiteral("Ready");
+            expected.title = expected.windowTitle = target;
+            expected.status = texts::kReadyStatus;
         }
         QCOMPARE(Difference(expected, Capture(*form_)), QString());
         QCOMPARE(ReadBytes(target), old);
         if (kind == Fault::VanishingFolder) {
             QVERIFY(!QFileInfo::exists(folder));
             // The save dialog kept the vanished folder; it still comes up and can be closed.
-            const Answered again = Run(*form_, "mnuFileSavePatch", Answer{Answer::Close});
+            const Seen again = TriggerCommand(*form_, "mnuFileSavePatch", CloseFromFrame());
             QCOMPARE(again.problem, QString());
             QCOMPARE(again.shown, 1);
             QCOMPARE(boxes.boxes.size(), std::size_t{1});

@@ -6,8 +6,8 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QLabel>
+#include <QListWidget>
 #include <QResizeEvent>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
 #include <array>
@@ -17,22 +17,22 @@
 #include <vector>
 
 #include "core/patch_names.h"
-#include "file_command_driver.h"
 #include "support/codecs/dump_fixtures.h"
+#include "support/files/file_bytes.h"
+#include "support/ui/gui_test_fixture.h"
+#include "support/ui/window_driver.h"
+#include "support/ui/window_state.h"
+#include "ui/common/user_texts.h"
+#include "ui/dialogs/chosen_file.h"
+#include "ui/main_window/main_window.h"
 #include "ui/main_window/message_box.h"
 
 using namespace bw;
-using namespace driver;
+using namespace bw::testing;
+using namespace bw::texts;
 namespace fx = bw::fixtures;
 
 namespace {
-
-const QString kLoadPatchFailed = QStringLiteral("Error loading patch! No patch loaded.");
-const QString kSavePatchFailed = QStringLiteral("Error saving patch! Patch not saved.");
-const QString kLoadSetFailed = QStringLiteral("Error loading patch set! Patch set not loaded.");
-const QString kSaveSetFailed = QStringLiteral("Error saving patch set! Patch set not saved.");
-const QString kLoadingSet = QStringLiteral("Loading Patch Set - Please Wait...");
-const QString kSavingSet = QStringLiteral("Saving Patch Set - Please Wait...");
 
 // Pixels of the progress fill for a width in units of the window's user scale (8280 twips are
 // 89.06194 units, 15 twips a pixel).
@@ -100,20 +100,6 @@ std::uint8_t ChecksumOf(std::span<const std::uint8_t> addressAndData) {
     return static_cast<std::uint8_t>((128 - sum % 128) % 128);
 }
 
-// Everything a command may change, to show that it did not.
-struct Snapshot {
-    std::vector<std::string> names;
-    std::vector<std::array<std::uint8_t, kDataCells>> data;
-    QStringList entries;
-    QString title;
-    QString status;
-    int curPatch = 0;
-    std::array<int, kBanks> selection{};
-    QString fileName;
-
-    bool operator==(const Snapshot&) const = default;
-};
-
 // Every file under `root` with its contents.
 QMap<QString, QByteArray> Tree(const QString& root) {
     QMap<QString, QByteArray> files;
@@ -130,7 +116,7 @@ QMap<QString, QByteArray> Tree(const QString& root) {
 
 }  // namespace
 
-class FileCommandsTest : public QObject {
+class FileCommandsTest : public GuiTestFixture {
     Q_OBJECT
 
   private:
@@ -145,8 +131,6 @@ class FileCommandsTest : public QObject {
         bool barShown = false;
     };
 
-    std::unique_ptr<QTemporaryDir> tmp_;
-    QString startDir_;
     QString work_;
     std::unique_ptr<MainWindow> form_;
     std::vector<Moment> fills_;
@@ -176,21 +160,6 @@ class FileCommandsTest : public QObject {
         auto* list = form_->findChild<QListWidget*>(QStringLiteral("List1(%1)").arg(p / 8));
         return list->item(p % 8)->text();
     }
-    Snapshot snapshot() const {
-        Snapshot s;
-        const PatchLibrary& lib = form_->library();
-        for (int p = 0; p < kSetPatches; ++p) {
-            s.names.push_back(lib.patch(p).name());
-            s.data.push_back(lib.patch(p).Data);
-            s.entries << entry(p);
-        }
-        s.title = form_->windowTitle();
-        s.status = form_->statusText();
-        s.curPatch = lib.curPatch();
-        for (int b = 0; b < kBanks; ++b) s.selection[b] = form_->selectedEntry(b);
-        s.fileName = ChosenFile::FileName;
-        return s;
-    }
     void clearRecords() {
         fills_.clear();
         entryWrites_.clear();
@@ -198,7 +167,9 @@ class FileCommandsTest : public QObject {
     }
     Seen run(const char* item, const Answer& answer) {
         clearRecords();
-        return RunCommand(*form_, item, answer);
+        const Seen seen = ChooseCommand(*form_, item, answer);
+        if (!seen.problem.isEmpty()) QTest::qFail(qPrintable(seen.problem), __FILE__, __LINE__);
+        return seen;
     }
 
     // The window at rest: default pointer, bar hidden.
@@ -239,7 +210,7 @@ class FileCommandsTest : public QObject {
 
     // A set loaded through the menu, as the starting point of most cases.
     void loadSet(const QString& name, const SetStream& stream) {
-        WriteBytes(path(name), SetDump(stream));
+        QVERIFY(WriteBytes(path(name), SetDump(stream)));
         const Seen seen = run("mnuFileLoadSet", Pick(name));
         QVERIFY(seen.shown);
         QVERIFY(boxes_.empty());
@@ -263,15 +234,8 @@ class FileCommandsTest : public QObject {
 
   private slots:
     void init() {
-        startDir_ = QDir::currentPath();
-        tmp_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(tmp_->isValid());
-        QDir root(QFileInfo(tmp_->path()).canonicalFilePath());
-        QVERIFY(root.mkpath("work/banks"));
-        QVERIFY(root.mkpath("work/sub.syx"));
-        QVERIFY(QDir::setCurrent(root.filePath("work")));
-        work_ = QDir::currentPath();
-        ChosenFile::FileName.clear();
+        QVERIFY(enterWorkFolder({"work/banks", "work/sub.syx"}, "work"));
+        work_ = workPath();
 
         form_ = std::make_unique<MainWindow>();
         form_->show();
@@ -298,10 +262,8 @@ class FileCommandsTest : public QObject {
 
     void cleanup() {
         MessageBox::testHook = nullptr;
-        FileDialogHook = nullptr;
         form_.reset();
-        QDir::setCurrent(startDir_);
-        tmp_.reset();
+        leaveWorkFolder();
     }
 
     void fillWidthsMatchTheWindowScale() {
@@ -320,19 +282,19 @@ class FileCommandsTest : public QObject {
     void setLoadShowsProgressAndNames() {
         QFETCH(bool, raw);
         const SetStream set = NamedSet(3);
-        WriteBytes(path("bulk.syx"), raw ? fx::RawDump(set) : SetDump(set));
+        QVERIFY(WriteBytes(path("bulk.syx"), raw ? fx::RawDump(set) : SetDump(set)));
         form_->library().editPatch(5).Data[448] = 0x5A;
 
         const Seen seen = run("mnuFileLoadSet", Pick("bulk.syx"));
-        QVERIFY(seen.shown && seen.loadDialog && seen.modalOverForm);
-        QCOMPARE(seen.caption, QStringLiteral("Load Patch Set"));
+        QVERIFY(seen.shown && seen.loadDialog && seen.modalOverOwner);
+        QCOMPARE(seen.caption, kLoadSetItem);
         QVERIFY(boxes_.empty());
-        QCOMPARE(ChosenFile::FileName, path("bulk.syx"));
+        QCOMPARE(ChosenFile::FileName(), path("bulk.syx"));
 
         verifySet(set, 3);
         QCOMPARE(form_->library().patch(5).Data[448], 0x5A);
         QCOMPARE(form_->windowTitle(), "Bankwright - " + path("bulk.syx"));
-        QCOMPARE(form_->statusText(), QStringLiteral("Ready"));
+        QCOMPARE(form_->statusText(), kReadyStatus);
         verifyAtRest();
 
         // The walk fills 0 to 64 patches (raw: after each patch, 0 to 63), then the naming
@@ -344,10 +306,10 @@ class FileCommandsTest : public QObject {
         // show the load.
         for (std::size_t i = 1; i < fills_.size(); ++i) {
             const Moment& m = fills_[i];
-            QCOMPARE(m.status, kLoadingSet);
+            QCOMPARE(m.status, kLoadingSetStatus);
             QVERIFY(m.busy);
             QVERIFY(m.barShown);
-            QCOMPARE(m.title, QStringLiteral("Roland Bankwright"));
+            QCOMPARE(m.title, kStartTitle);
         }
         // Every entry written once, in patch order, while the bar shows.
         QCOMPARE(entryWrites_.size(), std::size_t{64});
@@ -355,7 +317,7 @@ class FileCommandsTest : public QObject {
             const Moment& m = entryWrites_[static_cast<std::size_t>(p)];
             QCOMPARE(m.bank * 8 + m.slot, p);
             QCOMPARE(m.entry, QString::fromStdString(NameOf(3, p)));
-            QCOMPARE(m.status, kLoadingSet);
+            QCOMPARE(m.status, kLoadingSetStatus);
             QVERIFY(m.busy && m.barShown);
         }
         QCOMPARE(form_->library().curPatch(), 0);
@@ -367,18 +329,18 @@ class FileCommandsTest : public QObject {
 
         // Saved into a folder opened with a double click.
         Seen seen = run("mnuFileSaveSet", SaveAs("saved.syx", {"banks"}));
-        QVERIFY(seen.shown && !seen.loadDialog && seen.modalOverForm);
-        QCOMPARE(seen.caption, QStringLiteral("Save Patch Set"));
+        QVERIFY(seen.shown && !seen.loadDialog && seen.modalOverOwner);
+        QCOMPARE(seen.caption, kSaveSetItem);
         QVERIFY(boxes_.empty());
         const QString saved = work_ + "/banks/saved.syx";
-        QCOMPARE(ChosenFile::FileName, saved);
+        QCOMPARE(ChosenFile::FileName(), saved);
         QCOMPARE(form_->windowTitle(), saved);
-        QCOMPARE(form_->statusText(), QStringLiteral("Ready"));
+        QCOMPARE(form_->statusText(), kReadyStatus);
         verifyAtRest();
         verifySet(set, 1);  // the save changes no patch
         QVERIFY(entryWrites_.empty());
 
-        const std::vector<std::uint8_t> bytes = ReadBytes(saved);
+        const std::vector<std::uint8_t> bytes = ToByteVector(ReadBytes(saved));
         QCOMPARE(bytes.size(), std::size_t{29792});
         const std::vector<std::uint8_t> header{0xF0, 0x41, 0x00, 0x14, 0x12, 0x02, 0x00, 0x00};
         QVERIFY(std::equal(header.begin(), header.end(), bytes.begin()));
@@ -395,10 +357,10 @@ class FileCommandsTest : public QObject {
 
         // One fill step per patch completed, 0 to 64, with the new title and status shown.
         QCOMPARE(fillWidths(), ExpectedFill({{0, 64}}));
-        QCOMPARE(fills_[0].status, kSavingSet);  // the pointer follows the bar
+        QCOMPARE(fills_[0].status, kSavingSetStatus);  // the pointer follows the bar
         for (std::size_t i = 1; i < fills_.size(); ++i) {
             const Moment& m = fills_[i];
-            QCOMPARE(m.status, kSavingSet);
+            QCOMPARE(m.status, kSavingSetStatus);
             QCOMPARE(m.title, saved);
             QVERIFY(m.busy && m.barShown);
         }
@@ -411,7 +373,7 @@ class FileCommandsTest : public QObject {
         QVERIFY(boxes_.empty());
         verifySet(set, 1);
         QCOMPARE(form_->windowTitle(), "Bankwright - " + saved);
-        QCOMPARE(form_->statusText(), QStringLiteral("Ready"));
+        QCOMPARE(form_->statusText(), kReadyStatus);
         verifyAtRest();
     }
 
@@ -419,26 +381,26 @@ class FileCommandsTest : public QObject {
         // Right after start every patch is zeros: checksums 00h and 7Eh.
         run("mnuFileSavePatch", SaveAs("zero.syx"));
         QVERIFY(boxes_.empty());
-        const std::vector<std::uint8_t> zero = ReadBytes(path("zero.syx"));
+        const std::vector<std::uint8_t> zero = ToByteVector(ReadBytes(path("zero.syx")));
         QCOMPARE(zero.size(), std::size_t{468});
         QCOMPARE(zero[264], 0x00);
         QCOMPARE(zero[466], 0x7E);
-        QCOMPARE(form_->windowTitle(), QStringLiteral("Roland Bankwright"));
+        QCOMPARE(form_->windowTitle(), kStartTitle);
 
         const SetStream set = NamedSet(0);
         loadSet("set.syx", set);
         ClickEntry(*form_, 2, 3);
         QCOMPARE(form_->library().curPatch(), 19);
-        const Snapshot before = snapshot();
+        const WindowState before = Capture(*form_);
         const QString selectedText = form_->statusText();
         QCOMPARE(selectedText, QString::fromStdString(NameOf(0, 19)));
 
         Seen seen = run("mnuFileSavePatch", SaveAs("one.syx"));
-        QCOMPARE(seen.caption, QStringLiteral("Save Patch"));
-        QVERIFY(!seen.loadDialog && seen.modalOverForm);
+        QCOMPARE(seen.caption, kSavePatchItem);
+        QVERIFY(!seen.loadDialog && seen.modalOverOwner);
         QVERIFY(boxes_.empty());
         const PatchData patch = PatchOf(set, 19);
-        const std::vector<std::uint8_t> bytes = ReadBytes(path("one.syx"));
+        const std::vector<std::uint8_t> bytes = ToByteVector(ReadBytes(path("one.syx")));
         QCOMPARE(bytes.size(), std::size_t{468});
         const std::vector<std::uint8_t> head1{0xF0, 0x41, 0x00, 0x14, 0x12, 0x00, 0x00, 0x00};
         const std::vector<std::uint8_t> head2{0xF0, 0x41, 0x00, 0x14, 0x12, 0x00, 0x02, 0x00};
@@ -452,18 +414,18 @@ class FileCommandsTest : public QObject {
         QCOMPARE(bytes[467], 0xF7);
         QVERIFY2(fx::Mismatch(bytes, PatchDump(patch)).empty(), "not the single-patch layout");
         // Save Patch touches neither the title, nor the status line, nor the patches.
-        Snapshot afterSave = before;
+        WindowState afterSave = before;
         afterSave.fileName = path("one.syx");
-        QCOMPARE(snapshot(), afterSave);
+        QCOMPARE(Difference(afterSave, Capture(*form_)), QString());
         QVERIFY(fills_.empty());
         verifyAtRest();
 
         ClickEntry(*form_, 6, 0);
         QCOMPARE(form_->library().curPatch(), 48);
-        Snapshot expected = snapshot();
+        WindowState expected = Capture(*form_);
         seen = run("mnuFileLoadPatch", Pick("one.syx"));
-        QCOMPARE(seen.caption, QStringLiteral("Load Patch"));
-        QVERIFY(seen.loadDialog && seen.modalOverForm);
+        QCOMPARE(seen.caption, kLoadPatchItem);
+        QVERIFY(seen.loadDialog && seen.modalOverOwner);
         QVERIFY(boxes_.empty());
 
         const Patch& source = form_->library().patch(19);
@@ -476,14 +438,13 @@ class FileCommandsTest : public QObject {
         QCOMPARE(entryWrites_[0].bank, 6);
         QCOMPARE(entryWrites_[0].slot, 0);
         QCOMPARE(entryWrites_[0].entry, QString::fromStdString(NameOf(0, 19)));
-        QCOMPARE(entryWrites_[0].status, QStringLiteral("Ready"));  // not a raw file
-        expected.names[48] = source.name();
-        expected.data[48] = target.Data;
-        expected.entries[48] = entry(19);
-        expected.title = path("one.syx");
-        expected.status = QStringLiteral("Ready");
+        QCOMPARE(entryWrites_[0].status, kReadyStatus);  // not a raw file
+        expected.patches[48] = target;
+        expected.entries[6][0] = entry(19);
+        expected.title = expected.windowTitle = path("one.syx");
+        expected.status = kReadyStatus;
         expected.fileName = path("one.syx");
-        QCOMPARE(snapshot(), expected);
+        QCOMPARE(Difference(expected, Capture(*form_)), QString());
         QVERIFY(fills_.empty());
         verifyAtRest();
     }
@@ -497,10 +458,11 @@ class FileCommandsTest : public QObject {
         QFETCH(int, extraBytes);
         PatchData data = fx::SamplePatch(9);
         data[0] = 0x10;  // not F0h: raw
-        WriteBytes(path("raw.p50"), fx::RawDump(data, static_cast<std::size_t>(extraBytes)));
+        QVERIFY(
+            WriteBytes(path("raw.p50"), fx::RawDump(data, static_cast<std::size_t>(extraBytes))));
         ClickEntry(*form_, 7, 7);
         form_->library().editPatch(63).Data[448] = 0x33;
-        Snapshot expected = snapshot();
+        WindowState expected = Capture(*form_);
 
         run("mnuFileLoadPatch", Pick("raw.p50"));
         QVERIFY(boxes_.empty());
@@ -509,14 +471,13 @@ class FileCommandsTest : public QObject {
         QCOMPARE(patch.Data[448], 0x33);
         QCOMPARE(patch.name(), Padded("Patch 9"));
         QCOMPARE(entryWrites_.size(), std::size_t{1});
-        QCOMPARE(entryWrites_[0].status, QStringLiteral("RAW"));
-        expected.names[63] = patch.name();
-        expected.data[63] = patch.Data;
-        expected.entries[63] = QString::fromStdString(DecodePatchName(patch.Data));
-        expected.title = path("raw.p50");
-        expected.status = QStringLiteral("Ready");
+        QCOMPARE(entryWrites_[0].status, kRawStatus);
+        expected.patches[63] = patch;
+        expected.entries[7][7] = QString::fromStdString(DecodePatchName(patch.Data));
+        expected.title = expected.windowTitle = path("raw.p50");
+        expected.status = kReadyStatus;
         expected.fileName = path("raw.p50");
-        QCOMPARE(snapshot(), expected);
+        QCOMPARE(Difference(expected, Capture(*form_)), QString());
         verifyAtRest();
     }
 
@@ -524,23 +485,20 @@ class FileCommandsTest : public QObject {
         QTest::addColumn<bool>("set");
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("message");
-        auto bytes = [](const std::vector<std::uint8_t>& v) {
-            return QByteArray(reinterpret_cast<const char*>(v.data()),
-                              static_cast<qsizetype>(v.size()));
-        };
+        auto bytes = [](const std::vector<std::uint8_t>& v) { return ToBytes(v); };
         const SetStream other = NamedSet(7);
         const std::vector<std::uint8_t> patch = PatchDump(PatchOf(other, 5));
         QTest::newRow("set: truncated dump")
-            << true << bytes(fx::TruncatedTo(SetDump(other), 20000)) << kLoadSetFailed;
+            << true << bytes(fx::TruncatedTo(SetDump(other), 20000)) << kLoadSetErrorMessage;
         QTest::newRow("set: truncated raw file")
-            << true << bytes(fx::TruncatedTo(fx::RawDump(other), 10000)) << kLoadSetFailed;
+            << true << bytes(fx::TruncatedTo(fx::RawDump(other), 10000)) << kLoadSetErrorMessage;
         QTest::newRow("set: byte 9 F7h")
-            << true << bytes(fx::WithByte(SetDump(other), 8, 0xF7)) << kLoadSetFailed;
-        QTest::newRow("set: empty file") << true << QByteArray() << kLoadSetFailed;
+            << true << bytes(fx::WithByte(SetDump(other), 8, 0xF7)) << kLoadSetErrorMessage;
+        QTest::newRow("set: empty file") << true << QByteArray() << kLoadSetErrorMessage;
         QTest::newRow("patch: byte 9 F7h")
-            << false << bytes(fx::WithByte(patch, 8, 0xF7)) << kLoadPatchFailed;
+            << false << bytes(fx::WithByte(patch, 8, 0xF7)) << kLoadPatchErrorMessage;
         QTest::newRow("patch: truncated dump")
-            << false << bytes(fx::TruncatedTo(patch, 300)) << kLoadPatchFailed;
+            << false << bytes(fx::TruncatedTo(patch, 300)) << kLoadPatchErrorMessage;
     }
     void failedLoadChangesNothing() {
         QFETCH(bool, set);
@@ -548,26 +506,25 @@ class FileCommandsTest : public QObject {
         QFETCH(QString, message);
         loadSet("good.syx", NamedSet(4));
         ClickEntry(*form_, 1, 2);
-        WriteBytes(path("bad.syx"),
-                   std::span(reinterpret_cast<const std::uint8_t*>(file.constData()),
-                             static_cast<std::size_t>(file.size())));
-        Snapshot expected = snapshot();
+        QVERIFY(WriteBytes(path("bad.syx"), file));
+        WindowState expected = Capture(*form_);
 
         run(set ? "mnuFileLoadSet" : "mnuFileLoadPatch", Pick("bad.syx"));
         QCOMPARE(boxes_.size(), std::size_t{1});
-        QCOMPARE(boxes_[0].title, QStringLiteral("Project1"));
+        QCOMPARE(boxes_[0].title, kApplicationTitle);
         QCOMPARE(boxes_[0].text, message);
         if (set) {
             // The box comes first; the window is put back to rest after it.
             QVERIFY(boxes_[0].at.busy && boxes_[0].at.barShown);
-            QCOMPARE(boxes_[0].at.status, kLoadingSet);
+            QCOMPARE(boxes_[0].at.status, kLoadingSetStatus);
         }
         QVERIFY(entryWrites_.empty());
-        expected.status = QStringLiteral("Ready");
+        expected.status = kReadyStatus;
         expected.fileName = path("bad.syx");
-        QCOMPARE(snapshot(), expected);  // data, names, entries, title, selection
+        QCOMPARE(Difference(expected, Capture(*form_)),
+                 QString());  // data, names, entries, title, selection
         verifyAtRest();
-        QCOMPARE(ReadBytes(path("bad.syx")).size(), static_cast<std::size_t>(file.size()));
+        QCOMPARE(ReadBytes(path("bad.syx")), file);
     }
 
     void failedSaveCreatesNoFile_data() {
@@ -591,25 +548,25 @@ class FileCommandsTest : public QObject {
         QFETCH(QString, name);
         loadSet("good.syx", NamedSet(5));
         ClickEntry(*form_, 3, 1);
-        Snapshot expected = snapshot();
+        WindowState expected = Capture(*form_);
         const QMap<QString, QByteArray> files = Tree(work_);
 
         run(set ? "mnuFileSaveSet" : "mnuFileSavePatch",
             retype ? SaveAs(name) : SaveWithNameBoxAsItIs());
-        QCOMPARE(ChosenFile::FileName, path(name));
+        QCOMPARE(ChosenFile::FileName(), path(name));
         QCOMPARE(boxes_.size(), std::size_t{1});
-        QCOMPARE(boxes_[0].title, QStringLiteral("Project1"));
-        QCOMPARE(boxes_[0].text, set ? kSaveSetFailed : kSavePatchFailed);
+        QCOMPARE(boxes_[0].title, kApplicationTitle);
+        QCOMPARE(boxes_[0].text, set ? kSaveSetErrorMessage : kSavePatchErrorMessage);
         QVERIFY(boxes_[0].at.busy);
         QCOMPARE(boxes_[0].at.barShown, set);
         QCOMPARE(Tree(work_), files);
         expected.fileName = path(name);
         if (set) {
             // The set save shows the path it was given before it fails.
-            expected.title = path(name);
-            expected.status = QStringLiteral("Ready");
+            expected.title = expected.windowTitle = path(name);
+            expected.status = kReadyStatus;
         }
-        QCOMPARE(snapshot(), expected);
+        QCOMPARE(Difference(expected, Capture(*form_)), QString());
         verifyAtRest();
     }
 
@@ -617,35 +574,35 @@ class FileCommandsTest : public QObject {
         // A raw file may carry bytes of 80h and above; System Exclusive cannot.
         PatchData data{};
         for (int i = 0; i < kPatchBytes; ++i) data[i] = static_cast<std::uint8_t>(0x80 + i % 0x70);
-        WriteBytes(path("high.d50"), fx::RawDump(data));
+        QVERIFY(WriteBytes(path("high.d50"), fx::RawDump(data)));
         const std::vector<std::uint8_t> old = PatchDump(fx::SamplePatch(1));
-        WriteBytes(path("target.syx"), old);
+        QVERIFY(WriteBytes(path("target.syx"), old));
         ClickEntry(*form_, 4, 4);
         run("mnuFileLoadPatch", Pick("high.d50"));
         QVERIFY(boxes_.empty());
         QVERIFY(std::equal(data.begin(), data.end(), form_->library().patch(36).Data.begin()));
-        const Snapshot loaded = snapshot();
+        const WindowState loaded = Capture(*form_);
 
         // Onto an existing file, its name taken from a click in File1.
         run("mnuFileSavePatch", SaveOver("target.syx"));
-        QCOMPARE(ChosenFile::FileName, path("target.syx"));
+        QCOMPARE(ChosenFile::FileName(), path("target.syx"));
         QCOMPARE(boxes_.size(), std::size_t{1});
-        QCOMPARE(boxes_[0].text, kSavePatchFailed);
-        QCOMPARE(boxes_[0].title, QStringLiteral("Project1"));
-        QCOMPARE(ReadBytes(path("target.syx")), old);
-        Snapshot expected = loaded;
+        QCOMPARE(boxes_[0].text, kSavePatchErrorMessage);
+        QCOMPARE(boxes_[0].title, kApplicationTitle);
+        QCOMPARE(ToByteVector(ReadBytes(path("target.syx"))), old);
+        WindowState expected = loaded;
         expected.fileName = path("target.syx");
-        QCOMPARE(snapshot(), expected);
+        QCOMPARE(Difference(expected, Capture(*form_)), QString());
         verifyAtRest();
 
         run("mnuFileSaveSet", SaveOver("target.syx"));
         QCOMPARE(boxes_.size(), std::size_t{1});
-        QCOMPARE(boxes_[0].text, kSaveSetFailed);
-        QCOMPARE(boxes_[0].title, QStringLiteral("Project1"));
-        QCOMPARE(ReadBytes(path("target.syx")), old);
-        expected.title = path("target.syx");
-        expected.status = QStringLiteral("Ready");
-        QCOMPARE(snapshot(), expected);
+        QCOMPARE(boxes_[0].text, kSaveSetErrorMessage);
+        QCOMPARE(boxes_[0].title, kApplicationTitle);
+        QCOMPARE(ToByteVector(ReadBytes(path("target.syx"))), old);
+        expected.title = expected.windowTitle = path("target.syx");
+        expected.status = kReadyStatus;
+        QCOMPARE(Difference(expected, Capture(*form_)), QString());
         verifyAtRest();
         QCOMPARE(QDir(work_).entryList(QDir::Files), QStringList({"high.d50", "target.syx"}));
     }
@@ -664,9 +621,9 @@ class FileCommandsTest : public QObject {
         loadSet("chosen.syx", NamedSet(6));
         // The file chosen last now holds another set: a load that went on would read it, a
         // save that went on would replace it.
-        WriteBytes(path("chosen.syx"), SetDump(NamedSet(8)));
+        QVERIFY(WriteBytes(path("chosen.syx"), SetDump(NamedSet(8))));
         ClickEntry(*form_, 5, 6);
-        const Snapshot before = snapshot();
+        const WindowState before = Capture(*form_);
         const QMap<QString, QByteArray> files = Tree(work_);
 
         const Seen seen = run(item.constData(), load ? CloseFromFrame({"banks"})
@@ -676,18 +633,19 @@ class FileCommandsTest : public QObject {
         QVERIFY(boxes_.empty());
         QVERIFY(fills_.empty());
         QVERIFY(entryWrites_.empty());
-        QCOMPARE(snapshot(), before);  // FileName, title and status line too
+        QCOMPARE(Difference(before, Capture(*form_)),
+                 QString());  // FileName, title and status line too
         QCOMPARE(Tree(work_), files);
         verifyAtRest();
     }
 
     void firstDialogClosedAtOnceDoesNothing() {
-        const Snapshot before = snapshot();
+        const WindowState before = Capture(*form_);
         run("mnuFileLoadSet", CloseFromFrame());
         run("mnuFileLoadPatch", CloseFromFrame());
         QVERIFY(boxes_.empty());
-        QCOMPARE(ChosenFile::FileName, QString());
-        QCOMPARE(snapshot(), before);
+        QCOMPARE(ChosenFile::FileName(), QString());
+        QCOMPARE(Difference(before, Capture(*form_)), QString());
         verifyAtRest();
     }
 };

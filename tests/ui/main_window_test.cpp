@@ -19,9 +19,14 @@
 #include <string>
 
 #include "core/patch_names.h"
+#include "support/ui/window_driver.h"
+#include "ui/common/screen_units.h"
+#include "ui/common/user_texts.h"
 #include "ui/main_window/message_box.h"
 
 using bw::MainWindow;
+using namespace bw::testing;
+namespace texts = bw::texts;
 
 namespace {
 
@@ -54,7 +59,7 @@ class MainWindowTest : public QObject {
     std::unique_ptr<MainWindow> form;
 
     QListWidget* list(int b) const {
-        auto* w = form->findChild<QListWidget*>(listName(b));
+        QListWidget* w = BankListOf(*form, b);
         Q_ASSERT(w);
         return w;
     }
@@ -64,26 +69,16 @@ class MainWindowTest : public QObject {
         return w;
     }
     QAction* action(const char* name) const {
-        auto* a = form->findChild<QAction*>(QLatin1String(name));
+        QAction* a = ActionOf(*form, name);
         Q_ASSERT(a);
         return a;
     }
     void clickEntry(int bank, int slot, Qt::KeyboardModifiers modifiers = {}) {
-        QListWidget* l = list(bank);
-        QTest::mouseClick(l->viewport(), Qt::LeftButton, modifiers,
-                          l->visualItemRect(l->item(slot)).center());
+        ClickEntry(*form, bank, slot, modifiers);
     }
     // Opens the menu on the menu bar and clicks the item, as a user does.
     void choose(const char* menuName, const char* itemName) {
-        QMenuBar* bar = form->menuBar();
-        auto* menu = form->findChild<QMenu*>(QLatin1String(menuName));
-        QVERIFY(menu);
-        QTest::mouseClick(bar, Qt::LeftButton, {},
-                          bar->actionGeometry(menu->menuAction()).center());
-        QTRY_VERIFY(menu->isVisible());
-        QAction* item = action(itemName);
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
-        QTRY_VERIFY(!menu->isVisible());
+        QVERIFY(ChooseFromMenu(*form, menuName, itemName));
     }
     std::string name(int p) const { return form->library().patch(p).name(); }
 
@@ -97,8 +92,8 @@ class MainWindowTest : public QObject {
 
     void startState() {
         QCOMPARE(form->objectName(), QStringLiteral("Form1"));
-        QCOMPARE(form->windowTitle(), QStringLiteral("Roland Bankwright"));
-        QCOMPARE(form->windowHandle()->title(), QStringLiteral("Roland Bankwright"));
+        QCOMPARE(form->windowTitle(), texts::kStartTitle);
+        QCOMPARE(form->windowHandle()->title(), texts::kStartTitle);
         QCOMPARE(form->centralWidget()->size(), QSize(552, 351));
         for (int b = 0; b < 8; ++b) {
             QCOMPARE(list(b)->count(), 8);
@@ -112,7 +107,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(name(63), std::string("8-8 empty") + std::string(11, ' '));
         QCOMPARE(form->library().curPatch(), 0);
         auto* status = form->findChild<QLabel*>(QStringLiteral("Label2"));
-        QCOMPARE(status->text(), QStringLiteral("Ready"));
+        QCOMPARE(status->text(), texts::kReadyStatus);
         QVERIFY(!named(QStringLiteral("Shape1"))->isVisible());
         QVERIFY(!named(QStringLiteral("Shape2"))->isVisible());
         QCOMPARE(form->cursor().shape(), Qt::ArrowCursor);
@@ -142,6 +137,25 @@ class MainWindowTest : public QObject {
         QWidget* w = named(control);
         QCOMPARE(w->parentWidget(), form->centralWidget());
         QCOMPARE(w->geometry(), geometry);
+    }
+
+    // At another factor, as start-up sets it for a larger desktop font, every control scales
+    // with it, and so does the progress fill.
+    void layoutFollowsTheTwipsFactor() {
+        bw::SetTwipsPerPixel(7.5);
+        std::optional<MainWindow> big;
+        big.emplace();
+        big->showProgress();
+        big->setProgressWidth(bw::ProgressUnits(64));
+        const int fill = big->findChild<QWidget*>(QStringLiteral("Shape2"))->width();
+        bw::SetTwipsPerPixel(15);
+        QCOMPARE(big->centralWidget()->sizeHint(), QSize(1104, 702));
+        QCOMPARE(big->findChild<QWidget*>(listName(5))->geometry(), QRect(288, 384, 258, 248));
+        QCOMPARE(big->findChild<QWidget*>(QStringLiteral("Label2"))->geometry(),
+                 QRect(16, 656, 1074, 34));
+        QCOMPARE(big->findChild<QWidget*>(QStringLiteral("Shape1"))->geometry(),
+                 QRect(560, 656, 530, 34));
+        QCOMPARE(fill, 553);  // 4149 twips
     }
 
     void look() {
@@ -452,8 +466,8 @@ class MainWindowTest : public QObject {
     void messageBoxHasOneOkAndNoIcon_data() {
         QTest::addColumn<QString>("title");  // empty: none given
         QTest::addColumn<QString>("shownTitle");
-        QTest::newRow("default title") << QString() << QStringLiteral("Project1");
-        QTest::newRow("own title") << QStringLiteral("Load Patch") << QStringLiteral("Load Patch");
+        QTest::newRow("default title") << QString() << texts::kApplicationTitle;
+        QTest::newRow("own title") << texts::kLoadPatchItem << texts::kLoadPatchItem;
     }
     void messageBoxHasOneOkAndNoIcon() {
         QFETCH(QString, title);
@@ -507,11 +521,11 @@ class MainWindowTest : public QObject {
 
     void messageBoxHookAnswersInstead() {
         bw::MessageBox::Recorder recorder;
-        form->showMessage(QStringLiteral("Error saving patch! Patch not saved."));
+        form->showMessage(texts::kSavePatchErrorMessage);
         bw::MessageBox::show(form.get(), QStringLiteral("text"), QStringLiteral("title"));
         QCOMPARE(recorder.boxes.size(), 2u);
-        QCOMPARE(recorder.boxes[0].title, QStringLiteral("Project1"));
-        QCOMPARE(recorder.boxes[0].text, QStringLiteral("Error saving patch! Patch not saved."));
+        QCOMPARE(recorder.boxes[0].title, texts::kApplicationTitle);
+        QCOMPARE(recorder.boxes[0].text, texts::kSavePatchErrorMessage);
         QCOMPARE(recorder.boxes[1].title, QStringLiteral("title"));
         QVERIFY(QApplication::activeModalWidget() == nullptr);
     }
@@ -528,7 +542,7 @@ class MainWindowTest : public QObject {
         QVERIFY(recorder.boxes[0].text.contains(QStringLiteral("Bankwright")));
         QVERIFY(recorder.boxes[0].text.contains(QStringLiteral("D-50")));
 
-        QCOMPARE(form->windowTitle(), QStringLiteral("Roland Bankwright"));
+        QCOMPARE(form->windowTitle(), texts::kStartTitle);
         QCOMPARE(form->statusText(), QStringLiteral("7-5 empty"));
         QCOMPARE(selections(*form), selectedBefore);
         QCOMPARE(form->library().curPatch(), 52);
@@ -602,8 +616,8 @@ class MainWindowTest : public QObject {
         QTest::mouseClick(bar, Qt::LeftButton, {},
                           bar->actionGeometry(options->menuAction()).center());
         QTest::keyClick(bar, Qt::Key_Escape);
-        QCOMPARE(form->statusText(), QStringLiteral("Ready"));
-        QCOMPARE(form->windowTitle(), QStringLiteral("Roland Bankwright"));
+        QCOMPARE(form->statusText(), texts::kReadyStatus);
+        QCOMPARE(form->windowTitle(), texts::kStartTitle);
         QCOMPARE(selections(*form), onlySelected(0, -1));
     }
 };

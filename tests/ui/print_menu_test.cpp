@@ -1,95 +1,86 @@
 // Print Set Names chosen from the File menu of the real window. With the private CUPS server the
-// job's document is read back from its spool (d<job id>-001, Qt's own PDF); with no server at
-// all (--no-printer) the command says so and changes nothing.
+// job's document is read back from its spool (d<job id>-001, the PDF as submitted), and a queue
+// that refuses the job gets the failure message; with no server at all (--no-printer) the
+// command says so, and with a server that never answers (--silent-server) it gives up with the
+// failure message. Either way nothing else of the window changes.
 #include <QApplication>
-#include <QPrinterInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "cups_spool.h"
-#include "file_command_driver.h"
-#include "pdf_text.h"
 #include "support/codecs/dump_fixtures.h"
 #include "support/core/printout_expectations.h"
+#include "support/files/file_bytes.h"
+#include "support/ui/cups_jobs.h"
+#include "support/ui/cups_spool.h"
+#include "support/ui/gui_test_fixture.h"
+#include "support/ui/pdf_text.h"
+#include "support/ui/silent_socket.h"
+#include "support/ui/window_driver.h"
+#include "support/ui/window_state.h"
+#include "ui/common/user_texts.h"
+#include "ui/dialogs/chosen_file.h"
+#include "ui/main_window/main_window.h"
 #include "ui/main_window/message_box.h"
 
 using namespace bw;
-using namespace driver;
+using namespace bw::testing;
 
 namespace {
 
-// What printing must leave alone.
-struct WindowState {
-    QString title;
-    QString status;
-    QStringList entries;
-    std::vector<std::string> names;
-    QString fileName;
-    bool operator==(const WindowState&) const = default;
-};
-
-WindowState StateOf(const MainWindow& form) {
-    WindowState s{form.windowTitle(), form.statusText(), {}, {}, ChosenFile::FileName};
-    for (int p = 0; p < kSetPatches; ++p) {
-        s.entries << QString::fromStdString(form.entryText(p / 8, p % 8));
-        s.names.push_back(form.library().patch(p).name());
-    }
-    return s;
-}
-
 // The window in a temporary folder that is the program's current directory.
-class WindowFixture {
-  public:
-    bool start() {
-        startDir_ = QDir::currentPath();
+class PrintFixture : public GuiTestFixture {
+    Q_OBJECT
+  protected:
+    bool startWindow() {
         // Short, so the heading's path fits the printed line.
-        tmp_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/bwp-XXXXXX");
-        if (!tmp_->isValid()) return false;
-        work_ = QFileInfo(tmp_->path()).canonicalFilePath();
-        if (!QDir::setCurrent(work_)) return false;
-        ChosenFile::FileName.clear();
+        if (!enterWorkFolder({}, {}, QDir::tempPath() + "/bwp-XXXXXX")) return false;
         form = std::make_unique<MainWindow>();
         form->show();
         return QTest::qWaitForWindowExposed(form.get());
     }
-    void stop() {
-        FileDialogHook = nullptr;
+    void stopWindow() {
         form.reset();
-        QDir::setCurrent(startDir_);
-        tmp_.reset();
+        leaveWorkFolder();
     }
-    QString path(const QString& name) const { return work_ + "/" + name; }
+    bool choosePrint() { return ChooseFromMenu(*form, "mnuFile", "mnuFilePrint"); }
+
+    // Chooses Print Set Names where printing must fail: exactly one box with `text`, and the
+    // window as it was, pointer included.
+    void printFailsWith(const QString& text) {
+        const WindowState before = Capture(*form);
+        MessageBox::Recorder boxes;
+        QVERIFY(choosePrint());
+        QCOMPARE(boxes.boxes.size(), std::size_t{1});
+        QCOMPARE(boxes.boxes[0].text, text);
+        QCOMPARE(boxes.boxes[0].title, texts::kApplicationTitle);
+        QCOMPARE(Difference(before, Capture(*form)), QString());
+        QCOMPARE(form->cursor().shape(), Qt::ArrowCursor);
+    }
 
     std::unique_ptr<MainWindow> form;
-
-  private:
-    std::unique_ptr<QTemporaryDir> tmp_;
-    QString startDir_;
-    QString work_;
 };
 
 }  // namespace
 
-class PrintMenuTest : public QObject {
+class PrintMenuTest : public PrintFixture {
     Q_OBJECT
 
   private:
     CupsSpool spool_;
-    WindowFixture window_;
 
     // Chooses Print Set Names and returns the lines of the one job it spooled.
     QStringList printFromMenu() {
         const QStringList before = spool_.documents();
         MessageBox::Recorder boxes;
-        const WindowState state = StateOf(*window_.form);
-        Choose(*window_.form, "mnuFile", "mnuFilePrint");
+        const WindowState state = Capture(*form);
+        if (!choosePrint()) QTest::qFail("could not choose Print Set Names", __FILE__, __LINE__);
         for (const auto& box : boxes.boxes) qWarning() << box.title << box.text;
         if (!boxes.boxes.empty()) return {};
-        if (!(StateOf(*window_.form) == state)) {
-            qWarning() << "printing changed the window";
+        if (const QString changed = Difference(state, Capture(*form)); !changed.isEmpty()) {
+            qWarning() << "printing changed the window:" << changed;
             return {};
         }
         const QString document = spool_.waitForOneNew(before);
@@ -110,11 +101,14 @@ class PrintMenuTest : public QObject {
         spool_ = CupsSpool::FromEnvironment();
         QVERIFY2(spool_.isValid(), spool.constData());
         // No server means no test: a missing printer here is a failure, never a skip.
-        QVERIFY2(!QPrinterInfo::defaultPrinter().isNull(),
+        QVERIFY2(ServerDefaultDestination() == "PDF",
                  qPrintable("no default printer at CUPS server " + QString::fromLocal8Bit(server)));
     }
-    void init() { QVERIFY(window_.start()); }
-    void cleanup() { window_.stop(); }
+    void init() { QVERIFY(startWindow()); }
+    void cleanup() {
+        stopWindow();
+        qunsetenv("PRINTER");
+    }
 
     void rightAfterStart() {
         const QStringList lines = printFromMenu();
@@ -128,46 +122,79 @@ class PrintMenuTest : public QObject {
         decoded[0] = "Fantasia Strings 1";
         decoded[31] = "";
         decoded[63] = "Digital Native-Bel";
-        WriteBytes(window_.path("Mixed Bank.syx"),
-                   fixtures::SysExDump(StreamNamed(decoded), fixtures::SetFileLayout()));
+        QVERIFY(WriteBytes(workFile("Mixed Bank.syx"),
+                           fixtures::SysExDump(StreamNamed(decoded), fixtures::SetFileLayout())));
         MessageBox::Recorder boxes;
-        QVERIFY(RunCommand(*window_.form, "mnuFileLoadSet", Pick("Mixed Bank.syx")).shown);
+        QVERIFY(ChooseCommand(*form, "mnuFileLoadSet", Pick("Mixed Bank.syx")).shown);
         QVERIFY(boxes.boxes.empty());
-        QCOMPARE(window_.form->entryText(7, 7), std::string("Digital Native-Bel"));
+        QCOMPARE(form->entryText(7, 7), std::string("Digital Native-Bel"));
 
         std::vector<std::string> names;
         for (const std::string& name : decoded) names.push_back(Padded(name));
         const QStringList lines = printFromMenu();
         QCOMPARE(lines,
-                 AsReadBack(ExpectedPrintout(window_.path("Mixed Bank.syx").toStdString(), names)));
+                 AsReadBack(ExpectedPrintout(workFile("Mixed Bank.syx").toStdString(), names)));
         QCOMPARE(lines.size(), 34);
+    }
+
+    // The user's default destination refuses the job: the failure message, and nothing printed.
+    void aRefusedJobIsReported_data() {
+        QTest::addColumn<QString>("queue");
+        QTest::newRow("queue not accepting jobs") << QStringLiteral("Rejecting");
+        QTest::newRow("policy forbids Create-Job") << QStringLiteral("NoCreate");
+    }
+    void aRefusedJobIsReported() {
+        QFETCH(QString, queue);
+        qputenv("PRINTER", queue.toUtf8());
+        ChosenFile::SetFileName(workFile("chosen.syx"));
+        ClickEntry(*form, 6, 1);
+        const QStringList before = spool_.documents();
+        printFailsWith(texts::kPrintErrorMessage);
+        QCOMPARE(spool_.documents(), before);
     }
 };
 
-class PrintMenuNoPrinterTest : public QObject {
+class PrintMenuNoPrinterTest : public PrintFixture {
     Q_OBJECT
 
   private:
-    WindowFixture window_;
-
   private slots:
-    void init() { QVERIFY(window_.start()); }
-    void cleanup() { window_.stop(); }
+    void init() { QVERIFY(startWindow()); }
+    void cleanup() { stopWindow(); }
 
     void noPrinterIsReportedAndNothingChanges() {
-        QVERIFY2(QPrinterInfo::defaultPrinter().isNull(),
+        QVERIFY2(!QFileInfo::exists(QString::fromLocal8Bit(qgetenv("CUPS_SERVER"))),
                  "CUPS_SERVER should name a server that does not exist");
-        ChosenFile::FileName = window_.path("chosen.syx");
-        ClickEntry(*window_.form, 2, 5);
-        const WindowState before = StateOf(*window_.form);
-        MessageBox::Recorder boxes;
-        Choose(*window_.form, "mnuFile", "mnuFilePrint");
-        QCOMPARE(boxes.boxes.size(), std::size_t{1});
-        QCOMPARE(boxes.boxes[0].text,
-                 QStringLiteral("No printer available! Set names not printed."));
-        QCOMPARE(boxes.boxes[0].title, QStringLiteral("Project1"));
-        QVERIFY(StateOf(*window_.form) == before);
-        QCOMPARE(window_.form->cursor().shape(), Qt::ArrowCursor);
+        ChosenFile::SetFileName(workFile("chosen.syx"));
+        ClickEntry(*form, 2, 5);
+        printFailsWith(texts::kNoPrinterMessage);
+    }
+};
+
+// The printing service takes the connection and never answers. The command gives up after its
+// 5 s with the failure message; a regression that waits on is caught by the test's ctest TIMEOUT.
+class PrintMenuSilentServerTest : public PrintFixture {
+    Q_OBJECT
+
+  private:
+    QTemporaryDir dir_{QDir::tempPath() + "/bws-XXXXXX"};  // short: socket paths are limited
+    std::unique_ptr<SilentSocket> silent_;
+
+  private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        silent_ = std::make_unique<SilentSocket>(dir_.filePath("silent.sock"));
+        QVERIFY(silent_->isListening());
+        // Read when the command first asks for the system's printing service.
+        qputenv("CUPS_SERVER", QByteArray::fromStdString(silent_->path()));
+    }
+    void init() { QVERIFY(startWindow()); }
+    void cleanup() { stopWindow(); }
+
+    void aSilentServerEndsInTheFailureMessage() {
+        ChosenFile::SetFileName(workFile("chosen.syx"));
+        ClickEntry(*form, 4, 3);
+        printFailsWith(texts::kPrintErrorMessage);
     }
 };
 
@@ -177,6 +204,11 @@ int main(int argc, char** argv) {
     if (args.size() > 1 && QByteArray(args[1]) == "--no-printer") {
         args.erase(args.begin() + 1);
         PrintMenuNoPrinterTest test;
+        return QTest::qExec(&test, static_cast<int>(args.size()), args.data());
+    }
+    if (args.size() > 1 && QByteArray(args[1]) == "--silent-server") {
+        args.erase(args.begin() + 1);
+        PrintMenuSilentServerTest test;
         return QTest::qExec(&test, static_cast<int>(args.size()), args.data());
     }
     PrintMenuTest test;

@@ -1,35 +1,45 @@
-// The printout on the system's default printer: the private CUPS server's PDF queue. Each job's
-// document is read back from the server's spool (d<job id>-001, Qt's own PDF).
-#include <QDir>
+// The printout on the private CUPS server: each accepted job's document is read back from the
+// server's spool (d<job id>-001, the PDF as submitted), and each refused one must leave neither a
+// document nor a job waiting. PRINTER picks the user's default destination among its queues.
 #include <QFile>
 #include <QGuiApplication>
-#include <QPrinterInfo>
 #include <QtTest>
 
 #include "core/patch_library.h"
-#include "cups_spool.h"
-#include "pdf_text.h"
 #include "support/core/printout_expectations.h"
 #include "support/core/recording_view.h"
-#include "ui/printing/qt_line_printer.h"
+#include "support/ui/cups_jobs.h"
+#include "support/ui/cups_spool.h"
+#include "support/ui/pdf_text.h"
+#include "ui/printing/default_printer_printout.h"
+
+namespace {
+
+// Makes `queue` the user's default destination for its lifetime; empty leaves the server's.
+class DefaultQueue {
+  public:
+    explicit DefaultQueue(const QString& queue) {
+        if (!queue.isEmpty()) qputenv("PRINTER", queue.toUtf8());
+    }
+    ~DefaultQueue() { qunsetenv("PRINTER"); }
+    DefaultQueue(const DefaultQueue&) = delete;
+    DefaultQueue& operator=(const DefaultQueue&) = delete;
+};
+
+bw::PatchLibrary StartedLibrary() {
+    bw::PatchLibrary library;
+    RecordingView view;
+    library.reset(view);
+    return library;
+}
+
+}  // namespace
 
 class PrintoutCupsTest : public QObject {
     Q_OBJECT
 
   private:
     CupsSpool spool_;
-
-    // Prints and returns the path of the one document the job left in the spool.
-    QString printAndFindJob(const bw::PatchLibrary& library, const QString& fileName) {
-        const QStringList before = spool_.documents();
-        const bw::PrintResult result = bw::PrintSetNamesOnDefaultPrinter(library, fileName);
-        if (result != bw::PrintResult::Printed) {
-            qWarning() << "print result" << static_cast<int>(result)
-                       << bw::PrintFailureText(result);
-            return {};
-        }
-        return spool_.waitForOneNew(before);
-    }
 
   private slots:
     void initTestCase() {
@@ -40,11 +50,8 @@ class PrintoutCupsTest : public QObject {
         spool_ = CupsSpool::FromEnvironment();
         QVERIFY2(spool_.isValid(), spool.constData());
         // No server means no test: a missing printer here is a failure, never a skip.
-        const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
-        QVERIFY2(!printer.isNull(),
-                 qPrintable(QStringLiteral("no default printer at CUPS server %1")
-                                .arg(QString::fromLocal8Bit(server))));
-        QCOMPARE(printer.printerName(), QStringLiteral("PDF"));
+        QCOMPARE(ServerDefaultDestination(), QStringLiteral("PDF"));
+        QVERIFY(qgetenv("PRINTER").isEmpty() && qgetenv("LPDEST").isEmpty());
     }
 
     void printsTheSetAsItStands_data() {
@@ -52,7 +59,7 @@ class PrintoutCupsTest : public QObject {
         QTest::addColumn<QString>("fileName");
         QTest::newRow("right after start") << false << QString();
         QTest::newRow("after a set load")
-            << true << QStringLiteral("/home/ann/sets/Mixed Bank.syx");
+            << true << QStringLiteral("/home/ann/Klänge/Mixed Bank.syx");
     }
 
     void printsTheSetAsItStands() {
@@ -73,7 +80,9 @@ class PrintoutCupsTest : public QObject {
             for (int p = 0; p < 64; ++p) names[p] = Padded(decoded[p]);
         }
 
-        const QString document = printAndFindJob(library, fileName);
+        const QStringList before = spool_.documents();
+        QCOMPARE(bw::PrintSetNamesOnDefaultPrinter(library, fileName), bw::PrintResult::Printed);
+        const QString document = spool_.waitForOneNew(before);
         QVERIFY2(!document.isEmpty(), "no job document in the spool");
         QFile file(document);
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(document));
@@ -85,6 +94,88 @@ class PrintoutCupsTest : public QObject {
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(lines, AsReadBack(ExpectedPrintout(fileName.toStdString(), names)));
         QCOMPARE(PdfPageCount(document), 1);
+    }
+
+    // The page is the destination's default media: A5 with its margins on the default queue,
+    // the fallback A4 on a raw queue, which names none.
+    void printsOnTheDestinationsDefaultMedia_data() {
+        QTest::addColumn<QString>("queue");
+        QTest::addColumn<double>("width");  // points
+        QTest::addColumn<double>("height");
+        QTest::addColumn<double>("left");
+        QTest::newRow("server's default, A5") << QString() << 419.53 << 595.28 << 18.0;
+        QTest::newRow("raw queue") << QStringLiteral("Raw") << 595.28 << 841.89 << 28.35;
+    }
+
+    void printsOnTheDestinationsDefaultMedia() {
+        QFETCH(QString, queue);
+        QFETCH(double, width);
+        QFETCH(double, height);
+        QFETCH(double, left);
+        const DefaultQueue chosen(queue);
+        const QStringList before = spool_.documents();
+        QCOMPARE(bw::PrintSetNamesOnDefaultPrinter(StartedLibrary(), QStringLiteral("/a.syx")),
+                 bw::PrintResult::Printed);
+        const QString document = spool_.waitForOneNew(before);
+        QVERIFY(!document.isEmpty());
+        QString error;
+        const PdfPageGeometry page = FirstPageGeometry(document, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY2(qAbs(page.width - width) < 0.5, qPrintable(QString::number(page.width)));
+        QVERIFY2(qAbs(page.height - height) < 0.5, qPrintable(QString::number(page.height)));
+        QVERIFY2(page.textLeft > left - 1 && page.textLeft < left + 2,
+                 qPrintable(QString::number(page.textLeft)));
+    }
+
+    // A queue that refuses the job one way or another: the failure result, nothing spooled, and
+    // no job left waiting for a document that never comes.
+    void aRefusedJobIsAFailure_data() {
+        QTest::addColumn<QString>("queue");
+        QTest::addColumn<bool>("jobCreated");
+        QTest::newRow("queue not accepting jobs") << QStringLiteral("Rejecting") << false;
+        QTest::newRow("policy forbids Create-Job") << QStringLiteral("NoCreate") << false;
+        QTest::newRow("policy forbids Send-Document") << QStringLiteral("NoSend") << true;
+    }
+
+    void aRefusedJobIsAFailure() {
+        QFETCH(QString, queue);
+        QFETCH(bool, jobCreated);
+        const DefaultQueue chosen(queue);
+        const QStringList before = spool_.documents();
+        const std::map<int, ipp_jstate_t> jobsBefore = JobsOf(queue);
+
+        QCOMPARE(bw::PrintSetNamesOnDefaultPrinter(StartedLibrary(), QStringLiteral("/a.syx")),
+                 bw::PrintResult::JobFailed);
+
+        QCOMPARE(spool_.documents(), before);
+        std::map<int, ipp_jstate_t> added = JobsOf(queue);
+        for (const auto& [id, state] : jobsBefore) added.erase(id);
+        if (!jobCreated) {
+            QCOMPARE(added.size(), std::size_t{0});
+        } else {
+            QCOMPARE(added.size(), std::size_t{1});
+            QCOMPARE(added.begin()->second, IPP_JSTATE_CANCELED);
+        }
+    }
+
+    // A default destination the server does not have is no printer at all.
+    void aDefaultDestinationThatIsGoneIsNoPrinter() {
+        const DefaultQueue chosen(QStringLiteral("Gone"));
+        QCOMPARE(bw::PrintSetNamesOnDefaultPrinter(StartedLibrary(), QString()),
+                 bw::PrintResult::NoPrinter);
+    }
+
+    // The time limit covers the whole command: with none left nothing reaches the server.
+    void noTimeLeftSendsNothing() {
+        bw::PrintService service = bw::SystemPrintService();
+        QCOMPARE(service.timeLimit, std::chrono::milliseconds(5000));
+        service.timeLimit = std::chrono::milliseconds(0);
+        const QStringList before = spool_.documents();
+        const std::map<int, ipp_jstate_t> jobsBefore = JobsOf(QStringLiteral("PDF"));
+        QCOMPARE(bw::PrintSetNamesVia(service, StartedLibrary(), QString()),
+                 bw::PrintResult::JobFailed);
+        QCOMPARE(spool_.documents(), before);
+        QCOMPARE(JobsOf(QStringLiteral("PDF")).size(), jobsBefore.size());
     }
 };
 

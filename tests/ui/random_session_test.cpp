@@ -11,7 +11,8 @@
 // there is no printer: no page is ever printed.
 
 #include <QElapsedTimer>
-#include <QTemporaryDir>
+#include <QListWidget>
+#include <QtTest>
 #include <algorithm>
 #include <cstdint>
 #include <deque>
@@ -23,8 +24,14 @@
 #include "core/patch_names.h"
 #include "files/access/file_access.h"
 #include "support/codecs/dump_fixtures.h"
-#include "ui/printing/qt_line_printer.h"
-#include "window_driver.h"
+#include "support/files/file_bytes.h"
+#include "support/ui/gui_test_fixture.h"
+#include "support/ui/window_driver.h"
+#include "ui/common/user_texts.h"
+#include "ui/dialogs/chosen_file.h"
+#include "ui/dialogs/file_system.h"
+#include "ui/main_window/main_window.h"
+#include "ui/main_window/message_box.h"
 
 using namespace bw;
 using namespace bw::testing;
@@ -86,13 +93,11 @@ struct Box {
 
 }  // namespace
 
-class RandomSessionTest : public QObject {
+class RandomSessionTest : public GuiTestFixture {
     Q_OBJECT
 
   private:
-    std::unique_ptr<QTemporaryDir> tmp_;
     QString dir_;
-    QString startDir_;
     std::unique_ptr<MainWindow> form_;
     std::mt19937 rng_;
 
@@ -102,9 +107,9 @@ class RandomSessionTest : public QObject {
     std::array<ModelPatch, kSlots> clipBank_;
     int curPatch_ = 0;
     std::array<int, kBanks> selected_{};  // -1: none
-    QString title_ = QStringLiteral("Roland Bankwright");
-    QString status_ = QStringLiteral("Ready");
-    QString saveText_ = QString::fromLatin1(kInitialSaveName);  // the save dialog's name box
+    QString title_ = texts::kStartTitle;
+    QString status_ = texts::kReadyStatus;
+    QString saveText_ = texts::kInitialSaveName;  // the save dialog's name box
     std::map<QString, ModelFile> files_;
 
     // What the current action expects and did.
@@ -119,7 +124,7 @@ class RandomSessionTest : public QObject {
 
     int pick(int n) { return static_cast<int>(rng_() % static_cast<std::uint32_t>(n)); }
     bool chance(int percent) { return pick(100) < percent; }
-    QString path(const QString& name) const { return ChosenFile::JoinFileName(dir_, name); }
+    QString path(const QString& name) const { return JoinPath(dir_, name); }
 
     // --- the session's folder ---
 
@@ -252,7 +257,7 @@ class RandomSessionTest : public QObject {
         const int k = pick(4);
         // Where the keys move from is the list's current row, which the toolkit also sets when a
         // list first takes the focus; it is not always the selected one.
-        const int cur = List(*form_, b)->currentRow();
+        const int cur = BankListOf(*form_, b)->currentRow();
         int next = 0;  // with no current entry, every move goes to the first
         if (cur >= 0) {
             switch (keys[k]) {
@@ -276,7 +281,7 @@ class RandomSessionTest : public QObject {
             selected_[b] = next;
             select(b);
         }
-        QTest::keyClick(List(*form_, b), keys[k]);
+        QTest::keyClick(BankListOf(*form_, b), keys[k]);
         return QStringLiteral("key %1 in List1(%2)").arg(names[k]).arg(b);
     }
 
@@ -286,16 +291,16 @@ class RandomSessionTest : public QObject {
         switch (pick(4)) {
             case 0:
                 clipPatch_ = patches_[curPatch_].data;
-                Run(*form_, "mnuEditCopyPatch");
+                TriggerCommand(*form_, "mnuEditCopyPatch");
                 return "Copy Patch";
             case 1:
                 patches_[curPatch_].data = clipPatch_;
                 nameFromData(curPatch_);
-                Run(*form_, "mnuEditPastePatch");
+                TriggerCommand(*form_, "mnuEditPastePatch");
                 return "Paste Patch";
             case 2:
                 for (int k = 0; k < kSlots; ++k) clipBank_[k] = patches_[bank * kSlots + k];
-                Run(*form_, "mnuEditCopyBank");
+                TriggerCommand(*form_, "mnuEditCopyBank");
                 return "Copy Bank";
             default:
                 for (int k = 0; k < kSlots; ++k) {
@@ -304,7 +309,7 @@ class RandomSessionTest : public QObject {
                     p.name = clipBank_[k].name;
                     p.entry = Shown(p.name);  // all 20 characters, trailing spaces included
                 }
-                Run(*form_, "mnuEditPasteBank");
+                TriggerCommand(*form_, "mnuEditPasteBank");
                 return "Paste Bank";
         }
     }
@@ -313,7 +318,7 @@ class RandomSessionTest : public QObject {
     void runFileCommand(const char* action, const QString& caption, const Answer& answer) {
         expectedCaption_ = caption;
         expectedListing_ = listable();
-        const Answered shown = Run(*form_, action, answer);
+        const Seen shown = TriggerCommand(*form_, action, answer);
         listedFiles_ = shown.files;
         if (!shown.problem.isEmpty()) problem_ = "dialog: " + shown.problem;
         if (shown.shown != 1)
@@ -324,13 +329,13 @@ class RandomSessionTest : public QObject {
     // A close or Esc; true when the dialog is answered that way.
     bool closes(Answer& answer, int percent) {
         if (!chance(percent)) return false;
-        answer.kind = chance(60) ? Answer::Close : Answer::Escape;
+        answer.kind = chance(60) ? Answer::Kind::Close : Answer::Kind::Escape;
         return true;
     }
 
     QString load(bool set) {
         const char* action = set ? "mnuFileLoadSet" : "mnuFileLoadPatch";
-        const QString caption = set ? "Load Patch Set" : "Load Patch";
+        const QString caption = set ? texts::kLoadSetItem : texts::kLoadPatchItem;
         Answer answer;
         if (closes(answer, 20)) {
             ++tally_[caption + ", dialog closed"];
@@ -339,23 +344,25 @@ class RandomSessionTest : public QObject {
         }
         const QStringList names = listable();
         const QString name = names[pick(static_cast<int>(names.size()))];
-        answer = Answer(Answer::ChooseFile, name);
+        answer = Pick(name);
         const ModelFile& f = files_[name];
         const QString full = path(name);
-        status_ = QStringLiteral("Ready");
+        status_ = texts::kReadyStatus;
         if (set && f.asSet) {
             for (int p = 0; p < kSetPatches; ++p) {
                 std::copy_n(f.asSet->begin() + p * kPatchBytes, kPatchBytes,
                             patches_[p].data.begin());
                 nameFromData(p);
             }
-            title_ = "Bankwright - " + full;
+            title_ = texts::kLoadedSetTitlePrefix + full;
         } else if (!set && f.asPatch) {
             patches_[curPatch_].data = *f.asPatch;
             nameFromData(curPatch_);
             title_ = full;
         } else {
-            expectedBoxes_.push_back({"Project1", set ? kLoadSetFailed : kLoadPatchFailed});
+            expectedBoxes_.push_back(
+                {texts::kApplicationTitle,
+                 set ? texts::kLoadSetErrorMessage : texts::kLoadPatchErrorMessage});
         }
         ++tally_[caption + (expectedBoxes_.empty() ? ", loaded" : ", refused")];
         runFileCommand(action, caption, answer);
@@ -364,10 +371,10 @@ class RandomSessionTest : public QObject {
 
     QString save(bool set) {
         const char* action = set ? "mnuFileSaveSet" : "mnuFileSavePatch";
-        const QString caption = set ? "Save Patch Set" : "Save Patch";
+        const QString caption = set ? texts::kSaveSetItem : texts::kSavePatchItem;
         Answer answer;
         if (closes(answer, 12)) {
-            saveText_ = QString::fromLatin1(kInitialSaveName);  // the next dialog starts afresh
+            saveText_ = texts::kInitialSaveName;  // the next dialog starts afresh
             ++tally_[caption + ", dialog closed"];
             runFileCommand(action, caption, answer);
             return caption + ", dialog closed";
@@ -377,18 +384,18 @@ class RandomSessionTest : public QObject {
                                             "",          "a?.syx",    "folder.syx"};
         const int way = pick(10);
         if (way < 5) {
-            answer = Answer(Answer::TypeName, typed[pick(std::size(typed))]);
-            saveText_ = answer.name;
+            answer = SaveAs(QString::fromLatin1(typed[pick(std::size(typed))]));
+            saveText_ = *answer.name;
         } else if (way < 8) {
             // Onto a file that some load takes; the bad files stay for the loads.
             QStringList names;
             for (const QString& n : listable()) {
                 if (files_[n].asPatch) names << n;
             }
-            answer = Answer(Answer::ChooseFile, names[pick(static_cast<int>(names.size()))]);
-            saveText_ = answer.name;
+            answer = Pick(names[pick(static_cast<int>(names.size()))]);
+            saveText_ = answer.file;
         } else {
-            answer = Answer(Answer::SaveAsIs);
+            answer = SaveWithNameBoxAsItIs();
         }
         const QString name = saveText_;
         const QString full = path(name);
@@ -397,7 +404,7 @@ class RandomSessionTest : public QObject {
             for (const ModelPatch& p : patches_)
                 data.insert(data.end(), p.data.begin(), p.data.end());
             title_ = full;
-            status_ = QStringLiteral("Ready");
+            status_ = texts::kReadyStatus;
         } else {
             data.assign(patches_[curPatch_].data.begin(), patches_[curPatch_].data.end());
         }
@@ -407,7 +414,9 @@ class RandomSessionTest : public QObject {
         if (nameOk && !folder && SevenBit(data)) {
             written_ = std::make_pair(name, set);
         } else {
-            expectedBoxes_.push_back({"Project1", set ? kSaveSetFailed : kSavePatchFailed});
+            expectedBoxes_.push_back(
+                {texts::kApplicationTitle,
+                 set ? texts::kSaveSetErrorMessage : texts::kSavePatchErrorMessage});
         }
         ++tally_[caption + (expectedBoxes_.empty() ? ", saved" : ", refused")];
         runFileCommand(action, caption, answer);
@@ -418,16 +427,16 @@ class RandomSessionTest : public QObject {
         ++tally_["Print Set Names, About or Options"];
         switch (pick(4)) {
             case 0:
-                expectedBoxes_.push_back({"Project1", QString::fromUtf8(kNoPrinterText)});
-                Run(*form_, "mnuFilePrint");
+                expectedBoxes_.push_back({texts::kApplicationTitle, texts::kNoPrinterMessage});
+                TriggerCommand(*form_, "mnuFilePrint");
                 return "Print Set Names";
             case 1:
             case 2:
-                expectedBoxes_.push_back({"About Roland Bankwright", {}});
-                Run(*form_, "mnuHelpAbout");
+                expectedBoxes_.push_back({texts::kAboutTitle, {}});
+                TriggerCommand(*form_, "mnuHelpAbout");
                 return "About";
             default:
-                Run(*form_, "mnuOptions");
+                TriggerCommand(*form_, "mnuOptions");
                 return "Options";
         }
     }
@@ -501,7 +510,7 @@ class RandomSessionTest : public QObject {
             return QStringLiteral("CurPatch %1, not %2").arg(lib.curPatch()).arg(curPatch_);
         int listsSelected = 0;
         for (int b = 0; b < kBanks; ++b) {
-            QListWidget* list = List(*form_, b);
+            QListWidget* list = BankListOf(*form_, b);
             if (list->count() != kSlots)
                 return QStringLiteral("List1(%1) has %2 entries").arg(b).arg(list->count());
             const int sel = form_->selectedEntry(b);
@@ -565,12 +574,8 @@ class RandomSessionTest : public QObject {
 
   private slots:
     void init() {
-        startDir_ = QDir::currentPath();
-        tmp_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(tmp_->isValid());
-        dir_ = QFileInfo(tmp_->path()).canonicalFilePath();
-        QVERIFY(QDir::setCurrent(dir_));  // where the dialogs open
-        ChosenFile::FileName.clear();
+        QVERIFY(enterWorkFolder());  // where the dialogs open
+        dir_ = workPath();
         makeFiles();
         form_ = std::make_unique<MainWindow>();
         form_->show();
@@ -585,12 +590,8 @@ class RandomSessionTest : public QObject {
     }
 
     void cleanup() {
-        FileDialogHook = nullptr;
-        delete CurrentLoadFileDialog();
-        delete CurrentSaveFileDialog();
         form_.reset();
-        QDir::setCurrent(startDir_);
-        tmp_.reset();
+        leaveWorkFolder();
     }
 
     void session() {

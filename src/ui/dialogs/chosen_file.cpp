@@ -6,16 +6,13 @@
 #include "ui/dialogs/load_file_dialog.h"
 #include "ui/dialogs/save_file_dialog.h"
 
-namespace bw {
-
-QString ChosenFile::JoinFileName(const QString& dir, const QString& name) {
-    return dir.endsWith('/') ? dir + name : dir + '/' + name;
-}
+namespace bw::ChosenFile {
 
 namespace {
 
-QPointer<LoadFileDialog> loadFile;
-QPointer<SaveFileDialog> saveFile;
+QString fileName;
+QPointer<LoadFileDialog> loadDialog;
+QPointer<SaveFileDialog> saveDialog;
 
 template <class Dialog>
 bool ShowModal(QPointer<Dialog>& slot, QWidget* owner, const QString& caption) {
@@ -25,8 +22,8 @@ bool ShowModal(QPointer<Dialog>& slot, QWidget* owner, const QString& caption) {
         slot->setParent(owner, slot->windowFlags());
     Dialog* dialog = slot;
     dialog->setWindowTitle(caption);
-    if (FileDialogHook) {
-        QTimer::singleShot(0, dialog, [dialog, hook = FileDialogHook] { hook(dialog); });
+    if (DialogTestHook) {
+        QTimer::singleShot(0, dialog, [dialog, hook = DialogTestHook] { hook(dialog); });
     }
     const bool chosen = dialog->exec() == QDialog::Accepted && !dialog->closedFromFrame();
     if (!chosen && slot) delete slot.data();
@@ -35,19 +32,28 @@ bool ShowModal(QPointer<Dialog>& slot, QWidget* owner, const QString& caption) {
 
 }  // namespace
 
-bool ShowLoadFile(QWidget* owner, const QString& caption) {
-    return ShowModal(loadFile, owner, caption);
+QString FileName() {
+    return fileName;
 }
 
-bool ShowSaveFile(QWidget* owner, const QString& caption) {
-    return ShowModal(saveFile, owner, caption);
+void SetFileName(const QString& path) {
+    fileName = path;
 }
 
-LoadFileDialog* CurrentLoadFileDialog() {
-    return loadFile;
-}
-SaveFileDialog* CurrentSaveFileDialog() {
-    return saveFile;
+bool ShowLoadDialog(QWidget* owner, const QString& caption) {
+    return ShowModal(loadDialog, owner, caption);
 }
 
-}  // namespace bw
+bool ShowSaveDialog(QWidget* owner, const QString& caption) {
+    return ShowModal(saveDialog, owner, caption);
+}
+
+LoadFileDialog* CurrentLoadDialog() {
+    return loadDialog;
+}
+
+SaveFileDialog* CurrentSaveDialog() {
+    return saveDialog;
+}
+
+}  // namespace bw::ChosenFile

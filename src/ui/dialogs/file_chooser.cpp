@@ -2,20 +2,25 @@
 
 #include <QDir>
 
+#include "ui/dialogs/dir_list.h"
+#include "ui/dialogs/drive_list.h"
+#include "ui/dialogs/file_list.h"
+#include "ui/dialogs/file_system.h"
+
 namespace bw {
 
 FileChooser::FileChooser(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint) {
-    Dir1 = new DirList(QDir::currentPath(), this);
-    Dir1->setObjectName("Dir1");
-    File1 = new FileList(Dir1->path(), this);
-    File1->setObjectName("File1");
-    Drive1 = new DriveList(this);
-    Drive1->setObjectName("Drive1");
-    Drive1->setDriveOf(Dir1->path());
-    connect(Drive1, &DriveList::driveChanged, this, &FileChooser::Drive1_Change);
-    connect(Dir1, &DirList::pathChanged, this, &FileChooser::Dir1_Change);
+    dirList_ = new DirList(QDir::currentPath(), this);
+    dirList_->setObjectName(QStringLiteral("Dir1"));
+    fileList_ = new FileList(dirList_->path(), this);
+    fileList_->setObjectName(QStringLiteral("File1"));
+    driveList_ = new DriveList(this);
+    driveList_->setObjectName(QStringLiteral("Drive1"));
+    driveList_->setDriveOf(dirList_->path());
+    connect(driveList_, &DriveList::driveChanged, this, &FileChooser::onDriveChanged);
+    connect(dirList_, &DirList::pathChanged, this, &FileChooser::onDirectoryChanged);
 }
 
 void FileChooser::reject() {
@@ -23,11 +28,15 @@ void FileChooser::reject() {
     QDialog::reject();
 }
 
+QString FileChooser::pathInChosenDirectory(const QString& name) const {
+    return JoinPath(dirList_->path(), name);
+}
+
 void FileChooser::showEvent(QShowEvent* event) {
     if (shownBefore_) {
         // Files saved or removed while the dialog was hidden show up.
-        Dir1->refresh();
-        File1->refresh();
+        dirList_->refresh();
+        fileList_->refresh();
     } else {
         shownBefore_ = true;
         // Shown again, the dialog keeps its place instead of being centred anew.
@@ -37,20 +46,21 @@ void FileChooser::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
-void FileChooser::Drive1_Change() {
-    const QString drive = Drive1->drive();
+void FileChooser::onDriveChanged() {
+    const QString drive = driveList_->drive();
     // A drive opens at the program's current directory when that lies on it, else at its root.
     const QString current = QDir::currentPath();
-    const int index = VolumeOf(Drive1->volumes(), current);
+    const int index = VolumeOf(driveList_->volumes(), current);
     const QString target =
-        index >= 0 && Drive1->volumes()[index].rootPath == drive ? current : drive;
-    if (!Dir1->setPath(target)) Drive1->setDriveOf(Dir1->path());
+        index >= 0 && driveList_->volumes()[index].rootPath == drive ? current : drive;
+    // An unreadable drive puts the drive list back on the drive of the folder still listed.
+    if (!dirList_->setPath(target)) driveList_->setDriveOf(dirList_->path());
 }
 
-void FileChooser::Dir1_Change() {
-    File1->setPath(Dir1->path());
-    // Folders can lead onto another mounted volume; the drive list follows without a Change.
-    Drive1->setDriveOf(Dir1->path());
+void FileChooser::onDirectoryChanged() {
+    fileList_->setPath(dirList_->path());
+    // Folders can lead onto another mounted volume; the drive list follows.
+    driveList_->setDriveOf(dirList_->path());
 }
 
 }  // namespace bw

@@ -2,21 +2,19 @@
 
 #include <QDialog>
 
-#include "ui/dialogs/file_browser.h"
-
 namespace bw {
 
-// What both file chooser dialogs share: the drive, directory and file lists starting at the
-// program's current directory, their Change events, and telling a choice (accept) from a close
-// by the frame, the close button or Esc (reject).
+class DirList;
+class DriveList;
+class FileList;
+
+// What both file chooser dialogs share: the drive list Drive1, directory list Dir1 and file list
+// File1 starting at the program's current directory, keeping one another in step, and telling a
+// choice (accept) from a close by the frame, the close button or Esc (reject).
 class FileChooser : public QDialog {
     Q_OBJECT
   public:
     explicit FileChooser(QWidget* owner);
-
-    DriveList* Drive1;
-    DirList* Dir1;
-    FileList* File1;
 
     // True once the user has closed the dialog instead of making a choice.
     bool closedFromFrame() const { return closedFromFrame_; }
@@ -25,12 +23,21 @@ class FileChooser : public QDialog {
     void reject() override;
 
   protected:
+    DriveList* driveList() const { return driveList_; }
+    DirList* dirList() const { return dirList_; }
+    FileList* fileList() const { return fileList_; }
+    // The chosen directory joined with `name`, as the dialogs hand a choice on.
+    QString pathInChosenDirectory(const QString& name) const;
+
     void showEvent(QShowEvent* event) override;
 
   private:
-    void Drive1_Change();
-    void Dir1_Change();
+    void onDriveChanged();
+    void onDirectoryChanged();
 
+    DriveList* driveList_;
+    DirList* dirList_;
+    FileList* fileList_;
     bool closedFromFrame_ = false;
     bool shownBefore_ = false;
 };

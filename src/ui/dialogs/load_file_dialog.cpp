@@ -1,33 +1,38 @@
 #include "ui/dialogs/load_file_dialog.h"
 
+#include "ui/common/screen_units.h"
+#include "ui/common/user_texts.h"
 #include "ui/dialogs/chosen_file.h"
+#include "ui/dialogs/dir_list.h"
+#include "ui/dialogs/drive_list.h"
+#include "ui/dialogs/file_list.h"
 
 namespace bw {
 
 LoadFileDialog::LoadFileDialog(QWidget* owner) : FileChooser(owner) {
-    setObjectName("frmLoadFile");
+    setObjectName(QStringLiteral("frmLoadFile"));
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     // Opens at the top left of the screen; the position is the client area's.
-    setGeometry(Twips(45), Twips(330), Twips(4455), Twips(3060));
-    setFixedSize(Twips(4455), Twips(3060));
+    setGeometry(PixelRectFromTwips(45, 330, 4455, 3060));
+    setFixedSize(PixelsFromTwips(4455), PixelsFromTwips(3060));
 
-    Drive1->setGeometry(Twips(120), Twips(120), Twips(2055), Twips(315));
-    File1->setGeometry(Twips(2280), Twips(120), Twips(2055), Twips(2820));
-    Dir1->setGeometry(Twips(120), Twips(600), Twips(2055), Twips(2340));
-    setTabOrder(Drive1, File1);
-    setTabOrder(File1, Dir1);
-    Drive1->setFocus();
+    driveList()->setGeometry(PixelRectFromTwips(120, 120, 2055, 315));
+    fileList()->setGeometry(PixelRectFromTwips(2280, 120, 2055, 2820));
+    dirList()->setGeometry(PixelRectFromTwips(120, 600, 2055, 2340));
+    setTabOrder(driveList(), fileList());
+    setTabOrder(fileList(), dirList());
+    driveList()->setFocus();
 
-    connect(File1, &FileList::fileClicked, this, &LoadFileDialog::File1_Click);
-    Form_Load();
+    connect(fileList(), &FileList::fileClicked, this, &LoadFileDialog::onFileClicked);
+    setInitialContents();
 }
 
-void LoadFileDialog::Form_Load() {
-    File1->setPattern(kFilePattern);
+void LoadFileDialog::setInitialContents() {
+    fileList()->setPattern(texts::kFilePattern);
 }
 
-void LoadFileDialog::File1_Click() {
-    ChosenFile::FileName = ChosenFile::JoinFileName(Dir1->path(), File1->fileName());
+void LoadFileDialog::onFileClicked() {
+    ChosenFile::SetFileName(pathInChosenDirectory(fileList()->fileName()));
     accept();
 }
 

@@ -1,49 +1,57 @@
 #include "ui/dialogs/save_file_dialog.h"
 
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "ui/common/screen_units.h"
+#include "ui/common/user_texts.h"
 #include "ui/dialogs/chosen_file.h"
+#include "ui/dialogs/dir_list.h"
+#include "ui/dialogs/drive_list.h"
+#include "ui/dialogs/file_list.h"
 
 namespace bw {
 
 SaveFileDialog::SaveFileDialog(QWidget* owner) : FileChooser(owner) {
-    setObjectName("frmSaveFile");
+    setObjectName(QStringLiteral("frmSaveFile"));
     // Sizable, but nothing inside moves or grows with it; the desktop places it.
-    resize(Twips(4680), Twips(3690));
+    resize(PixelsFromTwips(4680), PixelsFromTwips(3690));
 
-    Text1 = new QLineEdit(this);
-    Text1->setObjectName("Text1");
-    Command1 = new QPushButton("Save", this);
-    Command1->setObjectName("Command1");
+    nameBox_ = new QLineEdit(this);
+    nameBox_->setObjectName(QStringLiteral("Text1"));
+    saveButton_ = new QPushButton(texts::kSaveButton, this);
+    saveButton_->setObjectName(QStringLiteral("Command1"));
     // Enter in the name box must not save: a dialog would otherwise make it the default.
-    Command1->setAutoDefault(false);
-    Command1->setDefault(false);
+    saveButton_->setAutoDefault(false);
+    saveButton_->setDefault(false);
 
-    Text1->setGeometry(Twips(2280), Twips(120), Twips(2295), Twips(285));
-    File1->setGeometry(Twips(2280), Twips(480), Twips(2295), Twips(2625));
-    Drive1->setGeometry(Twips(120), Twips(120), Twips(2055), Twips(315));
-    Dir1->setGeometry(Twips(120), Twips(480), Twips(2055), Twips(2565));
-    Command1->setGeometry(Twips(1680), Twips(3240), Twips(1335), Twips(375));
-    setTabOrder(Text1, File1);
-    setTabOrder(File1, Drive1);
-    setTabOrder(Drive1, Dir1);
-    setTabOrder(Dir1, Command1);
-    Text1->setFocus();
+    nameBox_->setGeometry(PixelRectFromTwips(2280, 120, 2295, 285));
+    fileList()->setGeometry(PixelRectFromTwips(2280, 480, 2295, 2625));
+    driveList()->setGeometry(PixelRectFromTwips(120, 120, 2055, 315));
+    dirList()->setGeometry(PixelRectFromTwips(120, 480, 2055, 2565));
+    saveButton_->setGeometry(PixelRectFromTwips(1680, 3240, 1335, 375));
+    setTabOrder(nameBox_, fileList());
+    setTabOrder(fileList(), driveList());
+    setTabOrder(driveList(), dirList());
+    setTabOrder(dirList(), saveButton_);
+    nameBox_->setFocus();
 
-    connect(File1, &FileList::fileClicked, this, &SaveFileDialog::File1_Click);
-    connect(Command1, &QPushButton::clicked, this, &SaveFileDialog::Command1_Click);
-    Form_Load();
+    connect(fileList(), &FileList::fileClicked, this, &SaveFileDialog::onFileClicked);
+    connect(saveButton_, &QPushButton::clicked, this, &SaveFileDialog::onSaveClicked);
+    setInitialContents();
 }
 
-void SaveFileDialog::Form_Load() {
-    File1->setPattern(kFilePattern);
-    Text1->setText(kInitialSaveName);
+void SaveFileDialog::setInitialContents() {
+    fileList()->setPattern(texts::kFilePattern);
+    nameBox_->setText(texts::kInitialSaveName);
 }
 
-void SaveFileDialog::File1_Click() {
-    Text1->setText(File1->fileName());
+void SaveFileDialog::onFileClicked() {
+    nameBox_->setText(fileList()->fileName());
 }
 
-void SaveFileDialog::Command1_Click() {
-    ChosenFile::FileName = ChosenFile::JoinFileName(Dir1->path(), Text1->text());
+void SaveFileDialog::onSaveClicked() {
+    ChosenFile::SetFileName(pathInChosenDirectory(nameBox_->text()));
     accept();
 }
 

@@ -1,28 +1,29 @@
 #pragma once
 
-#include <QLineEdit>
-#include <QPushButton>
-
 #include "ui/dialogs/file_chooser.h"
+
+class QLineEdit;
+class QPushButton;
 
 namespace bw {
 
-// The dialog that names a file to write. Selecting a file copies its name into Text1;
-// Command1 ("Save") sets ChosenFile::FileName to the folder and Text1's text, unchecked, and hides
-// the dialog (accept). Closing it from its frame rejects and leaves FileName alone.
-// Commands reach it through ShowSaveFile (ui/dialogs/chosen_file.h), which keeps the one instance.
+// The dialog that names a file to write (objectName frmSaveFile). Selecting a file copies its
+// name into the name box Text1; the button Command1 ("Save") sets the chosen file name to the
+// folder and the name box's text, unchecked, and hides the dialog (accept). Closing it from its
+// frame rejects and leaves the name alone. Commands reach it through ChosenFile::ShowSaveDialog
+// (ui/dialogs/chosen_file.h), which keeps the one instance.
 class SaveFileDialog : public FileChooser {
     Q_OBJECT
   public:
     explicit SaveFileDialog(QWidget* owner = nullptr);
 
-    QLineEdit* Text1;
-    QPushButton* Command1;
-
   private:
-    void Form_Load();
-    void File1_Click();
-    void Command1_Click();
+    void setInitialContents();
+    void onFileClicked();
+    void onSaveClicked();
+
+    QLineEdit* nameBox_;
+    QPushButton* saveButton_;
 };
 
 }  // namespace bw

@@ -5,24 +5,15 @@
 #include <QFileInfo>
 
 #include "files/access/file_access.h"
+#include "ui/common/screen_units.h"
+#include "ui/common/user_texts.h"
 #include "ui/dialogs/chosen_file.h"
 #include "ui/main_window/main_window.h"
-#include "ui/printing/qt_line_printer.h"
+#include "ui/printing/default_printer_printout.h"
 
 namespace bw {
 
 namespace {
-
-const QString kLoadPatchFailed = QStringLiteral("Error loading patch! No patch loaded.");
-const QString kSavePatchFailed = QStringLiteral("Error saving patch! Patch not saved.");
-const QString kLoadSetFailed = QStringLiteral("Error loading patch set! Patch set not loaded.");
-const QString kSaveSetFailed = QStringLiteral("Error saving patch set! Patch set not saved.");
-
-// The progress fill for a patch count k: 44.632 units when all 64 patches are done, computed in
-// double and handed on in single precision.
-double progressUnits(int k) {
-    return static_cast<float>(44.632 * k / 64.0);
-}
 
 // The save dialog passes its name box on unchanged. A name that is empty or holds a wildcard
 // is the dialog's pattern, not a file the user meant to create.
@@ -33,76 +24,78 @@ bool isSaveableName(const QString& path) {
 
 }  // namespace
 
-void MainWindow::LoadPatch() {
-    if (!ShowLoadFile(this, QStringLiteral("Load Patch"))) return;
-    const QString path = ChosenFile::FileName;
+void MainWindow::loadPatch() {
+    if (!ChosenFile::ShowLoadDialog(this, texts::kLoadPatchItem)) return;
+    const QString path = ChosenFile::FileName();
     const PatchFileRead read = LoadPatchFile(path);
     if (read.error != FileError::None) {
-        showMessage(kLoadPatchFailed);
-        setStatusText(QStringLiteral("Ready"));
+        showMessage(texts::kLoadPatchErrorMessage);
+        setStatusText(texts::kReadyStatus);
         return;
     }
     // Only a complete read reaches the patch, its name and the title.
     setTitle(path);
-    setStatusText(read.form == FileForm::Raw ? QStringLiteral("RAW") : QStringLiteral("Ready"));
+    setStatusText(read.form == FileForm::Raw ? texts::kRawStatus : texts::kReadyStatus);
     library_.storePatch(*this, read.data);
-    setStatusText(QStringLiteral("Ready"));
+    setStatusText(texts::kReadyStatus);
 }
 
-void MainWindow::SavePatch() {
-    if (!ShowSaveFile(this, QStringLiteral("Save Patch"))) return;
+void MainWindow::savePatch() {
+    if (!ChosenFile::ShowSaveDialog(this, texts::kSavePatchItem)) return;
     setBusy(true);
     const PatchData data = library_.selectedPatchData();
-    const QString path = ChosenFile::FileName;
+    const QString path = ChosenFile::FileName();
     if (!isSaveableName(path) || SavePatchFile(path, data) != FileError::None) {
-        showMessage(kSavePatchFailed);
+        showMessage(texts::kSavePatchErrorMessage);
     }
     setBusy(false);
 }
 
-void MainWindow::LoadPatchSet() {
-    if (!ShowLoadFile(this, QStringLiteral("Load Patch Set"))) return;
-    const QString path = ChosenFile::FileName;
+void MainWindow::loadPatchSet() {
+    if (!ChosenFile::ShowLoadDialog(this, texts::kLoadSetItem)) return;
+    const QString path = ChosenFile::FileName();
     repaintNow();
     showProgress();
-    setStatusText(QStringLiteral("Loading Patch Set - Please Wait..."));
+    setStatusText(texts::kLoadingSetStatus);
     setBusy(true);
-    const auto progress = [this](int k) { setProgressWidth(progressUnits(k)); };
+    const auto progress = [this](int k) { setProgressWidth(ProgressUnits(k)); };
     const SetFileRead read = LoadSetFile(path, progress);
     if (read.error != FileError::None) {
-        showMessage(kLoadSetFailed);
+        showMessage(texts::kLoadSetErrorMessage);
         setBusy(false);
         hideProgress();
-        setStatusText(QStringLiteral("Ready"));
+        setStatusText(texts::kReadyStatus);
         return;
     }
     library_.storeSet(*this, read.stream, progress);
     setBusy(false);
-    setTitle(QStringLiteral("Bankwright - ") + path);
+    setTitle(texts::kLoadedSetTitlePrefix + path);
     hideProgress();
-    setStatusText(QStringLiteral("Ready"));
+    setStatusText(texts::kReadyStatus);
 }
 
-void MainWindow::SavePatchSet() {
-    if (!ShowSaveFile(this, QStringLiteral("Save Patch Set"))) return;
-    const QString path = ChosenFile::FileName;
+void MainWindow::savePatchSet() {
+    if (!ChosenFile::ShowSaveDialog(this, texts::kSaveSetItem)) return;
+    const QString path = ChosenFile::FileName();
     setTitle(path);
-    setStatusText(QStringLiteral("Saving Patch Set - Please Wait..."));
+    setStatusText(texts::kSavingSetStatus);
     showProgress();
     setBusy(true);
-    const auto progress = [this](int k) { setProgressWidth(progressUnits(k)); };
+    const auto progress = [this](int k) { setProgressWidth(ProgressUnits(k)); };
     if (!isSaveableName(path) ||
         SaveSetFile(path, library_.setStream(), progress) != FileError::None) {
-        showMessage(kSaveSetFailed);
+        showMessage(texts::kSaveSetErrorMessage);
     }
     setBusy(false);
     hideProgress();
-    setStatusText(QStringLiteral("Ready"));
+    setStatusText(texts::kReadyStatus);
 }
 
-void MainWindow::PrintSetNames() {
-    const PrintResult result = PrintSetNamesOnDefaultPrinter(library_, ChosenFile::FileName);
-    if (result != PrintResult::Printed) showMessage(PrintFailureText(result));
+void MainWindow::printSetNames() {
+    const PrintResult result = PrintSetNamesOnDefaultPrinter(library_, ChosenFile::FileName());
+    if (result == PrintResult::Printed) return;
+    showMessage(result == PrintResult::NoPrinter ? texts::kNoPrinterMessage
+                                                 : texts::kPrintErrorMessage);
 }
 
 }  // namespace bw

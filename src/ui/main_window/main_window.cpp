@@ -8,8 +8,9 @@
 #include <QMenuBar>
 #include <QRect>
 #include <algorithm>
-#include <cmath>
 
+#include "ui/common/screen_units.h"
+#include "ui/common/user_texts.h"
 #include "ui/main_window/bank_list.h"
 #include "ui/main_window/frame_rect.h"
 #include "ui/main_window/message_box.h"
@@ -18,16 +19,6 @@ namespace bw {
 
 namespace {
 
-constexpr int px(int twips) {
-    return twips / MainWindow::kTwipsPerPixel;
-}
-
-constexpr QRect twipRect(int left, int top, int width, int height) {
-    return QRect(px(left), px(top), px(width), px(height));
-}
-
-constexpr int kClientWidth = 8280;
-constexpr int kClientHeight = 5265;
 constexpr int kBarLeft = 4200;
 constexpr int kBarTop = 4920;
 constexpr int kBarHeight = 255;
@@ -36,16 +27,22 @@ constexpr int kBarHeight = 255;
 // window changes its size only, never the place of a control.
 class Canvas : public QWidget {
   public:
-    using QWidget::QWidget;
-    QSize sizeHint() const override { return {px(kClientWidth), px(kClientHeight)}; }
+    // Sized once, at the twips factor in force when the window is made.
+    explicit Canvas(QWidget* parent)
+        : QWidget(parent),
+          size_(PixelsFromTwips(kClientWidthTwips), PixelsFromTwips(kClientHeightTwips)) {}
+    QSize sizeHint() const override { return size_; }
+
+  private:
+    QSize size_;
 };
 
 // Captions carry no access key: a '&' is shown as itself.
-QString caption(const char* text) {
-    return QString::fromLatin1(text).replace('&', "&&");
+QString caption(const QString& text) {
+    return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
-// Entry texts are bytes; a zero character ends the text, as it ends a list box entry.
+// Entry texts are Latin-1 bytes; a zero character ends the text.
 QString entryString(const std::string& text) {
     const auto end = std::find(text.begin(), text.end(), '\0');
     return QString::fromLatin1(text.data(), end - text.begin());
@@ -59,7 +56,7 @@ QString indexed(const char* name, int index) {
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Form1"));
-    setTitle(QStringLiteral("Roland Bankwright"));
+    setTitle(texts::kStartTitle);
     buildControls();
     buildMenus();
     resize(sizeHint());
@@ -96,18 +93,18 @@ void MainWindow::buildControls() {
     for (int b = 0; b < kBanks; ++b) {
         const int left = 120 + 2040 * (b % 4);
         const bool upper = b < 4;
-        const QString bankName = QStringLiteral("Bank %1").arg(b + 1);
+        const QString bankName = texts::kBankCaption.arg(b + 1);
 
         auto* caption = new QLabel(bankName, canvas);
         caption->setObjectName(indexed("Label1", b));
         caption->setTextFormat(Qt::PlainText);
-        caption->setGeometry(twipRect(left, upper ? 240 : 2640, 1335, 255));
+        caption->setGeometry(PixelRectFromTwips(left, upper ? 240 : 2640, 1335, 255));
         captions_[b] = caption;
 
         auto* list = new BankList(canvas);
         list->setObjectName(indexed("List1", b));
         list->setAccessibleName(bankName);
-        list->setGeometry(twipRect(left, upper ? 480 : 2880, 1935, 1860));
+        list->setGeometry(PixelRectFromTwips(left, upper ? 480 : 2880, 1935, 1860));
         list->setFont(listFont);
         list->setPalette(listPalette);
         connect(list, &BankList::userClick, this, [this, b] { library_.selectFromList(*this, b); });
@@ -116,11 +113,11 @@ void MainWindow::buildControls() {
     for (int b = 1; b < kBanks; ++b) setTabOrder(lists_[b - 1], lists_[b]);
 
     // Created in this order so that the frame lies over the status line and the fill over both.
-    status_ = new QLabel(QStringLiteral("Ready"), canvas);
+    status_ = new QLabel(texts::kReadyStatus, canvas);
     status_->setObjectName(QStringLiteral("Label2"));
     status_->setAccessibleName(QStringLiteral("Status"));
     status_->setTextFormat(Qt::PlainText);
-    status_->setGeometry(twipRect(120, kBarTop, 8055, kBarHeight));
+    status_->setGeometry(PixelRectFromTwips(120, kBarTop, 8055, kBarHeight));
     QFont statusFont = QApplication::font();
     statusFont.setPointSizeF(9.75);
     statusFont.setBold(true);
@@ -132,12 +129,12 @@ void MainWindow::buildControls() {
 
     frame_ = new FrameRect(std::nullopt, canvas);
     frame_->setObjectName(QStringLiteral("Shape1"));
-    frame_->setGeometry(twipRect(kBarLeft, kBarTop, 3975, kBarHeight));
+    frame_->setGeometry(PixelRectFromTwips(kBarLeft, kBarTop, 3975, kBarHeight));
     frame_->hide();
 
     fill_ = new FrameRect(QColor(192, 255, 192), canvas);
     fill_->setObjectName(QStringLiteral("Shape2"));
-    fill_->setGeometry(twipRect(kBarLeft, kBarTop, 255, kBarHeight));
+    fill_->setGeometry(PixelRectFromTwips(kBarLeft, kBarTop, 255, kBarHeight));
     fill_->hide();
 
     lists_[0]->setFocus();
@@ -147,13 +144,13 @@ void MainWindow::buildMenus() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("menuBar"));
 
-    auto addMenu = [&](const char* name, const char* text) {
+    auto addMenu = [&](const char* name, const QString& text) {
         QMenu* menu = bar->addMenu(caption(text));
         menu->setObjectName(QLatin1String(name));
         menu->menuAction()->setObjectName(QLatin1String(name));
         return menu;
     };
-    auto addItem = [this](QMenu* menu, const char* name, const char* text, auto slot) {
+    auto addItem = [this](QMenu* menu, const char* name, const QString& text, auto slot) {
         QAction* action = menu->addAction(caption(text));
         action->setObjectName(QLatin1String(name));
         connect(action, &QAction::triggered, this, slot);
@@ -162,28 +159,29 @@ void MainWindow::buildMenus() {
         menu->addSeparator()->setObjectName(QLatin1String(name));
     };
 
-    QMenu* file = addMenu("mnuFile", "File");
-    addItem(file, "mnuFileLoadPatch", "Load Patch", &MainWindow::LoadPatch);
-    addItem(file, "mnuFileSavePatch", "Save Patch", &MainWindow::SavePatch);
+    QMenu* file = addMenu("mnuFile", texts::kFileMenu);
+    addItem(file, "mnuFileLoadPatch", texts::kLoadPatchItem, &MainWindow::loadPatch);
+    addItem(file, "mnuFileSavePatch", texts::kSavePatchItem, &MainWindow::savePatch);
     addSeparator(file, "mnuFileSep1");
-    addItem(file, "mnuFileLoadSet", "Load Patch Set", &MainWindow::LoadPatchSet);
-    addItem(file, "mnuFileSaveSet", "Save Patch Set", &MainWindow::SavePatchSet);
+    addItem(file, "mnuFileLoadSet", texts::kLoadSetItem, &MainWindow::loadPatchSet);
+    addItem(file, "mnuFileSaveSet", texts::kSaveSetItem, &MainWindow::savePatchSet);
     addSeparator(file, "mnuFileSep2");
-    addItem(file, "mnuFilePrint", "Print Set Names", &MainWindow::PrintSetNames);
+    addItem(file, "mnuFilePrint", texts::kPrintItem, &MainWindow::printSetNames);
     addSeparator(file, "mnuFileSep3");
-    addItem(file, "mnuFileExit", "Exit", &MainWindow::exitProgram);
+    addItem(file, "mnuFileExit", texts::kExitItem, &MainWindow::exitProgram);
 
-    QMenu* edit = addMenu("mnuEdit", "Edit");
-    addItem(edit, "mnuEditCopyPatch", "Copy Patch", [this] { library_.copyPatch(); });
-    addItem(edit, "mnuEditPastePatch", "Paste Patch", [this] { library_.pastePatch(*this); });
+    QMenu* edit = addMenu("mnuEdit", texts::kEditMenu);
+    addItem(edit, "mnuEditCopyPatch", texts::kCopyPatchItem, [this] { library_.copyPatch(); });
+    addItem(edit, "mnuEditPastePatch", texts::kPastePatchItem,
+            [this] { library_.pastePatch(*this); });
     addSeparator(edit, "mnuEditSeparator");
-    addItem(edit, "mnuEditCopyBank", "Copy Bank", [this] { library_.copyBank(); });
-    addItem(edit, "mnuEditPasteBank", "Paste Bank", [this] { library_.pasteBank(*this); });
+    addItem(edit, "mnuEditCopyBank", texts::kCopyBankItem, [this] { library_.copyBank(); });
+    addItem(edit, "mnuEditPasteBank", texts::kPasteBankItem, [this] { library_.pasteBank(*this); });
 
-    addMenu("mnuOptions", "Options");
+    addMenu("mnuOptions", texts::kOptionsMenu);
 
-    QMenu* help = addMenu("mnuHelp", "Help");
-    addItem(help, "mnuHelpAbout", "About", &MainWindow::about);
+    QMenu* help = addMenu("mnuHelp", texts::kHelpMenu);
+    addItem(help, "mnuHelpAbout", texts::kAboutItem, &MainWindow::about);
 }
 
 void MainWindow::appendEntry(int bank, const std::string& text) {
@@ -240,8 +238,7 @@ void MainWindow::showProgress() {
 }
 
 void MainWindow::setProgressWidth(double units) {
-    const double twips = std::max(units, 0.0) * kTwipsPerUnit;
-    fill_->resize(static_cast<int>(std::lround(twips / kTwipsPerPixel)), fill_->height());
+    fill_->resize(PixelsFromUnits(units), fill_->height());
 }
 
 void MainWindow::hideProgress() {
@@ -259,18 +256,16 @@ void MainWindow::repaintNow() {
     repaint();
 }
 
+void MainWindow::showMessage(const QString& text) {
+    MessageBox::show(this, text);
+}
+
 void MainWindow::showMessage(const QString& text, const QString& title) {
     MessageBox::show(this, text, title);
 }
 
 void MainWindow::about() {
-    showMessage(
-        QStringLiteral("Roland Bankwright\n\n"
-                       "A patch librarian for the Roland D-50 synthesizer. It keeps a set of 64 "
-                       "patches in eight banks, loads and saves single patches and whole sets as "
-                       "System Exclusive or raw files, copies and pastes patches and banks, and "
-                       "prints the names of the set."),
-        QStringLiteral("About Roland Bankwright"));
+    showMessage(texts::kAboutText, texts::kAboutTitle);
 }
 
 void MainWindow::exitProgram() {

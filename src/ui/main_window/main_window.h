@@ -15,17 +15,14 @@ namespace bw {
 class BankList;
 class FrameRect;
 
-// The main window: the bank view over the patch library it owns, the status line, the progress
-// bar and the menu bar that starts every command. Controls sit at fixed places in a client area
-// of 552 x 351 device-independent pixels (8280 x 5265 twips); resizing moves none of them.
-// Nothing here can fail; the file commands report their failures through showMessage().
+// The main window (objectName Form1): the bank view over the patch library it owns, the status
+// line, the progress bar and the menu bar that starts every command. Controls sit at fixed places
+// in a client area of 8280 x 5265 twips (552 x 351 pixels at 15 twips a pixel); resizing moves
+// none of them. Nothing here can fail; the file commands report their failures through
+// showMessage().
 class MainWindow : public QMainWindow, public BankView {
     Q_OBJECT
   public:
-    static constexpr int kTwipsPerPixel = 15;
-    // One unit of the user scale, in which only the progress fill's width is given.
-    static constexpr double kTwipsPerUnit = 8280.0 / 89.06194;
-
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -57,15 +54,17 @@ class MainWindow : public QMainWindow, public BankView {
     // Draws the whole window now, before anything else happens.
     void repaintNow();
     // A modal box with one OK button over this window; see MessageBox for the test hook.
-    void showMessage(const QString& text, const QString& title = QStringLiteral("Project1"));
+    void showMessage(const QString& text);
+    void showMessage(const QString& text, const QString& title);
 
   public slots:
-    // File commands, each run by its menu item.
-    void LoadPatch();
-    void SavePatch();
-    void LoadPatchSet();
-    void SavePatchSet();
-    void PrintSetNames();
+    // The commands of the File menu, each run by its menu item; they are defined in
+    // file_commands.cpp.
+    void loadPatch();
+    void savePatch();
+    void loadPatchSet();
+    void savePatchSet();
+    void printSetNames();
 
   private:
     void buildControls();

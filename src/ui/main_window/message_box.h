@@ -5,19 +5,20 @@
 #include <utility>
 #include <vector>
 
+#include "ui/common/user_texts.h"
+
 class QWidget;
 
 namespace bw {
 
-// The program's message box: a text, one OK button, no icon, modal over `owner`.
+// The program's message box: a text, one OK button, no icon, modal over `owner`. A box given no
+// title bears the application's.
 class MessageBox {
   public:
-    // Title of a box that is given none: the application's title.
-    static inline const QString kDefaultTitle = QStringLiteral("Project1");
-
     // Shows the box and returns once the user has closed it. Cannot fail. When `testHook` is set
     // it is called instead and no box appears, as if the user had pressed OK at once.
-    static void show(QWidget* owner, const QString& text, const QString& title = kDefaultTitle);
+    static void show(QWidget* owner, const QString& text,
+                     const QString& title = texts::kApplicationTitle);
 
     // Test hook, in tests only: receives (title, text) of every box shown while it is set.
     static inline std::function<void(const QString& title, const QString& text)> testHook;

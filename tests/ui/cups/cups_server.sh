@@ -2,10 +2,17 @@
 # A private CUPS server for the printout tests:
 #   cups_server.sh start DIR SOCKET   fresh configuration, spool and logs in DIR, listening on SOCKET
 #   cups_server.sh stop DIR
-# It listens on the local socket only, has one raw queue "PDF" as its default destination and
-# keeps every submitted document in DIR/spool (d<job id>-001). The machine's own CUPS
-# configuration is never read or written.
+# It listens on the local socket only and keeps every submitted document in DIR/spool
+# (d<job id>-001). Its queues, all writing to /dev/null:
+#   PDF        the default destination: takes PDF as it is, default media A5 (pdf_queue.ppd)
+#   Raw        a raw queue, which names no media
+#   Rejecting  does not accept jobs
+#   NoCreate   its policy forbids creating jobs
+#   NoSend     its policy lets a job be created but forbids sending its document
+# The machine's own CUPS configuration is never read or written.
 set -eu
+
+here=$(cd "$(dirname "$0")" && pwd)
 
 action=$1
 dir=$2
@@ -59,10 +66,12 @@ fi
 # A server left over from an interrupted run would hold the socket.
 stop_server
 rm -rf "$dir"
-mkdir -p "$dir/etc" "$dir/spool/tmp" "$dir/cache" "$dir/run" "$dir/log" "$(dirname "$socket")"
+mkdir -p "$dir/etc/ppd" "$dir/spool/tmp" "$dir/cache" "$dir/run" "$dir/log" "$(dirname "$socket")"
 rm -f "$socket"
 
-# Jobs are accepted from the local user that runs the tests; nothing is shared or browsed.
+# Jobs are accepted from the local user that runs the tests; nothing is shared or browsed. Local
+# clients are never refused by address, so a policy forbids an operation by naming a user that
+# does not exist.
 cat >"$dir/etc/cupsd.conf" <<CONF
 Listen $socket
 Browsing No
@@ -79,6 +88,24 @@ MaxJobs 0
   Allow all
 </Location>
 <Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+<Policy no-create>
+  <Limit Create-Job Print-Job>
+    AuthType Default
+    Require user bankwright-nobody
+  </Limit>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+<Policy no-send>
+  <Limit Send-Document>
+    AuthType Default
+    Require user bankwright-nobody
+  </Limit>
   <Limit All>
     Order deny,allow
   </Limit>
@@ -101,26 +128,36 @@ FileDevice Yes
 Printcap $dir/run/printcap
 CONF
 
-# A raw queue: the document is stored as submitted and then written to /dev/null, so the spool
-# holds the application's own PDF.
-cat >"$dir/etc/printers.conf" <<CONF
-<DefaultPrinter PDF>
-Info Test PDF queue
+# The document is stored as submitted and then written to /dev/null, so the spool holds the
+# application's own PDF.
+queue() { # queue KIND NAME ACCEPTING POLICY
+    cat <<CONF
+<$1 $2>
+Info Test queue $2
 Location private test server
 DeviceURI file:/dev/null
 State Idle
 StateTime 0
 Type 4
-Accepting Yes
+Accepting $3
 Shared No
 JobSheets none none
 QuotaPeriod 0
 PageLimit 0
 KLimit 0
-OpPolicy default
+OpPolicy $4
 ErrorPolicy abort-job
-</DefaultPrinter>
+</$1>
 CONF
+}
+{
+    queue DefaultPrinter PDF Yes default
+    queue Printer Raw Yes default
+    queue Printer Rejecting No default
+    queue Printer NoCreate Yes no-create
+    queue Printer NoSend Yes no-send
+} >"$dir/etc/printers.conf"
+cp "$here/pdf_queue.ppd" "$dir/etc/ppd/PDF.ppd"
 
 # Without -f cupsd returns once it is ready to accept requests.
 if ! "$cupsd" -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" </dev/null >"$dir/log/cupsd.out" 2>&1; then

@@ -5,7 +5,7 @@
 #include <QtTest>
 
 // The private test server's spool, where each accepted job leaves its document, d<job id>-001:
-// Qt's own PDF, as the application handed it over.
+// the PDF as the application handed it over.
 class CupsSpool {
   public:
     // The spool named by the test environment; isValid() is false when it names none.

@@ -63,6 +63,36 @@ inline QStringList PrintedLines(const QString& pdfPath, QString* error) {
     return lines;
 }
 
+// The size of the first page and where its first word starts, in points from the top left.
+struct PdfPageGeometry {
+    double width = 0;
+    double height = 0;
+    double textLeft = 0;
+    double textTop = 0;
+};
+
+// The geometry of the first page; all zero with `error` set when it has no text.
+inline PdfPageGeometry FirstPageGeometry(const QString& pdfPath, QString* error) {
+    const QString boxes =
+        RunPoppler(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                    QStringLiteral("-l"), QStringLiteral("1"), pdfPath, QStringLiteral("-")},
+                   error);
+    static const QRegularExpression page(
+        QStringLiteral(R"re(<page width="([0-9.]+)" height="([0-9.]+)">)re"));
+    // A glyph on a borderless page may start left of its edge.
+    static const QRegularExpression word(
+        QStringLiteral(R"re(<word xMin="(-?[0-9.]+)" yMin="(-?[0-9.]+)")re"));
+    const QRegularExpressionMatch p = page.match(boxes);
+    const QRegularExpressionMatch w = word.match(boxes);
+    if (!p.hasMatch() || !w.hasMatch()) {
+        if (error->isEmpty()) *error = QStringLiteral("no page or no text in ") + pdfPath;
+        return {};
+    }
+    return {p.captured(1).toDouble(), p.captured(2).toDouble(), w.captured(1).toDouble(),
+            w.captured(2).toDouble()};
+}
+
 // The page count that pdfinfo gives, or -1.
 inline int PdfPageCount(const QString& pdfPath) {
     QString error;

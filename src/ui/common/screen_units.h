@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QRect>
+
+// Lengths in twips (1/1440 inch) and in the main window's user scale, turned into the
+// device-independent pixels that widgets are placed in. Every control is laid out in twips.
+
+namespace bw {
+
+// Twips to one pixel; 15 (96 dots per inch) until start-up sets another.
+double TwipsPerPixel();
+
+// Sets the factor for every control placed afterwards. A factor that is not positive is ignored.
+void SetTwipsPerPixel(double twips);
+
+// Pixels for a length in twips, rounded to nearest.
+int PixelsFromTwips(double twips);
+
+// The rectangle in pixels for a left, top, width and height in twips, each rounded on its own.
+QRect PixelRectFromTwips(int left, int top, int width, int height);
+
+// The main window's client area as it is created, in twips and in its user scale, in which only
+// the progress fill's width is given. A unit keeps its size in twips when the window is resized.
+inline constexpr int kClientWidthTwips = 8280;
+inline constexpr int kClientHeightTwips = 5265;
+inline constexpr double kClientWidthUnits = 89.06194;
+inline constexpr double kClientHeightUnits = 61.68717;
+inline constexpr double kTwipsPerUnitX = kClientWidthTwips / kClientWidthUnits;
+inline constexpr double kTwipsPerUnitY = kClientHeightTwips / kClientHeightUnits;
+
+// Width in units of the progress fill once `patchesDone` of the 64 patches are read or written:
+// 44.632 units for all 64, worked out in double and handed on in single precision.
+double ProgressUnits(int patchesDone);
+
+// Pixels for a progress fill `units` wide; a negative width is 0. Not clipped to the frame.
+int PixelsFromUnits(double units);
+
+}  // namespace bw

@@ -1,0 +1,83 @@
+#include "ui/dialogs/dir_list.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QStyle>
+
+#include "ui/dialogs/file_system.h"
+
+namespace bw {
+
+DirList::DirList(const QString& path, QWidget* parent) : QTreeWidget(parent) {
+    setHeaderHidden(true);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setExpandsOnDoubleClick(false);
+    setIndentation(8);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    path_ = ReadableDirectory(path);
+    if (path_.isEmpty()) path_ = QDir::rootPath();
+    connect(this, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item) { open(item); });
+    refresh();
+}
+
+bool DirList::setPath(const QString& path) {
+    const QString dir = ReadableDirectory(path);
+    if (dir.isEmpty()) return false;
+    const bool changed = dir != path_;
+    path_ = dir;
+    refresh();
+    if (changed) emit pathChanged();
+    return true;
+}
+
+void DirList::refresh() {
+    clear();
+    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+
+    auto add = [](QTreeWidgetItem* item, const QIcon& icon, const QString& path) {
+        item->setIcon(0, icon);
+        item->setData(0, Qt::UserRole, path);
+        return item;
+    };
+    const QChar separator = QLatin1Char('/');
+    QStringList parts = path_.split(separator, Qt::SkipEmptyParts);
+    QString full = path_.startsWith(separator) || parts.isEmpty() ? QString(separator)
+                                                                  : parts.takeFirst() + separator;
+    QTreeWidgetItem* current = add(new QTreeWidgetItem(this, {full}), open, full);
+    for (const QString& part : parts) {
+        full = JoinPath(full, part);
+        current = add(new QTreeWidgetItem(current, {part}), open, full);
+    }
+    const QFileInfoList subdirs =
+        QDir(path_).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& sub : subdirs)
+        add(new QTreeWidgetItem(current, {sub.fileName()}), closed,
+            JoinPath(path_, sub.fileName()));
+    expandAll();
+    setCurrentItem(current);
+    scrollToItem(current);
+}
+
+void DirList::drawBranches(QPainter*, const QRect&, const QModelIndex&) const {
+    // Everything stays expanded: no branch arrows that promise folding.
+}
+
+void DirList::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentItem()) {
+        open(currentItem());
+        event->accept();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+void DirList::open(QTreeWidgetItem* item) {
+    if (item) setPath(item->data(0, Qt::UserRole).toString());
+}
+
+}  // namespace bw

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QListWidget>
+#include <QStringList>
+
+namespace bw {
+
+// File list: the files of one directory whose names match the pattern, letters in any case;
+// no folders and no hidden files.
+class FileList : public QListWidget {
+    Q_OBJECT
+  public:
+    // Lists every file of `path` until a pattern is set.
+    explicit FileList(const QString& path, QWidget* parent = nullptr);
+    QString path() const { return path_; }
+    // Patterns separated by ";", as "*.syx;*.d50".
+    void setPattern(const QString& pattern);
+    // Lists `path`; an unreadable directory lists nothing.
+    void setPath(const QString& path);
+    // Reads the directory again, keeping the selected name when it is still there.
+    void refresh();
+    // Name of the selected file, empty when none is.
+    QString fileName() const;
+
+  signals:
+    // The user selected a file, by a click or by moving the selection with the keyboard.
+    void fileClicked();
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    QString path_;
+    QStringList filters_;
+};
+
+}  // namespace bw

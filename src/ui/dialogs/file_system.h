@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+// What the drive, directory and file lists read of the file system. None of them ever changes
+// the process's current directory.
+
+namespace bw {
+
+// A mounted volume as the drive list offers it.
+struct Volume {
+    QString rootPath;  // absolute, clean; "/" for the file system's root
+    QString label;     // shown after the path when not empty
+};
+
+// Where the drive list gets its volumes. Empty means the mounted volumes from QStorageInfo
+// (or the root alone when none are found). Tests put in volumes that cannot be read.
+inline std::function<QList<Volume>()> VolumeSource;
+
+// The volumes VolumeSource gives, sorted by path, never empty.
+QList<Volume> ListVolumes();
+
+// Index in `volumes` of the volume holding `path` (the longest root that is a prefix of it),
+// or -1 when none does.
+int VolumeOf(const QList<Volume>& volumes, const QString& path);
+
+// The directory a path names when it can be listed: absolute and clean. Empty when it is no
+// directory or cannot be read.
+QString ReadableDirectory(const QString& path);
+
+// `dir` and `name` with one "/" between them; a root such as "/" already ends in one. `name`
+// is taken as it is, however odd.
+QString JoinPath(const QString& dir, const QString& name);
+
+}  // namespace bw

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ui/printing/print_result.h"
+
+struct _http_s;
+struct cups_dest_s;
+struct _cups_dinfo_s;
+
+namespace bw {
+
+// The default destination of one CUPS server, reached through one connection of its own that
+// every request shares under one deadline. Nothing here waits past the deadline: a server that
+// is slow or silent makes the pending step fail, and no later step is tried.
+class CupsDefaultDestination {
+  public:
+    using Clock = std::chrono::steady_clock;
+
+    // A page size and its margins in hundredths of a millimetre, as CUPS gives them.
+    struct Media {
+        int width = 0;
+        int length = 0;
+        int left = 0;
+        int bottom = 0;
+        int right = 0;
+        int top = 0;
+    };
+
+    // Connects to `server` (a host name, or a local socket path beginning with '/') at `port`
+    // and finds the default destination, as the user's settings or else the server name it.
+    // status() tells the outcome.
+    CupsDefaultDestination(const std::string& server, int port, Clock::time_point deadline);
+    ~CupsDefaultDestination();
+    CupsDefaultDestination(const CupsDefaultDestination&) = delete;
+    CupsDefaultDestination& operator=(const CupsDefaultDestination&) = delete;
+
+    // Printed while jobs can be sent; NoPrinter when no service answered the connection or it
+    // names no default destination; JobFailed when the destination refuses jobs, a step failed
+    // or the deadline passed.
+    PrintResult status() const { return status_; }
+
+    // The destination's default media; empty when it names none (a raw queue) or status() is
+    // not Printed.
+    std::optional<Media> defaultMedia() const;
+
+    // Sends `pdf` as the only document of a new job titled `title`. Printed when the server
+    // accepted the whole document; otherwise JobFailed, and a job that was created is cancelled
+    // while time remains. Sends nothing unless status() is Printed.
+    PrintResult submitPdf(const std::string& title, std::string_view pdf);
+
+  private:
+    static int StillInTime(_http_s* http, void* self);
+    bool inTime() const { return Clock::now() < deadline_; }
+    // The result of a failed step: past the deadline it is always JobFailed.
+    PrintResult failure(PrintResult beforeDeadline) const;
+
+    Clock::time_point deadline_;
+    _http_s* http_ = nullptr;
+    cups_dest_s* dest_ = nullptr;
+    _cups_dinfo_s* info_ = nullptr;
+    PrintResult status_ = PrintResult::NoPrinter;
+};
+
+}  // namespace bw

@@ -1,0 +1,66 @@
+#include "ui/printing/default_printer_printout.h"
+
+#include <cups/cups.h>
+
+#include <QMarginsF>
+#include <QPageSize>
+#include <QSizeF>
+#include <string_view>
+
+#include "core/set_names_printout.h"
+#include "ui/printing/pdf_line_printer.h"
+
+namespace bw {
+
+namespace {
+
+constexpr std::chrono::seconds kCommandTimeLimit{5};
+constexpr char kDocumentTitle[] = "D50 Patch Set Names";
+
+// CUPS sizes are in hundredths of a millimetre.
+qreal Millimetres(int hundredths) {
+    return hundredths / 100.0;
+}
+
+}  // namespace
+
+PrintService SystemPrintService() {
+    const char* server = cupsServer();
+    return PrintService{server != nullptr ? server : "", ippPort(), kCommandTimeLimit};
+}
+
+QPageLayout PageLayoutFor(const std::optional<CupsDefaultDestination::Media>& media) {
+    if (!media) {
+        return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                           QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    }
+    const QSizeF size(Millimetres(media->width), Millimetres(media->length));
+    const QMarginsF margins(Millimetres(media->left), Millimetres(media->top),
+                            Millimetres(media->right), Millimetres(media->bottom));
+    return QPageLayout(QPageSize(size, QPageSize::Millimeter), QPageLayout::Portrait, margins,
+                       QPageLayout::Millimeter);
+}
+
+PrintResult PrintSetNamesVia(const PrintService& service, const PatchLibrary& library,
+                             const QString& fileName) {
+    CupsDefaultDestination destination(service.server, service.port,
+                                       CupsDefaultDestination::Clock::now() + service.timeLimit);
+    if (destination.status() != PrintResult::Printed) return destination.status();
+
+    PdfLinePrinter lines(
+        PageLayoutFor(destination.defaultMedia()), QString::fromUtf8(kDocumentTitle),
+        [&](const QByteArray& pdf) {
+            const std::string_view bytes(pdf.constData(), static_cast<std::size_t>(pdf.size()));
+            return destination.submitPdf(kDocumentTitle, bytes) == PrintResult::Printed;
+        });
+    const QByteArray name = fileName.toUtf8();
+    const bool printed = PrintSetNames(
+        library, std::string_view(name.constData(), static_cast<std::size_t>(name.size())), lines);
+    return printed ? PrintResult::Printed : PrintResult::JobFailed;
+}
+
+PrintResult PrintSetNamesOnDefaultPrinter(const PatchLibrary& library, const QString& fileName) {
+    return PrintSetNamesVia(SystemPrintService(), library, fileName);
+}
+
+}  // namespace bw

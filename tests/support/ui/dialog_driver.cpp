@@ -1,0 +1,154 @@
+#include "support/ui/dialog_driver.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+#include "ui/dialogs/chosen_file.h"
+#include "ui/dialogs/dir_list.h"
+#include "ui/dialogs/drive_list.h"
+#include "ui/dialogs/file_list.h"
+#include "ui/dialogs/load_file_dialog.h"
+
+namespace bw::testing {
+
+DriveList* DriveListOf(const QDialog* dialog) {
+    return dialog->findChild<DriveList*>(QStringLiteral("Drive1"));
+}
+DirList* DirListOf(const QDialog* dialog) {
+    return dialog->findChild<DirList*>(QStringLiteral("Dir1"));
+}
+FileList* FileListOf(const QDialog* dialog) {
+    return dialog->findChild<FileList*>(QStringLiteral("File1"));
+}
+QLineEdit* NameBoxOf(const QDialog* dialog) {
+    return dialog->findChild<QLineEdit*>(QStringLiteral("Text1"));
+}
+QPushButton* SaveButtonOf(const QDialog* dialog) {
+    return dialog->findChild<QPushButton*>(QStringLiteral("Command1"));
+}
+
+QStringList FileNamesShown(const QDialog* dialog) {
+    QStringList names;
+    const FileList* files = FileListOf(dialog);
+    for (int i = 0; files && i < files->count(); ++i) names << files->item(i)->text();
+    return names;
+}
+
+bool ClickFile(const QDialog* dialog, const QString& name) {
+    FileList* files = FileListOf(dialog);
+    if (!files) return false;
+    const QList<QListWidgetItem*> found = files->findItems(name, Qt::MatchExactly);
+    if (found.isEmpty()) return false;
+    files->scrollToItem(found.first());
+    QTest::mouseClick(files->viewport(), Qt::LeftButton, {},
+                      files->visualItemRect(found.first()).center());
+    return true;
+}
+
+bool OpenFolder(const QDialog* dialog, const QString& name) {
+    DirList* dirs = DirListOf(dialog);
+    if (!dirs) return false;
+    const QList<QTreeWidgetItem*> found =
+        dirs->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+    if (found.isEmpty()) return false;
+    dirs->scrollToItem(found.first());
+    // QTest's double click alone is a single event; a window system sends four.
+    const QPoint at = dirs->visualItemRect(found.first()).center();
+    QTest::mouseClick(dirs->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(dirs->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(dirs->viewport(), Qt::LeftButton, {}, at);
+    return true;
+}
+
+bool TypeName(const QDialog* dialog, const QString& text) {
+    QLineEdit* box = NameBoxOf(dialog);
+    if (!box) return false;
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    if (!text.isEmpty()) QTest::keyClicks(box, text);
+    return box->text() == text;
+}
+
+bool PressSave(const QDialog* dialog) {
+    QPushButton* save = SaveButtonOf(dialog);
+    if (!save) return false;
+    QTest::mouseClick(save, Qt::LeftButton);
+    return true;
+}
+
+namespace {
+
+void Give(const Answer& answer, QDialog* dialog, Seen& seen, const QWidget* owner) {
+    QPointer<QDialog> guard(dialog);
+    ++seen.shown;
+    seen.caption = dialog->windowTitle();
+    seen.loadDialog = qobject_cast<LoadFileDialog*>(dialog) != nullptr;
+    seen.modalOverOwner = dialog->isModal() && dialog->parentWidget() == owner &&
+                          QApplication::activeModalWidget() == dialog;
+    auto problem = [&seen](const QString& what) {
+        if (seen.problem.isEmpty()) seen.problem = what;
+    };
+    for (const QString& folder : answer.folders) {
+        if (!OpenFolder(dialog, folder)) problem(QStringLiteral("no folder ") + folder);
+    }
+    seen.files = FileNamesShown(dialog);
+    if (answer.before) answer.before(dialog);
+    if (!guard) return;
+    const bool save = SaveButtonOf(dialog) != nullptr;
+    auto type = [&] {
+        if (answer.name && !TypeName(dialog, *answer.name))
+            problem(QStringLiteral("could not type ") + *answer.name);
+    };
+    auto click = [&] {
+        if (!answer.file.isEmpty() && !ClickFile(dialog, answer.file))
+            problem(QStringLiteral("no file ") + answer.file + QStringLiteral(" in the list"));
+    };
+    switch (answer.kind) {
+        case Answer::Kind::PickFile:
+            click();
+            if (save) PressSave(dialog);
+            break;
+        case Answer::Kind::Save:
+            if (!save) {
+                problem(QStringLiteral("no Save button"));
+                break;
+            }
+            click();
+            type();
+            PressSave(dialog);
+            break;
+        case Answer::Kind::Close:
+            type();
+            dialog->close();
+            break;
+        case Answer::Kind::Escape:
+            QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Escape);
+            break;
+        case Answer::Kind::Custom:
+            break;
+    }
+    if (answer.after) answer.after();
+    if (guard && guard->isVisible()) {
+        if (answer.kind != Answer::Kind::Custom) problem(QStringLiteral("the dialog stayed open"));
+        guard->close();
+    }
+}
+
+}  // namespace
+
+void AnswerNextDialog(const Answer& answer, Seen& seen, const QWidget* owner) {
+    ChosenFile::DialogTestHook = [answer, &seen, owner](QDialog* dialog) {
+        Give(answer, dialog, seen, owner);
+    };
+}
+
+void StopAnswering() {
+    ChosenFile::DialogTestHook = nullptr;
+}
+
+}  // namespace bw::testing

@@ -1,0 +1,61 @@
+// Twips and the window's user scale to pixels: rounding to nearest, and a factor that start-up
+// may change.
+#include "ui/common/screen_units.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace bw;
+
+// Puts the factor back, so one case's scale never leaks into the next.
+class ScreenUnits : public ::testing::Test {
+  protected:
+    void TearDown() override { SetTwipsPerPixel(15); }
+};
+
+TEST_F(ScreenUnits, TwipsRoundToNearestPixel) {
+    struct Case {
+        double twips;
+        int pixels;
+    };
+    // 15 twips a pixel: 7 twips are under half a pixel, 8 over; truncation would give 0 and 1.
+    const Case cases[] = {{0, 0},   {7, 0},      {8, 1},      {15, 1},     {22, 1}, {23, 2},
+                          {120, 8}, {4455, 297}, {8280, 552}, {5265, 351}, {-7, 0}, {-8, -1}};
+    for (const Case& c : cases) EXPECT_EQ(PixelsFromTwips(c.twips), c.pixels) << c.twips;
+}
+
+TEST_F(ScreenUnits, RectRoundsEachEdgeOnItsOwn) {
+    EXPECT_EQ(PixelRectFromTwips(4200, 4920, 3975, 255), QRect(280, 328, 265, 17));
+    EXPECT_EQ(PixelRectFromTwips(8, 22, 23, 7), QRect(1, 1, 2, 0));
+}
+
+TEST_F(ScreenUnits, FactorSetAtStartUpScalesEveryLength) {
+    EXPECT_EQ(TwipsPerPixel(), 15);
+    SetTwipsPerPixel(7.5);  // 192 dots per inch
+    EXPECT_EQ(PixelsFromTwips(8280), 1104);
+    EXPECT_EQ(PixelRectFromTwips(120, 480, 1935, 1860), QRect(16, 64, 258, 248));
+    // A factor that is not positive is ignored.
+    SetTwipsPerPixel(0);
+    SetTwipsPerPixel(-15);
+    EXPECT_EQ(TwipsPerPixel(), 7.5);
+}
+
+TEST_F(ScreenUnits, ProgressFillWidths) {
+    // One unit is about 93 twips, six pixels; all 64 patches about 4149 twips, past the
+    // 3975-twip (265-pixel) frame.
+    EXPECT_NEAR(kTwipsPerUnitX, 92.969, 0.001);
+    EXPECT_NEAR(kTwipsPerUnitY, 85.350, 0.001);
+    EXPECT_EQ(PixelsFromUnits(1.0), 6);
+    EXPECT_EQ(ProgressUnits(0), 0.0);
+    EXPECT_EQ(ProgressUnits(64), static_cast<double>(44.632f));
+    EXPECT_EQ(PixelsFromUnits(ProgressUnits(64)), 277);
+    EXPECT_EQ(PixelsFromUnits(ProgressUnits(32)), 138);
+    // A negative width draws nothing rather than a negative rectangle.
+    EXPECT_EQ(PixelsFromUnits(-3.0), 0);
+    // The fill follows the factor too.
+    SetTwipsPerPixel(7.5);
+    EXPECT_EQ(PixelsFromUnits(1.0), 12);
+}
+
+}  // namespace
