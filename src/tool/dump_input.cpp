@@ -1,5 +1,7 @@
 #include "tool/dump_input.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <optional>
 #include <span>
@@ -24,6 +26,17 @@ template <typename Reader>
 InputRead ReadInput(const std::filesystem::path& path, Reading reading, const Surveyed& surveyed,
                     Reader&& reader) {
     InputRead result;
+    // Opening a device can have effects of its own (a watchdog arms on open): what is not a
+    // regular file is refused from its stat, unopened; the source checks the open file again.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        result.error = FileError::CannotOpen;
+        return result;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        result.error = FileError::NotRegularFile;
+        return result;
+    }
     FileSource file(path);
     if (!file.isOpen()) {
         result.error = file.openError();

@@ -1,6 +1,8 @@
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 
 #include "support/codecs/dump_fixtures.h"
@@ -152,6 +154,42 @@ TEST_F(NamesAndCheck, OddFiles) {
         EXPECT_EQ(c.err, "bankwright-dump: " + f.path + ": " + f.reason + "\n");
         EXPECT_FALSE(exists(path("out.syx")));
     }
+}
+
+// Opening a FIFO or a device can have effects of its own (a watchdog arms on open), so what is
+// not a regular file must be refused from its stat, before any open. inotify reports every open
+// of the watched FIFO and folder, also through a link, and nothing for a stat.
+TEST_F(NamesAndCheck, WhatIsNotARegularFileIsNeverOpened) {
+    ASSERT_EQ(::mkfifo(path("fifo.syx").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(path("folder.syx").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink("fifo.syx", path("link.syx").c_str()), 0);
+    const int events = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(events, 0);
+    for (const char* name : {"fifo.syx", "folder.syx"}) {
+        ASSERT_GE(::inotify_add_watch(events, path(name).c_str(), IN_OPEN), 0) << name;
+    }
+    const std::vector<std::string> odd = {path("fifo.syx"), path("folder.syx"), path("link.syx")};
+    const std::vector<std::vector<std::string>> runs = {
+        {"check", "--verbose"}, {"names"},   {"names", "--printout"}, {"dups"}, {"convert"},
+        {"convert", "--patch"}, {"extract"},
+    };
+    for (const auto& command : runs) {
+        for (const std::string& file : odd) {
+            std::vector<std::string> args = command;
+            args.push_back(file);
+            if (command[0] == "extract") args.push_back("1-1");
+            if (command[0] == "convert" || command[0] == "extract") args.push_back(path("out.syx"));
+            SCOPED_TRACE(args[0] + " " + file);
+            const ToolRun r = run(args);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_NE((r.out + r.err).find("not a regular file"), std::string::npos)
+                << r.out << r.err;
+            std::array<char, 4096> buffer{};
+            EXPECT_LT(::read(events, buffer.data(), buffer.size()), 0) << "opened";
+        }
+    }
+    EXPECT_FALSE(exists(path("out.syx")));
+    ::close(events);
 }
 
 // Paths are bytes as given; only a tab, a line end or a backslash is written escaped.
