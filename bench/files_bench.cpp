@@ -34,6 +34,7 @@ struct Fixture {
         savePath = dir.filePath("saved.syx");
         plainPathBytes = dir.filePath("plain.syx").toStdString();
         plainTempBytes = dir.filePath("plain.syx.tmp").toStdString();
+        dirBytes = dir.path().toStdString();
         std::vector<std::uint8_t> out;
         (void)bw::WriteSetFile(stream, out);
         bytes = out;
@@ -46,6 +47,7 @@ struct Fixture {
     QString savePath;
     std::string plainPathBytes;
     std::string plainTempBytes;
+    std::string dirBytes;
     std::vector<std::uint8_t> bytes;
 };
 
@@ -109,21 +111,24 @@ void SetSave(benchmark::State& state) {
 }
 BENCHMARK(SetSave);
 
-// The same bytes with the same durability as the atomic save: a new file beside the target,
-// synced with fdatasync, renamed over the target (neither syncs the directory).
+// The same bytes with the same durability as the atomic save, in bare system calls: a new file
+// beside the target, synced with fdatasync, renamed over the target, then the folder synced so
+// the rename survives a power cut.
 void PlainWrite(benchmark::State& state) {
     Fixture& f = Files();
     for (auto _ : state) {
         const int fd =
             ::open(f.plainTempBytes.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        const bool ok =
+        bool ok =
             fd >= 0 &&
             ::write(fd, f.bytes.data(), f.bytes.size()) == static_cast<ssize_t>(f.bytes.size()) &&
             ::fdatasync(fd) == 0;
         if (fd >= 0) ::close(fd);
-        if (!ok || ::rename(f.plainTempBytes.c_str(), f.plainPathBytes.c_str()) != 0) {
-            state.SkipWithError("write failed");
-        }
+        ok = ok && ::rename(f.plainTempBytes.c_str(), f.plainPathBytes.c_str()) == 0;
+        const int dir = ::open(f.dirBytes.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ok = ok && dir >= 0 && ::fsync(dir) == 0;
+        if (dir >= 0) ::close(dir);
+        if (!ok) state.SkipWithError("write failed");
     }
 }
 BENCHMARK(PlainWrite);

@@ -24,6 +24,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# libcups is loaded at the first print rather than linked, so dpkg-shlibdeps cannot see it. The
+# version is the newest of the libcups symbols the printout resolves (httpConnect2 and
+# cupsGetDestMediaDefault, as Debian's symbols file dates them); shlibdeps adds the rest.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcups2 (>= 1.7.0)")
 # The libraries cover X11; a Wayland-only session needs Qt's Wayland platform plugin as well.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
 set(CPACK_GENERATOR DEB)

@@ -20,6 +20,7 @@ TEST_PACKAGES=(
     cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
     clang-14 libclang-rt-14-dev
     dpkg-dev file fakeroot desktop-file-utils
+    acl attr
 )
 
 as_root() {

@@ -1,10 +1,8 @@
-#include <QByteArray>
-#include <QFile>
-#include <QString>
+#include <filesystem>
 #include <span>
 #include <vector>
 
-#include "files/access/file_access.h"
+#include "files/access/atomic_save.h"
 #include "files/codecs/patch_file.h"
 #include "files/codecs/set_file.h"
 #include "tool/dump_commands.h"
@@ -14,17 +12,9 @@ namespace bw {
 
 namespace {
 
-// OUT through the window's atomic save. Its entry point takes a QString, so only a name that
-// survives the trip through Qt's file name decoding can be saved; any other is refused rather
-// than written under a name that was not given.
+// OUT through the window's atomic save, by the name's own bytes as given.
 bool Save(const std::string& out, const std::vector<std::uint8_t>& bytes, ToolOutput& output) {
-    const QByteArray native(out.data(), static_cast<qsizetype>(out.size()));
-    const QString name = QFile::decodeName(native);
-    if (QFile::encodeName(name) != native) {
-        output.fileFailed(out, "name that is not UTF-8, which the save cannot take yet");
-        return false;
-    }
-    const FileError error = SaveFileAtomically(name, bytes);
+    const FileError error = SaveFileAtomically(std::filesystem::path(out), bytes);
     if (error != FileError::None) {
         output.fileFailed(out, DescribeFileError(error));
         return false;

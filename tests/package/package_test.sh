@@ -40,7 +40,8 @@ echo "depends: $depends"
 for lib in libqt6widgets6 libcups2 libqt6gui6 libqt6core6 libxxhash0 libc6 libstdc++6; do
     grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib (shlibdeps not applied?)"
 done
-# Printing goes through libcups; Qt's print support is no longer used.
+# Printing goes through libcups, loaded at the first print: named in Depends by hand, never
+# linked, so the program starts without it. Qt's print support is no longer used.
 if grep -q libqt6printsupport6 <<<"$depends"; then
     fail "Depends names Qt's print support"
 fi
@@ -68,6 +69,9 @@ gzip -dc "$work/extract/usr/share/man/man1/bankwright-dump.1.gz" | grep -q '^\.T
     fail "manual page of bankwright-dump"
 
 app="$work/extract/usr/bin/bankwright"
+if readelf -d "$app" | grep -q 'NEEDED.*libcups'; then
+    fail "the program links libcups instead of loading it at the first print"
+fi
 
 # Offscreen: the program must start and keep running until it is told to stop.
 QT_QPA_PLATFORM=offscreen "$app" &

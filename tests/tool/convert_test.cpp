@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include "files/codecs/data_set.h"
 #include "support/codecs/dump_fixtures.h"
 #include "tool_runner.h"
@@ -78,17 +80,39 @@ TEST_F(Convert, ReplacesOutAndLeavesNothingElse) {
     EXPECT_EQ(entries(), (std::vector<std::string>{"in.d50", "out.syx"}));
 }
 
+// Names are bytes both ways: IN and OUT need not be UTF-8, and OUT is written under exactly the
+// name given.
 TEST_F(Convert, NamesThatAreNotUtf8) {
     const SetStream set = fixtures::SampleSet(7);
     const std::string in = put("caf\xe9.d50", fixtures::RawDump(set));
-    ASSERT_EQ(run({"convert", in, path("out.syx")}).status, 0);
-    EXPECT_EQ(get(path("out.syx")), SetFileOf(set));
-    // The window's save takes its name as text; a name it cannot take is refused, never mangled.
-    const std::string odd = path("\xff.syx");
-    const ToolRun r = run({"convert", in, odd});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find(odd + ": "), std::string::npos);
-    EXPECT_EQ(entries().size(), 2u);
+    for (const char* name : {"out.syx", "\xff.syx", "caf\xe9 \x80.syx"}) {
+        SCOPED_TRACE(name);
+        const ToolRun r = run({"convert", in, path(name)});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(get(path(name)), SetFileOf(set));
+    }
+    EXPECT_EQ(entries(),
+              (std::vector<std::string>{"caf\xe9 \x80.syx", "caf\xe9.d50", "out.syx", "\xff.syx"}));
+}
+
+// OUT is replaced only when it is a regular file: a FIFO is refused at once, never opened for
+// writing (which would wait for a reader), and stays what it was.
+TEST_F(Convert, OutThatIsNotARegularFile) {
+    const std::string in = put("in.syx", SetFileOf(fixtures::SampleSet(8)));
+    ASSERT_EQ(::mkfifo(path("fifo.syx").c_str(), 0600), 0);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"convert", in, path("fifo.syx")},
+          {"extract", in, "2-2", path("fifo.syx")}}) {
+        SCOPED_TRACE(args[0]);
+        const ToolRun r = run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "bankwright-dump: " + path("fifo.syx") +
+                             ": the file to replace is not a regular file\n");
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(path("fifo.syx").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"fifo.syx", "in.syx"}));
 }
 
 // extract gives what Save Patch writes after Load Patch Set and a click on the patch.

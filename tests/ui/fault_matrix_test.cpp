@@ -9,16 +9,23 @@
 // file size limit.
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <QClipboard>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QtTest>
 #include <cerrno>
 #include <cstring>
@@ -27,6 +34,7 @@
 #include "core/patch_names.h"
 #include "support/codecs/dump_fixtures.h"
 #include "support/files/file_bytes.h"
+#include "support/files/temp_folder.h"
 #include "support/ui/gui_test_fixture.h"
 #include "support/ui/window_driver.h"
 #include "support/ui/window_state.h"
@@ -142,6 +150,29 @@ QByteArray PatchDump(int seed) {
     return ToBytes(fixtures::SysExDump(patch, fixtures::PatchFileLayout()));
 }
 
+struct stat Lstat(const QString& path) {
+    struct stat st {};
+    ::lstat(Native(path).constData(), &st);
+    return st;
+}
+
+std::optional<QByteArray> Attribute(const QString& path, const char* name) {
+    char value[4096];
+    const ssize_t got = ::lgetxattr(Native(path).constData(), name, value, sizeof value);
+    if (got < 0) return std::nullopt;
+    return QByteArray(value, got);
+}
+
+uid_t NobodyUid() {
+    const passwd* p = ::getpwnam("nobody");
+    return p ? p->pw_uid : 65534;
+}
+
+gid_t NogroupGid() {
+    const group* g = ::getgrnam("nogroup");
+    return g ? g->gr_gid : 65534;
+}
+
 QStringList Listing(const QString& dir) {
     return QDir(dir).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
@@ -153,6 +184,7 @@ class FaultMatrixTest : public GuiTestFixture {
     Q_OBJECT
 
   private:
+    QString startDir_;  // in the build tree, where the test starts
     QString dir_;
     std::unique_ptr<MainWindow> form_;
     std::vector<std::unique_ptr<Mount>> mounts_;
@@ -191,8 +223,36 @@ class FaultMatrixTest : public GuiTestFixture {
         QCOMPARE(RestProblem(*form_), QString());
     }
 
+    // What a save writes from the window: the set in memory, or the selected patch.
+    QByteArray saved(bool set) const {
+        const PatchLibrary& lib = form_->library();
+        if (set) return ToBytes(fixtures::SysExDump(lib.setStream(), fixtures::SetFileLayout()));
+        return ToBytes(fixtures::SysExDump(lib.selectedPatchData(), fixtures::PatchFileLayout()));
+    }
+
+    // The save's message, once, and nothing else changed but the chosen file and the title and
+    // status a set save sets.
+    void checkFailedSave(bool set, const MessageBox::Recorder& boxes, const WindowState& before,
+                         const QString& target) {
+        checkMessage(boxes, set ? texts::kSaveSetErrorMessage : texts::kSavePatchErrorMessage);
+        WindowState expected = before;
+        expected.fileName = target;
+        if (set) {
+            expected.title = expected.windowTitle = target;
+            expected.status = texts::kReadyStatus;
+        }
+        QCOMPARE(Difference(expected, Capture(*form_)), QString());
+    }
+
+    static void addSetAndPatchRows() {
+        QTest::addColumn<bool>("set");
+        QTest::newRow("set") << true;
+        QTest::newRow("patch") << false;
+    }
+
   private slots:
     void init() {
+        startDir_ = QDir::currentPath();
         QVERIFY(enterWorkFolder());
         dir_ = workPath();
         makeWindow();
@@ -313,6 +373,204 @@ class FaultMatrixTest : public GuiTestFixture {
             QCOMPARE(BankListOf(*form_, (first + k) / 8)->item((first + k) % 8)->text(),
                      QString::fromStdString(decoded));
         }
+    }
+
+    // A FIFO another tool reads from, or a device node: the save fails and leaves it as it is.
+    void saveOntoSpecialFileChangesNothing_data() {
+        QTest::addColumn<bool>("set");
+        QTest::addColumn<QString>("kind");
+        for (const char* kind : {"FIFO", "link to a FIFO", "device node"}) {
+            QTest::addRow("set: %s", kind) << true << QString(kind);
+            QTest::addRow("patch: %s", kind) << false << QString(kind);
+        }
+    }
+    void saveOntoSpecialFileChangesNothing() {
+        QFETCH(bool, set);
+        QFETCH(QString, kind);
+        const QString target = path("null.syx");
+        const QString fifo = kind == "link to a FIFO" ? path("pipe") : target;
+        if (kind == "device node") {
+            if (!IsRoot()) QSKIP("needs root to make a device node with mknod");
+            if (::mknod(Native(target).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+                QSKIP((std::string("mknod: ") + std::strerror(errno)).c_str());
+        } else {
+            QVERIFY(::mkfifo(Native(fifo).constData(), 0644) == 0);
+            if (fifo != target) QVERIFY(QFile::link("pipe", target));
+        }
+        // A reader on the FIFO, so that a save writing into it would show instead of blocking.
+        const int reader =
+            kind == "device node" ? -1 : ::open(Native(fifo).constData(), O_RDONLY | O_NONBLOCK);
+        const struct stat was = Lstat(target);
+        const QStringList listing = Listing(dir_);
+
+        const WindowState before = Capture(*form_);
+        MessageBox::Recorder boxes;
+        const Seen shown =
+            TriggerCommand(*form_, set ? "mnuFileSaveSet" : "mnuFileSavePatch", SaveAs("null.syx"));
+        QCOMPARE(shown.problem, QString());
+        checkFailedSave(set, boxes, before, target);
+        const struct stat is = Lstat(target);
+        QCOMPARE(is.st_ino, was.st_ino);
+        QCOMPARE(is.st_mode, was.st_mode);
+        QCOMPARE(is.st_rdev, was.st_rdev);
+        QCOMPARE(Listing(dir_), listing);
+        if (reader >= 0) {
+            char byte;
+            QCOMPARE(::read(reader, &byte, 1), ssize_t{0});  // no writer ever came, nothing sent
+            ::close(reader);
+        }
+    }
+
+    // /tmp-like folder: a link another user planted is refused, the user's own is written through.
+    void saveThroughLinksInStickyFolder_data() { addSetAndPatchRows(); }
+    void saveThroughLinksInStickyFolder() {
+        QFETCH(bool, set);
+        if (!IsRoot()) QSKIP("needs root to give a link to another user (chown -h nobody)");
+        const QString shared = path("shared");
+        const QString victim = path("victim");
+        QVERIFY(QDir().mkdir(shared) && QDir().mkdir(victim));
+        QVERIFY(::chmod(Native(shared).constData(), 01777) == 0);
+        const QByteArray old = set ? SetDump(3) : PatchDump(3);
+        QVERIFY(WriteBytes(victim + "/real.syx", old));
+        QVERIFY(WriteBytes(victim + "/mine.syx", old));
+        QVERIFY(QFile::link("../victim/real.syx", shared + "/planted.syx"));
+        QVERIFY(QFile::link("../victim/mine.syx", shared + "/mine.syx"));
+        QVERIFY(::lchown(Native(shared + "/planted.syx").constData(), NobodyUid(),
+                         static_cast<gid_t>(-1)) == 0);
+        const char* item = set ? "mnuFileSaveSet" : "mnuFileSavePatch";
+        {
+            const WindowState before = Capture(*form_);
+            MessageBox::Recorder boxes;
+            const Seen seen = TriggerCommand(*form_, item, SaveAs("planted.syx", {"shared"}));
+            QCOMPARE(seen.problem, QString());
+            checkFailedSave(set, boxes, before, shared + "/planted.syx");
+            QCOMPARE(ReadBytes(victim + "/real.syx"), old);
+        }
+        {
+            MessageBox::Recorder boxes;
+            // The dialog opens again in the folder it was left in.
+            QCOMPARE(TriggerCommand(*form_, item, SaveAs("mine.syx")).problem, QString());
+            QVERIFY(boxes.boxes.empty());
+            QCOMPARE(RestProblem(*form_), QString());
+            QCOMPARE(ReadBytes(victim + "/mine.syx"), saved(set));
+        }
+        QVERIFY(QFileInfo(shared + "/planted.syx").isSymLink());
+        QVERIFY(QFileInfo(shared + "/mine.syx").isSymLink());
+        QCOMPARE(Listing(shared), (QStringList{"mine.syx", "planted.syx"}));
+        QCOMPARE(Listing(victim), (QStringList{"mine.syx", "real.syx"}));
+    }
+
+    // Owner, group, mode, an attribute and an ACL outlive a save over the file. In the build
+    // tree: a tmpfs may lack user attributes.
+    void saveKeepsWhatTheFileHad_data() { addSetAndPatchRows(); }
+    void saveKeepsWhatTheFileHad() {
+        QFETCH(bool, set);
+        TempFolder local(startDir_ + "/fault-matrix-XXXXXX");
+        QVERIFY(local.isValid());
+        QVERIFY(local.enter());  // where the save dialog opens
+        const QString folder = local.path();
+        const QString target = folder + "/kept.syx";
+        const QByteArray native = Native(target);
+        QVERIFY(WriteBytes(target, set ? SetDump(3) : PatchDump(3)));
+        if (IsRoot()) {
+            QVERIFY(::chown(native.constData(), NobodyUid(), NogroupGid()) == 0);
+            QVERIFY(::chmod(native.constData(), 02444) == 0);  // read-only: root saves anyway
+        } else {
+            QVERIFY(::chmod(native.constData(), 02640) == 0);
+        }
+        if (::setxattr(native.constData(), "user.bankwright.note", "kept", 4, 0) != 0)
+            QSKIP((std::string("no user attributes here: ") + std::strerror(errno)).c_str());
+        if (QProcess::execute("setfacl", {"-m", "u:nobody:r", target}) != 0)
+            QSKIP("setfacl failed or is missing (Debian package acl)");
+        const struct stat was = Lstat(target);
+        const std::optional<QByteArray> acl = Attribute(target, "system.posix_acl_access");
+        QVERIFY(acl);
+
+        MessageBox::Recorder boxes;
+        const Seen shown = TriggerCommand(*form_, set ? "mnuFileSaveSet" : "mnuFileSavePatch",
+                                          SaveOver("kept.syx"));
+        QCOMPARE(shown.problem, QString());
+        QVERIFY(boxes.boxes.empty());
+        QCOMPARE(RestProblem(*form_), QString());
+        QCOMPARE(ReadBytes(target), saved(set));
+        const struct stat is = Lstat(target);
+        QCOMPARE(is.st_uid, was.st_uid);
+        QCOMPARE(is.st_gid, was.st_gid);
+        QCOMPARE(is.st_mode, was.st_mode);
+        QCOMPARE(Attribute(target, "user.bankwright.note"), std::optional<QByteArray>("kept"));
+        QCOMPARE(Attribute(target, "system.posix_acl_access"), acl);
+        QCOMPARE(Listing(folder), QStringList{"kept.syx"});
+    }
+
+    // The longest name the file system allows, typed, then saved over with another set.
+    void longestNameSavesOverTwice_data() { addSetAndPatchRows(); }
+    void longestNameSavesOverTwice() {
+        QFETCH(bool, set);
+        const QString name = QString(251, QLatin1Char('n')) + ".syx";
+        QCOMPARE(Native(name).size(), 255);
+        const char* item = set ? "mnuFileSaveSet" : "mnuFileSavePatch";
+        MessageBox::Recorder boxes;
+        QCOMPARE(TriggerCommand(*form_, item, SaveAs(name)).problem, QString());
+        QCOMPARE(ReadBytes(path(name)), saved(set));
+        form_->library().storeSet(*form_, fixtures::SampleSet(kSetInMemory + 1));
+        QCOMPARE(TriggerCommand(*form_, item, SaveOver(name)).problem, QString());
+        QCOMPARE(ReadBytes(path(name)), saved(set));
+        QVERIFY(boxes.boxes.empty());
+        QCOMPARE(RestProblem(*form_), QString());
+        QCOMPARE(Listing(dir_), QStringList{name});
+    }
+
+    // A name that would not be the name shown: pasted with a control character or a line end,
+    // or typed with a line or paragraph separator.
+    void controlCharacterInNameSavesNothing_data() {
+        QTest::addColumn<bool>("set");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("pasted");
+        const char16_t pasted[] = {0x0000, 0x0009, 0x000A, 0x000D, 0x001B, 0x001F,
+                                   0x007F, 0x0085, 0x009F, 0x2028, 0x2029};
+        for (const bool set : {true, false}) {
+            const char* kind = set ? "set" : "patch";
+            for (const char16_t c : pasted) {
+                const QString name = "bad" + QString(QChar(c)) + "name.syx";
+                QTest::addRow("%s: pasted U+%04X", kind, unsigned(c)) << set << name << true;
+            }
+            for (const char16_t c : {char16_t{0x2028}, char16_t{0x2029}}) {
+                const QString name = "bad" + QString(QChar(c)) + "name.syx";
+                QTest::addRow("%s: typed U+%04X", kind, unsigned(c)) << set << name << false;
+            }
+        }
+    }
+    void controlCharacterInNameSavesNothing() {
+        QFETCH(bool, set);
+        QFETCH(QString, name);
+        QFETCH(bool, pasted);
+        Answer answer = SaveWithNameBoxAsItIs();
+        QString shown;
+        answer.before = [&](QDialog* dialog) {
+            QLineEdit* box = NameBoxOf(dialog);
+            QVERIFY(box);
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(box, Qt::Key_Backspace);
+            if (pasted) {
+                QGuiApplication::clipboard()->setText(name);
+                QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                // One key event per character, as a keyboard or an input method sends them.
+                for (const QChar c : name)
+                    QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), {});
+            }
+            shown = box->text();
+        };
+        const QStringList listing = Listing(dir_);
+        const WindowState before = Capture(*form_);
+        MessageBox::Recorder boxes;
+        const Seen run =
+            TriggerCommand(*form_, set ? "mnuFileSaveSet" : "mnuFileSavePatch", answer);
+        QCOMPARE(run.problem, QString());
+        QCOMPARE(shown, name);  // the name box holds the character
+        checkFailedSave(set, boxes, before, path(name));
+        QCOMPARE(Listing(dir_), listing);
     }
 
     void failedSaveKeepsTarget_data() {

@@ -165,6 +165,30 @@ class PrintoutCupsTest : public QObject {
                  bw::PrintResult::NoPrinter);
     }
 
+    // Without a libcups that loads and has every function the printout calls there is no
+    // printing service at all, even with a server ready to print: no job reaches it.
+    void aLibraryThatCannotBeUsedIsNoPrinter_data() {
+        QTest::addColumn<QString>("library");
+        QTest::newRow("no such library") << QStringLiteral("libbankwright-no-cups-here.so.2");
+        QTest::newRow("a library without the functions") << QStringLiteral("libm.so.6");
+    }
+
+    void aLibraryThatCannotBeUsedIsNoPrinter() {
+        QFETCH(QString, library);
+        bw::PrintService service = bw::SystemPrintService();
+        service.library = library.toStdString();
+        const QStringList before = spool_.documents();
+        const std::map<int, ipp_jstate_t> jobsBefore = JobsOf(QStringLiteral("PDF"));
+        QCOMPARE(bw::PrintSetNamesVia(service, StartedLibrary(), QString()),
+                 bw::PrintResult::NoPrinter);
+        QCOMPARE(spool_.documents(), before);
+        QCOMPARE(JobsOf(QStringLiteral("PDF")).size(), jobsBefore.size());
+        // The unusable name leaves the system's libcups as it was.
+        QCOMPARE(bw::PrintSetNamesVia(bw::SystemPrintService(), StartedLibrary(), QString()),
+                 bw::PrintResult::Printed);
+        QVERIFY(!spool_.waitForOneNew(before).isEmpty());
+    }
+
     // The time limit covers the whole command: with none left nothing reaches the server.
     void noTimeLeftSendsNothing() {
         bw::PrintService service = bw::SystemPrintService();

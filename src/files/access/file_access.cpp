@@ -5,11 +5,19 @@
 #include <unistd.h>
 
 #include <QFile>
-#include <QSaveFile>
 #include <cerrno>
 #include <vector>
 
 namespace bw {
+
+namespace {
+
+// The bytes the system sees for a name the window shows.
+std::filesystem::path NativePath(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+}  // namespace
 
 // Plain system calls rather than QFile: QFile's open adds two stat calls, which cost more than
 // the whole decoding of a set, and its buffering would read past the data the walk needs.
@@ -65,20 +73,7 @@ std::optional<std::size_t> FileSource::read(std::span<std::uint8_t> buffer) {
 }
 
 FileError SaveFileAtomically(const QString& path, std::span<const std::uint8_t> bytes) {
-    // QSaveFile refuses a directory or read-only target, writes a temporary file in the target's
-    // directory, and on commit syncs it to disk and renames it over the target; it never falls
-    // back to writing the target in place (direct write fallback stays off).
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return FileError::CannotCreate;
-    const qint64 size = static_cast<qint64>(bytes.size());
-    if (file.write(reinterpret_cast<const char*>(bytes.data()), size) != size) {
-        return FileError::CannotWrite;  // the destructor removes the temporary file
-    }
-    // commit() ignores a failed flush of QSaveFile's write buffer (a full disk under a small
-    // write) and a failed sync, and would rename a short or empty file over the target.
-    if (!file.flush()) return FileError::CannotWrite;
-    if (::fdatasync(file.handle()) != 0 && errno != EINVAL) return FileError::CannotWrite;
-    return file.commit() ? FileError::None : FileError::CannotWrite;
+    return SaveFileAtomically(NativePath(path), bytes);
 }
 
 PatchFileRead LoadPatchFile(const QString& path) {
@@ -111,18 +106,27 @@ SetFileRead LoadSetFile(const std::filesystem::path& path, const SetProgress& pr
     return ReadSetFile(source, progress);
 }
 
-FileError SavePatchFile(const QString& path, const PatchData& data) {
+FileError SavePatchFile(const std::filesystem::path& path, const PatchData& data) {
     std::vector<std::uint8_t> bytes;
     const FileError error = WritePatchFile(data, bytes);
     if (error != FileError::None) return error;
     return SaveFileAtomically(path, bytes);
 }
 
-FileError SaveSetFile(const QString& path, const SetStream& stream, const SetProgress& progress) {
+FileError SavePatchFile(const QString& path, const PatchData& data) {
+    return SavePatchFile(NativePath(path), data);
+}
+
+FileError SaveSetFile(const std::filesystem::path& path, const SetStream& stream,
+                      const SetProgress& progress) {
     std::vector<std::uint8_t> bytes;
     const FileError error = WriteSetFile(stream, bytes, progress);
     if (error != FileError::None) return error;
     return SaveFileAtomically(path, bytes);
+}
+
+FileError SaveSetFile(const QString& path, const SetStream& stream, const SetProgress& progress) {
+    return SaveSetFile(NativePath(path), stream, progress);
 }
 
 }  // namespace bw

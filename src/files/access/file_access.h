@@ -7,6 +7,7 @@
 #include <span>
 
 #include "core/patch.h"
+#include "files/access/atomic_save.h"
 #include "files/codecs/byte_source.h"
 #include "files/codecs/file_error.h"
 #include "files/codecs/patch_file.h"
@@ -43,10 +44,8 @@ class FileSource final : public ByteSource {
     std::uint64_t size_ = 0;
 };
 
-// Replaces the file at `path` with exactly `bytes` by writing a temporary file beside it, syncing
-// it to disk and renaming it over the target. On failure the target keeps its old content (or
-// stays absent) and no file is left behind. CannotCreate: no temporary file can be made or the
-// target is a directory or read-only; CannotWrite: writing, syncing or renaming failed.
+// SaveFileAtomically (files/access/atomic_save.h) on the path's bytes in the local encoding;
+// an empty path fails with CannotCreate.
 FileError SaveFileAtomically(const QString& path, std::span<const std::uint8_t> bytes);
 
 // The file commands' entry points: one call each, the file closed again on return.
@@ -57,9 +56,14 @@ SetFileRead LoadSetFile(const QString& path, const SetProgress& progress = {});
 // The same by byte path; anything but a regular file fails with NotRegularFile, unopened.
 PatchFileRead LoadPatchFile(const std::filesystem::path& path);
 SetFileRead LoadSetFile(const std::filesystem::path& path, const SetProgress& progress = {});
-// A save refuses data of 80h and above (NotSevenBit) before touching the file.
+// A save refuses data of 80h and above (NotSevenBit) before touching the file, then fails as
+// SaveFileAtomically does. The path overloads take the name as bytes, for names that are not
+// in the local encoding.
 FileError SavePatchFile(const QString& path, const PatchData& data);
+FileError SavePatchFile(const std::filesystem::path& path, const PatchData& data);
 FileError SaveSetFile(const QString& path, const SetStream& stream,
+                      const SetProgress& progress = {});
+FileError SaveSetFile(const std::filesystem::path& path, const SetStream& stream,
                       const SetProgress& progress = {});
 
 }  // namespace bw

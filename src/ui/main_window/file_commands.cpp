@@ -3,6 +3,7 @@
 // closed without a choice does nothing; a failed load changes nothing; a failed save leaves the
 // file as it was.
 #include <QFileInfo>
+#include <algorithm>
 
 #include "files/access/file_access.h"
 #include "ui/common/screen_units.h"
@@ -15,11 +16,21 @@ namespace bw {
 
 namespace {
 
+// A character that shows as nothing or as a line break in the name box: the file made would
+// have another name than the one the user sees, or a shorter one at a NUL.
+bool isHiddenCharacter(QChar c) {
+    const char16_t u = c.unicode();
+    return u <= 0x1F || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029;
+}
+
 // The save dialog passes its name box on unchanged. A name that is empty or holds a wildcard
-// is the dialog's pattern, not a file the user meant to create.
+// is the dialog's pattern, not a file the user meant to create. Only the name is checked: the
+// folder is one that exists, whatever its name holds.
 bool isSaveableName(const QString& path) {
     const QString name = QFileInfo(path).fileName();
-    return !name.isEmpty() && !name.contains(QLatin1Char('*')) && !name.contains(QLatin1Char('?'));
+    return !name.isEmpty() && !name.contains(QLatin1Char('*')) &&
+           !name.contains(QLatin1Char('?')) &&
+           std::none_of(name.begin(), name.end(), isHiddenCharacter);
 }
 
 }  // namespace

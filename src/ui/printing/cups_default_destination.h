@@ -13,6 +13,8 @@ struct _cups_dinfo_s;
 
 namespace bw {
 
+class CupsLibrary;
+
 // The default destination of one CUPS server, reached through one connection of its own that
 // every request shares under one deadline. Nothing here waits past the deadline: a server that
 // is slow or silent makes the pending step fail, and no later step is tried.
@@ -30,10 +32,11 @@ class CupsDefaultDestination {
         int top = 0;
     };
 
-    // Connects to `server` (a host name, or a local socket path beginning with '/') at `port`
-    // and finds the default destination, as the user's settings or else the server name it.
-    // status() tells the outcome.
-    CupsDefaultDestination(const std::string& server, int port, Clock::time_point deadline);
+    // Connects through `cups` to `server` (a host name, or a local socket path beginning with
+    // '/') at `port` and finds the default destination, as the user's settings or else the
+    // server name it. status() tells the outcome. `cups` must outlive this.
+    CupsDefaultDestination(const CupsLibrary& cups, const std::string& server, int port,
+                           Clock::time_point deadline);
     ~CupsDefaultDestination();
     CupsDefaultDestination(const CupsDefaultDestination&) = delete;
     CupsDefaultDestination& operator=(const CupsDefaultDestination&) = delete;
@@ -58,6 +61,7 @@ class CupsDefaultDestination {
     // The result of a failed step: past the deadline it is always JobFailed.
     PrintResult failure(PrintResult beforeDeadline) const;
 
+    const CupsLibrary& cups_;
     Clock::time_point deadline_;
     _http_s* http_ = nullptr;
     cups_dest_s* dest_ = nullptr;

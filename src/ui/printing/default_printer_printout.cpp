@@ -1,13 +1,12 @@
 #include "ui/printing/default_printer_printout.h"
 
-#include <cups/cups.h>
-
 #include <QMarginsF>
 #include <QPageSize>
 #include <QSizeF>
 #include <string_view>
 
 #include "core/set_names_printout.h"
+#include "ui/printing/cups_library.h"
 #include "ui/printing/pdf_line_printer.h"
 
 namespace bw {
@@ -25,8 +24,14 @@ qreal Millimetres(int hundredths) {
 }  // namespace
 
 PrintService SystemPrintService() {
-    const char* server = cupsServer();
-    return PrintService{server != nullptr ? server : "", ippPort(), kCommandTimeLimit};
+    PrintService service;
+    service.timeLimit = kCommandTimeLimit;
+    if (const CupsLibrary* cups = CupsLibrary::Get(service.library)) {
+        const char* server = cups->cupsServer();
+        service.server = server != nullptr ? server : "";
+        service.port = cups->ippPort();
+    }
+    return service;
 }
 
 QPageLayout PageLayoutFor(const std::optional<CupsDefaultDestination::Media>& media) {
@@ -43,8 +48,11 @@ QPageLayout PageLayoutFor(const std::optional<CupsDefaultDestination::Media>& me
 
 PrintResult PrintSetNamesVia(const PrintService& service, const PatchLibrary& library,
                              const QString& fileName) {
-    CupsDefaultDestination destination(service.server, service.port,
-                                       CupsDefaultDestination::Clock::now() + service.timeLimit);
+    const auto deadline = CupsDefaultDestination::Clock::now() + service.timeLimit;
+    // Without libcups there is no printing service to print on.
+    const CupsLibrary* cups = CupsLibrary::Get(service.library);
+    if (cups == nullptr) return PrintResult::NoPrinter;
+    CupsDefaultDestination destination(*cups, service.server, service.port, deadline);
     if (destination.status() != PrintResult::Printed) return destination.status();
 
     PdfLinePrinter lines(

@@ -1,0 +1,390 @@
+#include "files/access/atomic_save.h"
+
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace bw {
+namespace {
+
+// As many links as the kernel follows in one lookup before it gives up with ELOOP.
+constexpr int kMaxLinks = 40;
+constexpr const char* kAclAttribute = "system.posix_acl_access";
+
+// One file descriptor, closed when it goes.
+class Fd {
+  public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Fd& operator=(Fd&& other) noexcept {
+        if (this != &other) {
+            if (fd_ >= 0) ::close(fd_);
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+
+  private:
+    int fd_ = -1;
+};
+
+// A path through /proc that names exactly the file behind `fd`, even an O_PATH descriptor.
+std::string ProcPath(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// Where the new content goes: the folder, the name in it, and the file it replaces, if any.
+struct Place {
+    Fd dir;            // O_PATH descriptor of the folder
+    std::string name;  // one component, never "." or ".."
+    Fd file;           // O_PATH descriptor of the old file; not open when there is none
+    struct stat old {};
+};
+
+// The parts of a path between slashes, empty ones kept so that a trailing slash shows.
+std::deque<std::string> Split(std::string_view path) {
+    std::deque<std::string> parts;
+    for (;;) {
+        const std::size_t slash = path.find('/');
+        parts.emplace_back(path.substr(0, slash));
+        if (slash == std::string_view::npos) return parts;
+        path.remove_prefix(slash + 1);
+    }
+}
+
+Fd OpenRoot() {
+    return Fd(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
+// The kernel's rule for links in sticky world-writable folders such as /tmp, applied whatever
+// fs.protected_symlinks says: follow only the user's own links and those of the folder's owner.
+bool IsPlantedLink(int dir, const struct stat& link) {
+    struct stat folder {};
+    if (::fstat(dir, &folder) != 0) return true;
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return shared && link.st_uid != ::geteuid() && link.st_uid != folder.st_uid;
+}
+
+bool ReadLink(int dir, const std::string& name, off_t sizeHint, std::string& text) {
+    std::size_t size = sizeHint > 0 ? static_cast<std::size_t>(sizeHint) + 1 : 256;
+    for (; size <= (std::size_t{1} << 20); size *= 2) {
+        text.resize(size);
+        const ssize_t got = ::readlinkat(dir, name.c_str(), text.data(), size);
+        if (got < 0) return false;
+        if (static_cast<std::size_t>(got) < size) {
+            text.resize(static_cast<std::size_t>(got));
+            return !text.empty();
+        }
+    }
+    return false;
+}
+
+// The folder part of `path` in one lookup when no link lies on the way, so that no rule for
+// links applies; not open when there is a link, no such folder, or no openat2.
+Fd OpenFolderWithoutLinks(std::string_view folder) {
+    open_how how{};
+    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    const std::string text(folder.empty() ? "/" : folder);
+    return Fd(static_cast<int>(::syscall(SYS_openat2, AT_FDCWD, text.c_str(), &how, sizeof how)));
+}
+
+// Walks `path` one component at a time from descriptors the walk holds, so that every link
+// on the way, in the folders as well as at the end, passes the sticky-folder rule.
+FileError Resolve(const std::string& path, Place& place) {
+    if (path.empty()) return FileError::CannotCreate;
+    std::deque<std::string> parts;
+    Fd dir;
+    // The usual case, a folder reached without links: only the last name is walked.
+    if (const std::size_t slash = path.rfind('/'); slash != std::string::npos) {
+        const std::string_view last = std::string_view(path).substr(slash + 1);
+        if (!last.empty() && last != "." && last != "..") {
+            dir = OpenFolderWithoutLinks(std::string_view(path).substr(0, slash));
+            if (dir) parts.emplace_back(last);
+        }
+    }
+    if (!dir) {
+        parts = Split(path);
+        dir = path.front() == '/' ? OpenRoot() : Fd(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
+    int links = 0;
+    while (dir && !parts.empty()) {
+        std::string part = std::move(parts.front());
+        parts.pop_front();
+        const bool last = parts.empty();
+        if (part.empty() || part == ".") {
+            if (last) return FileError::CannotCreate;  // names a folder
+            continue;
+        }
+        if (part == "..") {
+            if (last) return FileError::CannotCreate;
+            dir = Fd(::openat(dir.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            continue;
+        }
+        struct stat st {};
+        if (::fstatat(dir.get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT || !last) return FileError::CannotCreate;
+            place.dir = std::move(dir);
+            place.name = std::move(part);
+            return FileError::None;  // a new file
+        }
+        if (S_ISLNK(st.st_mode)) {
+            if (++links > kMaxLinks) return FileError::CannotCreate;
+            if (IsPlantedLink(dir.get(), st)) return FileError::UnsafeLink;
+            std::string text;
+            if (!ReadLink(dir.get(), part, st.st_size, text)) return FileError::CannotCreate;
+            std::deque<std::string> inner = Split(text);
+            parts.insert(parts.begin(), inner.begin(), inner.end());
+            if (text.front() == '/') dir = OpenRoot();
+            continue;
+        }
+        if (!last) {
+            if (!S_ISDIR(st.st_mode)) return FileError::CannotCreate;
+            dir = Fd(
+                ::openat(dir.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) return FileError::CannotCreate;
+        if (!S_ISREG(st.st_mode)) return FileError::TargetNotRegular;
+        // O_PATH opens nothing, so a file swapped for a device meanwhile is not touched either.
+        place.file = Fd(::openat(dir.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (!place.file || ::fstat(place.file.get(), &place.old) != 0) {
+            return FileError::CannotCreate;
+        }
+        if (!S_ISREG(place.old.st_mode)) return FileError::TargetNotRegular;
+        // A file the user may not write is not replaced behind its back (root may, as ever).
+        if (::faccessat(dir.get(), part.c_str(), W_OK, AT_EACCESS) != 0) {
+            return FileError::CannotCreate;
+        }
+        place.dir = std::move(dir);
+        place.name = std::move(part);
+        return FileError::None;
+    }
+    return FileError::CannotCreate;
+}
+
+bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// One attribute list or value, sized by asking first; false with errno on an error.
+template <class Call>
+bool ReadSized(Call call, std::vector<char>& buffer) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const ssize_t size = call(nullptr, 0);
+        if (size < 0) return false;
+        buffer.resize(static_cast<std::size_t>(size));
+        if (size == 0) return true;
+        const ssize_t got = call(buffer.data(), buffer.size());
+        if (got >= 0) {
+            buffer.resize(static_cast<std::size_t>(got));
+            return true;
+        }
+        if (errno != ERANGE) return false;  // ERANGE: it grew in between
+    }
+    return false;
+}
+
+bool StartsWith(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
+
+// The old file's attributes: through a descriptor opened for reading where the file may be
+// read, else through /proc by the O_PATH descriptor (listing needs no read access).
+class AttributeSource {
+  public:
+    AttributeSource(int dir, const std::string& name, int pathFd, const struct stat& old)
+        : fd_(::openat(dir, name.c_str(),
+                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)),
+          path_(ProcPath(pathFd)) {
+        struct stat st {};
+        if (fd_ &&
+            (::fstat(fd_.get(), &st) != 0 || st.st_ino != old.st_ino || st.st_dev != old.st_dev)) {
+            fd_ = Fd();  // another file took the name meanwhile
+        }
+    }
+    ssize_t list(char* out, std::size_t size) const {
+        return fd_ ? ::flistxattr(fd_.get(), out, size) : ::listxattr(path_.c_str(), out, size);
+    }
+    ssize_t get(const char* name, char* out, std::size_t size) const {
+        return fd_ ? ::fgetxattr(fd_.get(), name, out, size)
+                   : ::getxattr(path_.c_str(), name, out, size);
+    }
+
+  private:
+    Fd fd_;
+    std::string path_;
+};
+
+// Copies every extended attribute of `from` (an ACL included) onto `to`, and drops an ACL `to`
+// inherited from its folder that `from` does not have.
+FileError CopyAttributes(const AttributeSource& from, int to) {
+    std::vector<char> names;
+    const auto list = [&](char* out, std::size_t size) { return from.list(out, size); };
+    if (!ReadSized(list, names)) {
+        return errno == ENOTSUP ? FileError::None : FileError::CannotKeepMetadata;
+    }
+    bool hasAcl = false;
+    std::vector<char> value;
+    for (std::size_t at = 0; at < names.size();) {
+        const std::string name(names.data() + at);
+        at += name.size() + 1;
+        const auto get = [&](char* out, std::size_t size) {
+            return from.get(name.c_str(), out, size);
+        };
+        if (!ReadSized(get, value)) {
+            if (errno == ENODATA) continue;  // removed since it was listed
+            return FileError::CannotKeepMetadata;
+        }
+        if (::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0) {
+            // Labels only a privileged process may set; every other loss could widen access.
+            const bool privileged = StartsWith(name, "security.") || StartsWith(name, "trusted.");
+            if (errno == EPERM && privileged) continue;
+            return FileError::CannotKeepMetadata;
+        }
+        hasAcl = hasAcl || name == kAclAttribute;
+    }
+    if (!hasAcl && ::fremovexattr(to, kAclAttribute) != 0 && errno != ENODATA && errno != ENOTSUP) {
+        return FileError::CannotKeepMetadata;
+    }
+    return FileError::None;
+}
+
+// Owner and group as the old file had them, as far as the process may give them away; the
+// mode last, since a change of owner clears the set-id bits.
+FileError KeepOwnerAndMode(int fd, const struct stat& old) {
+    struct stat now {};
+    if (::fstat(fd, &now) != 0) return FileError::CannotKeepMetadata;
+    if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+            if (errno != EPERM) return FileError::CannotKeepMetadata;
+            if (now.st_gid != old.st_gid && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0 &&
+                errno != EPERM) {
+                return FileError::CannotKeepMetadata;
+            }
+        }
+    }
+    return ::fchmod(fd, old.st_mode & 07777) == 0 ? FileError::None : FileError::CannotKeepMetadata;
+}
+
+// The content and what the old file had, then to disk.
+FileError Fill(int fd, std::span<const std::uint8_t> bytes, const Place& place) {
+    if (!WriteAll(fd, bytes)) return FileError::CannotWrite;
+    // After the write: a write by the owner clears a setgid bit again.
+    if (place.file) {
+        const AttributeSource old(place.dir.get(), place.name, place.file.get(), place.old);
+        FileError kept = CopyAttributes(old, fd);
+        if (kept == FileError::None) kept = KeepOwnerAndMode(fd, place.old);
+        if (kept != FileError::None) return kept;
+    }
+    if (::fdatasync(fd) != 0 && errno != EINVAL) return FileError::CannotWrite;
+    return FileError::None;
+}
+
+bool RemoveStale(int dir, const std::string& hidden) {
+    return ::unlinkat(dir, hidden.c_str(), 0) == 0 || errno == ENOENT;
+}
+
+// Gives the unnamed file the hidden name. linkat with AT_EMPTY_PATH needs CAP_DAC_READ_SEARCH;
+// the /proc path works for everyone, the other is for systems without /proc.
+bool LinkUnnamed(int fd, int dir, const std::string& hidden) {
+    if (!RemoveStale(dir, hidden)) return false;
+    if (::linkat(AT_FDCWD, ProcPath(fd).c_str(), dir, hidden.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        return true;
+    }
+    return errno == ENOENT && ::linkat(fd, "", dir, hidden.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+}  // namespace
+
+// Fixed for a name, so the next save finds what a crash left; fixed in length, so that a name
+// of the longest length the file system allows can be saved over.
+std::string HiddenSaveName(std::string_view name) {
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (const unsigned char c : name) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hidden = ".";
+    for (int shift = 60; shift >= 0; shift -= 4) hidden += kHex[(hash >> shift) & 0xF];
+    return hidden + ".bwsave";
+}
+
+FileError SaveFileAtomically(const std::filesystem::path& target,
+                             std::span<const std::uint8_t> bytes) {
+    const std::string& path = target.native();
+    if (path.find('\0') != std::string::npos) return FileError::BadName;
+    Place place;
+    if (const FileError resolved = Resolve(path, place); resolved != FileError::None) {
+        return resolved;
+    }
+    const int dir = place.dir.get();
+    const std::string hidden = HiddenSaveName(place.name);
+    // A replacement stays private until it has the old file's mode; a new file is made with the
+    // usual mode so the umask and the folder's default ACL apply to it.
+    const mode_t mode = place.file ? 0600 : 0666;
+    // Durability of the rename; a folder the user may write but not read cannot be synced.
+    Fd folder(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder && errno != EACCES) return FileError::CannotCreate;
+
+    bool named = false;
+    Fd file(::openat(dir, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, mode));
+    if (!file) {
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            return FileError::CannotCreate;
+        }
+        // No unnamed files here: the hidden name from the start.
+        if (!RemoveStale(dir, hidden)) return FileError::CannotCreate;
+        file = Fd(::openat(dir, hidden.c_str(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        if (!file) return FileError::CannotCreate;
+        named = true;
+    }
+
+    FileError result = Fill(file.get(), bytes, place);
+    if (result == FileError::None && !named) {
+        named = LinkUnnamed(file.get(), dir, hidden);
+        if (!named) result = FileError::CannotWrite;
+    }
+    if (result == FileError::None) {
+        if (::renameat(dir, hidden.c_str(), dir, place.name.c_str()) == 0) {
+            named = false;
+        } else {
+            result = FileError::CannotWrite;
+        }
+    }
+    if (named) ::unlinkat(dir, hidden.c_str(), 0);
+    if (result == FileError::None && folder && ::fsync(folder.get()) != 0 && errno != EINVAL) {
+        result = FileError::CannotWrite;
+    }
+    return result;
+}
+
+}  // namespace bw

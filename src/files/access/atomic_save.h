@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "files/codecs/file_error.h"
+
+namespace bw {
+
+// Owns replacing the file `target` names (a path of bytes, any encoding) with exactly `bytes`,
+// so that under a crash at any point it holds either its old or its new content. Links on the
+// way are followed to the file they name and stay links. A replaced file keeps its extended
+// attributes, ACL, group and owner (where the process may set them) and mode; a new file gets
+// 0666 less the umask. A crash can leave one hidden file of a fixed name beside the target,
+// which the next save of that target replaces.
+// Fails with the target as it was: BadName (a NUL byte in the path), CannotCreate (no such
+// folder, a directory, a read-only target, a link loop, no new file can be made there),
+// TargetNotRegular (a FIFO, device or socket), UnsafeLink (a link in a sticky shared folder
+// that belongs to neither the user nor the folder's owner), CannotKeepMetadata, or CannotWrite
+// (writing, syncing or renaming failed). If only the final sync of the folder fails the target
+// already holds the new content, and the result is CannotWrite all the same.
+FileError SaveFileAtomically(const std::filesystem::path& target,
+                             std::span<const std::uint8_t> bytes);
+
+// The one name the saves of a file called `name` (its last path component) give the new content
+// beside it before the rename, and so the one name a crash can leave there: "." + 16 hex digits
+// of a hash of `name` + ".bwsave", 24 bytes whatever the length of `name`.
+std::string HiddenSaveName(std::string_view name);
+
+}  // namespace bw
