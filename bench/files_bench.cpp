@@ -56,7 +56,20 @@ Fixture& Files() {
     return fixture;
 }
 
+// Goal: at most twice PlainRead, with everything a load checks: the open descriptor's fstat before
+// and after the walk, the read limit and the scan for status bytes.
 void SetLoad(benchmark::State& state) {
+    Fixture& f = Files();
+    for (auto _ : state) {
+        const bw::SetFileRead read = bw::LoadSetFile(f.setPath);
+        if (read.error != bw::FileError::None) state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(read.stream.data());
+    }
+}
+BENCHMARK(SetLoad);
+
+// The load and the 64 names the bank lists then show.
+void SetLoadAndNames(benchmark::State& state) {
     Fixture& f = Files();
     for (auto _ : state) {
         const bw::SetFileRead read = bw::LoadSetFile(f.setPath);
@@ -68,7 +81,7 @@ void SetLoad(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(SetLoad);
+BENCHMARK(SetLoadAndNames);
 
 // The whole file into memory with plain system calls.
 void PlainRead(benchmark::State& state) {

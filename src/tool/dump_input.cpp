@@ -22,27 +22,10 @@ struct ReaderResult {
     FileForm form;
 };
 
+// One read of the open file from its first byte.
 template <typename Reader>
-InputRead ReadInput(const std::filesystem::path& path, Reading reading, const Surveyed& surveyed,
-                    Reader&& reader) {
-    InputRead result;
-    // Opening a device can have effects of its own (a watchdog arms on open): what is not a
-    // regular file is refused from its stat, unopened; the source checks the open file again.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        result.error = FileError::CannotOpen;
-        return result;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        result.error = FileError::NotRegularFile;
-        return result;
-    }
-    FileSource file(path);
-    if (!file.isOpen()) {
-        result.error = file.openError();
-        return result;
-    }
-    result.fileSize = file.size();
+void ReadOnce(FileSource& file, Reading reading, const Surveyed& surveyed, Reader& reader,
+              InputRead& result) {
     // The first bytes tell the kind of file; the reader then gets them again, as if unread.
     std::array<std::uint8_t, kHeadBytes> head{};
     std::size_t got = 0;
@@ -50,7 +33,7 @@ InputRead ReadInput(const std::filesystem::path& path, Reading reading, const Su
         const auto n = file.read(std::span(head).subspan(got));
         if (!n) {
             result.error = FileError::ReadFailed;
-            return result;
+            return;
         }
         if (*n == 0) break;
         got += *n;
@@ -84,7 +67,45 @@ InputRead ReadInput(const std::filesystem::path& path, Reading reading, const Su
         if (survey) result.fileBytesRead = survey->bytesRead();
     }
     if (survey) surveyed(*survey);
-    return result;
+}
+
+template <typename Reader>
+InputRead ReadInput(const std::filesystem::path& path, Reading reading, const Surveyed& surveyed,
+                    Reader&& reader) {
+    InputRead result;
+    // Opening a device can have effects of its own (a watchdog arms on open): what is not a
+    // regular file is refused from its stat, unopened; the source checks the open file again.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        result.error = FileError::CannotOpen;
+        return result;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        result.error = FileError::NotRegularFile;
+        return result;
+    }
+    FileSource file(path);
+    if (!file.isOpen()) {
+        result.error = file.openError();
+        return result;
+    }
+    // As the window's loads do: a file that looks different after a read than before it was
+    // written meanwhile, so it is read once more from the first byte, and refused if it changed
+    // again. A mix of old and new bytes is never handed on.
+    FileStamp before = file.openedStamp();
+    for (int attempt = 0;; ++attempt) {
+        result = InputRead{};
+        result.fileSize = static_cast<std::uint64_t>(before.size);
+        ReadOnce(file, reading, surveyed, reader, result);
+        const std::optional<FileStamp> after = file.stamp();
+        if (after && *after == before) return result;
+        if (!after || attempt > 0 || !file.rewind()) {
+            result.error = after ? FileError::ChangedWhileRead : FileError::ReadFailed;
+            result.midiError = MidiError::None;
+            return result;
+        }
+        before = *after;
+    }
 }
 
 }  // namespace

@@ -37,11 +37,13 @@ struct InputRead {
 // The reason for a failed read, e.g. "file ends before the data is complete".
 std::string InputReason(const InputRead& read);
 
-// Called once a read ends, with the survey of the bytes the reader took.
+// Called each time a read of the file ends, with the survey of the bytes the reader took.
 using Surveyed = std::function<void(const DumpSurvey&)>;
 
 // Reads `path` (its bytes as given) with the window's set or patch reader: regular files only
-// (stat, then fstat on the open file). `stream` / `data` hold the data only when ok().
+// (stat, then fstat on the open file). A file that changes while it is read is read once more,
+// and fails with ChangedWhileRead if it changed again. `stream` / `data` hold the data only when
+// ok().
 InputRead ReadSetInput(const std::filesystem::path& path, Reading reading, SetStream& stream,
                        const Surveyed& surveyed = {});
 InputRead ReadPatchInput(const std::filesystem::path& path, Reading reading, PatchData& data,

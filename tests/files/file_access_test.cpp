@@ -50,9 +50,17 @@ class FileAccess : public ::testing::Test {
 TEST_F(FileAccess, LoadsThatCannotOpen) {
     const QString missing = path("missing.syx");
     QDir(dir_.path()).mkdir("folder.syx");
-    for (const QString& p : {missing, path("folder.syx"), QString()}) {
-        EXPECT_EQ(LoadPatchFile(p).error, FileError::CannotOpen) << p.toStdString();
-        EXPECT_EQ(LoadSetFile(p).error, FileError::CannotOpen) << p.toStdString();
+    const struct {
+        QString path;
+        FileError error;
+    } cases[] = {
+        {missing, FileError::CannotOpen},
+        {QString(), FileError::CannotOpen},
+        {path("folder.syx"), FileError::NotRegularFile},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LoadPatchFile(c.path).error, c.error) << c.path.toStdString();
+        EXPECT_EQ(LoadSetFile(c.path).error, c.error) << c.path.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(missing));  // a load never creates a file
 }

@@ -113,6 +113,22 @@ TEST_F(LargeFile, ZerosAfterTheStartAreReadOnlyAsFarAsNeeded) {
     }
 }
 
+// Messages without data never fill a cell: however long the file, the walk reads no more than its
+// limit, and the load fails.
+TEST_F(LargeFile, DatalessMessagesAreReadOnlyUpToTheLimit) {
+    const QString path = make(fixtures::DatalessMessages(2 * kReadLimit / 10));
+    for (const bool set : {true, false}) {
+        SCOPED_TRACE(set ? "set" : "patch");
+        FileSource file(path);
+        ASSERT_TRUE(file.isOpen());
+        fixtures::CountingSource source(file);
+        const FileError error = set ? ReadSetFile(source).error : ReadPatchFile(source).error;
+        EXPECT_EQ(error, FileError::OverReadLimit) << DescribeFileError(error);
+        EXPECT_GT(source.bytes(), kReadLimit - 10);
+        EXPECT_LE(source.bytes(), kReadLimit + 1);
+    }
+}
+
 // The commands' own entry points open the file themselves; whatever they do with the rest of it,
 // memory must stay small. Reading the gigabyte in would raise the peak by a gigabyte.
 TEST_F(LargeFile, LoadsKeepMemorySmall) {

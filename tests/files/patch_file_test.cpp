@@ -8,6 +8,7 @@
 #include "files/codecs/byte_source.h"
 #include "support/codecs/dump_fixtures.h"
 #include "support/codecs/dump_variants.h"
+#include "support/codecs/reference_walk.h"
 #include "support/codecs/trickle_source.h"
 
 namespace bw {
@@ -124,6 +125,12 @@ TEST(ReadPatchFile, DumpVariants) {
             if (v.cells) {
                 EXPECT_EQ(fixtures::Mismatch(read.data, *v.cells), "");
             }
+            // The plain reference walk agrees, on failures too.
+            const fixtures::WalkOutcome actual{
+                read.error, read.form, {read.data.begin(), read.data.end()}, std::nullopt};
+            EXPECT_EQ(fixtures::Disagreement(
+                          fixtures::ReferenceWalk(v.bytes, kPatchBytes, kReadLimit), actual),
+                      "");
         }
     }
 }

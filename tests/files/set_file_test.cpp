@@ -9,6 +9,7 @@
 #include "support/codecs/dump_fixtures.h"
 #include "support/codecs/dump_variants.h"
 #include "support/codecs/failing_source.h"
+#include "support/codecs/reference_walk.h"
 #include "support/codecs/trickle_source.h"
 
 namespace bw {
@@ -135,6 +136,12 @@ TEST(ReadSetFile, DumpVariants) {
             if (v.cells) {
                 EXPECT_EQ(fixtures::Mismatch(read.stream, *v.cells), "");
             }
+            // The plain reference walk agrees, on failures too.
+            const fixtures::WalkOutcome actual{
+                read.error, read.form, {read.stream.begin(), read.stream.end()}, std::nullopt};
+            EXPECT_EQ(fixtures::Disagreement(
+                          fixtures::ReferenceWalk(v.bytes, kSetBytes, kReadLimit), actual),
+                      "");
             if (read.error != FileError::None || progress.empty()) continue;
             // The count moves one patch at a time, however many bytes each read brings.
             EXPECT_EQ(progress.front(), 0);

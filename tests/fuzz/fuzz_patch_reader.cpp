@@ -1,16 +1,28 @@
-// Any byte string read as a single-patch file: the reader must end with data or an error,
-// never read out of bounds, and report System Exclusive exactly when the file starts F0h.
+// Any byte string read as a single-patch file must give what the plain reference walk gives: the
+// same error, form and cells, and on success the same number of bytes read. Read at the usual
+// limit and at limits inside the input, so that running out of allowance is reached too.
+#include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "files/codecs/patch_file.h"
+#include "support/codecs/reference_walk.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    bw::MemorySource source({data, size});
-    const auto read = bw::ReadPatchFile(source);
-    if (read.error == bw::FileError::None) {
-        const bool sysex = size > 0 && data[0] == 0xF0;
-        if (sysex != (read.form == bw::FileForm::SystemExclusive)) std::abort();
-        if (!sysex && size < bw::kPatchBytes) std::abort();  // a short raw file never loads
+    const std::span<const std::uint8_t> file(data, size);
+    for (const std::size_t limit : {bw::kReadLimit, size / 2, size > 0 ? size - 1 : 0}) {
+        bw::MemorySource source(file);
+        const bw::PatchFileRead read = bw::ReadPatchFile(source, limit);
+        const bw::fixtures::WalkOutcome actual{
+            read.error, read.form, std::vector<std::uint8_t>(read.data.begin(), read.data.end()),
+            source.consumed()};
+        const auto expected = bw::fixtures::ReferenceWalk(file, bw::kPatchBytes, limit);
+        const std::string differs = bw::fixtures::Disagreement(expected, actual);
+        if (!differs.empty()) {
+            std::fprintf(stderr, "limit %zu: %s\n", limit, differs.c_str());
+            std::abort();
+        }
+        if (source.consumed() > limit + 1) std::abort();
     }
     return 0;
 }

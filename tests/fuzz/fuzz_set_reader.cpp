@@ -1,18 +1,37 @@
-// Any byte string read as a patch-set file: the reader must end with a set or an error, never
-// read out of bounds, and report only patch counts 0..64.
+// Any byte string read as a patch-set file must give what the plain reference walk gives: the
+// same error, form and stream, and on success the same number of bytes read; progress reports
+// only patch counts 0..64, one step at a time. Read at the usual limit and at limits inside the
+// input, so that running out of allowance is reached too.
+#include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "files/codecs/set_file.h"
+#include "support/codecs/reference_walk.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    bw::MemorySource source({data, size});
-    const auto read = bw::ReadSetFile(source, [](int k) {
-        if (k < 0 || k > bw::kSetPatches) std::abort();
-    });
-    if (read.error == bw::FileError::None) {
-        const bool sysex = size > 0 && data[0] == 0xF0;
-        if (sysex != (read.form == bw::FileForm::SystemExclusive)) std::abort();
-        if (!sysex && size < static_cast<std::size_t>(bw::kSetBytes)) std::abort();
+    const std::span<const std::uint8_t> file(data, size);
+    for (const std::size_t limit : {bw::kReadLimit, size / 2, size > 0 ? size - 1 : 0}) {
+        bw::MemorySource source(file);
+        int last = -1;
+        const bw::SetFileRead read = bw::ReadSetFile(
+            source,
+            [&](int k) {
+                if (k < 0 || k > bw::kSetPatches) std::abort();
+                if (last >= 0 && k != last + 1 && k != last - 1) std::abort();
+                last = k;
+            },
+            limit);
+        const bw::fixtures::WalkOutcome actual{
+            read.error, read.form,
+            std::vector<std::uint8_t>(read.stream.begin(), read.stream.end()), source.consumed()};
+        const auto expected = bw::fixtures::ReferenceWalk(file, bw::kSetBytes, limit);
+        const std::string differs = bw::fixtures::Disagreement(expected, actual);
+        if (!differs.empty()) {
+            std::fprintf(stderr, "limit %zu: %s\n", limit, differs.c_str());
+            std::abort();
+        }
+        if (source.consumed() > limit + 1) std::abort();
     }
     return 0;
 }

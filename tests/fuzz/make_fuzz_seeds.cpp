@@ -39,6 +39,9 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> variants(
     l = base;
     l.extraMessages = 2;
     out.emplace_back("extra", SysExDump(data, l));
+    out.emplace_back("realtime", WithRealTime(SysExDump(data, base), 7));
+    out.emplace_back("status", WithByte(SysExDump(data, base), 100, 0x90));
+    out.emplace_back("dataless", InsertedAt(SysExDump(data, base), 0, DatalessMessages(40)));
     out.emplace_back("raw", RawDump(data, 16));
     out.emplace_back("truncated", TruncatedTo(SysExDump(data, base), data.size() / 2));
     return out;

@@ -10,7 +10,8 @@ namespace {
 using Convert = DumpToolTest;
 
 // convert writes, byte for byte, what Save Patch Set (Save Patch) writes after the window's
-// Load Patch Set (Load Patch) of the same file; a file the window cannot load gives no OUT.
+// Load Patch Set (Load Patch) of the same file; a file the window cannot load gives no OUT, and
+// raw data the window loads with bytes of 80h and above is refused as its save refuses it.
 TEST_F(Convert, RoundTripOverTheDumpVariants) {
     int n = 0;
     for (const auto& v : SetAndPatchVariants()) {
@@ -22,19 +23,20 @@ TEST_F(Convert, RoundTripOverTheDumpVariants) {
         const PatchFileRead patch = WindowPatch(v.bytes);
 
         const ToolRun r = run({"convert", in, out});
-        if (set.error == FileError::None) {
-            ASSERT_TRUE(IsSevenBit(set.stream));
+        if (set.error == FileError::None && IsSevenBit(set.stream)) {
             EXPECT_EQ(r.status, 0) << r.err;
             EXPECT_EQ(r.err, "");
             EXPECT_EQ(fixtures::Mismatch(get(out), SetFileOf(set.stream)), "");
         } else {
             EXPECT_EQ(r.status, 1);
-            EXPECT_EQ(r.err, "bankwright-dump: " + in + ": " +
-                                 std::string(DescribeFileError(set.error)) + "\n");
+            EXPECT_EQ(r.err, set.error == FileError::None
+                                 ? "bankwright-dump: " + out + ": data byte of 80h or above\n"
+                                 : "bankwright-dump: " + in + ": " +
+                                       std::string(DescribeFileError(set.error)) + "\n");
             EXPECT_FALSE(exists(out));
         }
         const ToolRun p = run({"convert", "--patch", in, patchOut});
-        if (patch.error == FileError::None) {
+        if (patch.error == FileError::None && IsSevenBit(patch.data)) {
             EXPECT_EQ(p.status, 0) << p.err;
             EXPECT_EQ(fixtures::Mismatch(get(patchOut), PatchFileOf(patch.data)), "");
         } else {

@@ -28,6 +28,10 @@ std::string WindowVerdict(const std::vector<std::uint8_t>& bytes) {
     return "no load reads it: " + std::string(DescribeFileError(set.error));
 }
 
+std::string Reason(MidiError error) {
+    return std::string(DescribeMidiError(error));
+}
+
 MidiLayout Layout(int format, bool conductor, bool split, bool channel, bool unknown) {
     MidiLayout l;
     l.format = format;
@@ -98,24 +102,34 @@ TEST_F(MidiFiles, Failures) {
     cutChunk.trackLengthChange = 300 - static_cast<int>(whole.size());
     MidiLayout longDelta;
     longDelta.longDeltaAt = 1;
+    auto status = sysex;
+    status[fixtures::DataOffset(10)] = 0x90;  // a note-on inside an F0h event's bytes
+    const std::string statusReason(DescribeFileError(FileError::StatusByte));
     const struct {
         const char* name;
         std::vector<std::uint8_t> bytes;
-        MidiError error;
+        std::string reason;
         bool patchLoads;
     } cases[] = {
-        {"cut file", fixtures::TruncatedTo(whole, 300), MidiError::PastFile, false},
-        {"cut chunk", fixtures::MidiFile(sysex, cutChunk), MidiError::PastChunk, false},
-        {"5-byte delta", fixtures::MidiFile(sysex, longDelta), MidiError::LongDelta, false},
-        {"no System Exclusive", fixtures::MidiFile({}, MidiLayout{}), MidiError::NoSysEx, false},
-        {"cut file after the first patch", fixtures::TruncatedTo(whole, 20000), MidiError::PastFile,
-         true},
+        {"cut file", fixtures::TruncatedTo(whole, 300), Reason(MidiError::PastFile), false},
+        {"cut chunk", fixtures::MidiFile(sysex, cutChunk), Reason(MidiError::PastChunk), false},
+        {"5-byte delta", fixtures::MidiFile(sysex, longDelta), Reason(MidiError::LongDelta), false},
+        {"no System Exclusive", fixtures::MidiFile({}, MidiLayout{}), Reason(MidiError::NoSysEx),
+         false},
+        {"cut file after the first patch", fixtures::TruncatedTo(whole, 20000),
+         Reason(MidiError::PastFile), true},
+        {"status byte among the data", fixtures::MidiFile(status, MidiLayout{}), statusReason,
+         false},
+        // The stream it records stays under the limit and the file does not: the file counts.
+        {"over the read limit",
+         fixtures::MidiFile(fixtures::DatalessMessages(kReadLimit / 10), MidiLayout{}),
+         Reason(MidiError::OverReadLimit), false},
     };
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string mid = put("f" + std::to_string(n++) + ".mid", c.bytes);
-        const std::string reason(DescribeMidiError(c.error));
+        const std::string& reason = c.reason;
         const ToolRun names = run({"names", mid});
         EXPECT_EQ(names.status, c.patchLoads ? 0 : 1);
         EXPECT_EQ(names.out, c.patchLoads ? mid + "\t-\tPatch 1\n" : "");

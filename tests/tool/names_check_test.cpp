@@ -92,9 +92,12 @@ TEST_F(NamesAndCheck, CheckOfFilesThatAllLoad) {
     EXPECT_EQ(Lines(r.out).size(), 2u);
 }
 
-// Nothing but a regular file is opened; a FIFO or a device is skipped at once, never read.
+// Nothing but a regular file is opened; a FIFO or a device is skipped at once, never read. Each
+// refusal of the readers is named as the window's message names it.
 TEST_F(NamesAndCheck, OddFiles) {
     const auto setBytes = SetFileOf(fixtures::SampleSet(5));
+    auto statusBytes = setBytes;
+    statusBytes[fixtures::DataOffset(10)] = 0x90;  // a note-on where data belongs
     const std::string good = put("good.syx", setBytes);
     ASSERT_EQ(::mkfifo(path("fifo.syx").c_str(), 0600), 0);
     ASSERT_EQ(::mkdir(path("folder.syx").c_str(), 0700), 0);
@@ -114,6 +117,9 @@ TEST_F(NamesAndCheck, OddFiles) {
         {put("empty.syx", {}), "file ends before the data is complete"},
         {put("cut.syx", fixtures::TruncatedTo(setBytes, 400)),
          "file ends before the data is complete"},
+        {put("status.syx", statusBytes), "status byte among System Exclusive data"},
+        {put("endless.syx", fixtures::DatalessMessages(2 * kReadLimit / 10)),
+         "read limit passed before the data is complete"},
         {path("togood.syx"), ""},
     };
     std::vector<std::string> paths;

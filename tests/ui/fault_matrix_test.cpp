@@ -1,7 +1,9 @@
 // Bad files and failing disks, each driven through the real window: the menu item, the dialog
 // answered through its widgets, the message box recorded. Every case must end with the command's
 // own message and nothing lost: a failed load leaves patches, names, entries and title as they
-// were; a failed save leaves the target byte for byte as it was, or absent.
+// were; a failed save leaves the target byte for byte as it was, or absent. Files that look odd
+// but hold a whole dump must load exactly as the plain dump does. A load must never hang: each
+// runs under a watchdog that ends the test instead.
 //
 // Permission bits stop nothing for root, so as root the read-only and full cases use tmpfs
 // mounts made under the test's own temporary folder (inside a private mount namespace when the
@@ -23,6 +25,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -32,6 +35,7 @@
 #include <memory>
 
 #include "core/patch_names.h"
+#include "files/codecs/dump_walk.h"
 #include "support/codecs/dump_fixtures.h"
 #include "support/files/file_bytes.h"
 #include "support/files/temp_folder.h"
@@ -48,7 +52,15 @@ using namespace bw::testing;
 
 namespace {
 
-enum class Target { File, Directory, DanglingLink };
+// What the chosen name is when the load opens it.
+enum class Target {
+    File,
+    Directory,
+    DanglingLink,
+    FifoLink,        // a link to a FIFO no program writes: a blocking open waits for a writer
+    TerminalLink,    // a link to /dev/ptmx: a read waits for input that never comes
+    SparseGigabyte,  // the bytes, then a hole up to 1 GiB
+};
 enum class Fault { ReadOnlyFolder, ReadOnlyFile, VanishingFolder, FullDisk };
 
 bool IsRoot() {
@@ -140,6 +152,33 @@ class FileSizeLimit {
     sighandler_t oldHandler_ = SIG_DFL;
 };
 
+constexpr qint64 kGigabyte = qint64{1} << 30;
+
+// Ends the process if a command blocks, so that a regression fails the test instead of hanging
+// it.
+class Watchdog {
+  public:
+    explicit Watchdog(unsigned seconds) { ::alarm(seconds); }
+    ~Watchdog() { ::alarm(0); }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+};
+
+// Makes `file` from `bytes` as `target` says; false when a step failed.
+bool MakeTarget(const QString& file, const QByteArray& bytes, Target target) {
+    switch (target) {
+        case Target::FifoLink:
+            return ::mkfifo(Native(file + ".fifo").constData(), 0600) == 0 &&
+                   QFile::link(file + ".fifo", file);
+        case Target::TerminalLink:
+            return QFile::link(QStringLiteral("/dev/ptmx"), file);
+        case Target::SparseGigabyte:
+            return WriteBytes(file, bytes) && QFile::resize(file, kGigabyte);
+        default:
+            return WriteBytes(file, bytes);
+    }
+}
+
 QByteArray SetDump(int seed) {
     const SetStream set = fixtures::SampleSet(seed);
     return ToBytes(fixtures::SysExDump(set, fixtures::SetFileLayout()));
@@ -215,6 +254,28 @@ class FaultMatrixTest : public GuiTestFixture {
         QCOMPARE(form_->library().curPatch(), kSelectedBank * 8 + kSelectedSlot);
     }
 
+    // The set of `seed`, or its first patch in the selected slot, loaded from `file` as from any
+    // dump: data, names and entries, title and status line, no message, the window at rest.
+    void checkLoaded(const MessageBox::Recorder& boxes, bool set, int seed, const QString& file) {
+        QVERIFY(boxes.boxes.empty());
+        QCOMPARE(RestProblem(*form_), QString());
+        QCOMPARE(form_->title(), set ? texts::kLoadedSetTitlePrefix + file : file);
+        QCOMPARE(form_->statusText(), texts::kReadyStatus);
+
+        const PatchLibrary& lib = form_->library();
+        const int first = set ? 0 : lib.curPatch();
+        const int count = set ? kSetPatches : 1;
+        for (int k = 0; k < count; ++k) {
+            const Patch& p = lib.patch(first + k);
+            const PatchData want = fixtures::SamplePatch(seed + k);
+            QCOMPARE(QString::fromStdString(fixtures::Mismatch(p.data(), want)), QString());
+            const std::string decoded = DecodePatchName(p.Data);
+            QCOMPARE(p.name(), decoded + std::string(kNameWidth - decoded.size(), ' '));
+            QCOMPARE(BankListOf(*form_, (first + k) / 8)->item((first + k) % 8)->text(),
+                     QString::fromStdString(decoded));
+        }
+    }
+
     // The command's message, once, and the window at rest.
     void checkMessage(const MessageBox::Recorder& boxes, const QString& text) {
         QCOMPARE(boxes.boxes.size(), std::size_t{1});
@@ -278,6 +339,7 @@ class FaultMatrixTest : public GuiTestFixture {
         const auto lastSetByte = static_cast<qsizetype>(fixtures::DataOffset(kSetBytes - 1));
         // The patch file's second message holds its data from offset 274 on.
         const qsizetype lastPatchByte = 266 + 8 + 191;
+        const QByteArray dataless = ToBytes(fixtures::DatalessMessages(kReadLimit / 10 + 1));
         struct Row {
             const char* name;
             QByteArray set, patch;
@@ -298,6 +360,22 @@ class FaultMatrixTest : public GuiTestFixture {
             {"nothing but F7h", QByteArray(1000, '\xF7'), QByteArray(400, '\xF7'), file},
             {"a directory", setDump, patchDump, static_cast<int>(Target::Directory)},
             {"a dangling symlink", setDump, patchDump, static_cast<int>(Target::DanglingLink)},
+            {"a link to a FIFO", setDump, patchDump, static_cast<int>(Target::FifoLink)},
+            {"a link to a terminal", setDump, patchDump, static_cast<int>(Target::TerminalLink)},
+            // A status byte other than a real-time one where data belongs: a note-on in the
+            // middle of the data, a start in the last data byte, a tune request as the first
+            // data byte of the second message.
+            {"note-on among the data", setDump.left(15000) + '\x90' + setDump.mid(15001),
+             patchDump.left(100) + '\x90' + patchDump.mid(101), file},
+            {"F0h among the data",
+             setDump.left(lastSetByte) + '\xF0' + setDump.mid(lastSetByte + 1),
+             patchDump.left(lastPatchByte) + '\xF0' + patchDump.mid(lastPatchByte + 1), file},
+            {"F6h right after a header", setDump.left(274) + '\xF6' + setDump.mid(275),
+             patchDump.left(274) + '\xF6' + patchDump.mid(275), file},
+            // Messages without data fill nothing however many there are: the read limit ends
+            // the walk. Past it come zeros, which would load as data.
+            {"data-less messages past the read limit, then a sparse gigabyte", dataless, dataless,
+             static_cast<int>(Target::SparseGigabyte)},
         };
         for (const Row& r : rows) {
             QTest::addRow("set: %s", r.name) << true << r.set << r.target;
@@ -309,14 +387,15 @@ class FaultMatrixTest : public GuiTestFixture {
         QFETCH(QByteArray, bytes);
         QFETCH(int, target);
         const QString file = path("case.syx");
-        QVERIFY(WriteBytes(file, bytes));
-        // The dialog lists regular files only; a folder or a dangling link can still be chosen
-        // when it replaces a listed file after the listing.
+        const auto kind = static_cast<Target>(target);
+        QVERIFY(MakeTarget(file, bytes, kind));
+        // The dialog lists regular files and links to anything but folders; a folder or a
+        // dangling link can still be chosen when it replaces a listed file after the listing.
         Answer answer = Pick("case.syx");
         answer.before = [&](QDialog*) {
-            if (target == static_cast<int>(Target::File)) return;
+            if (kind != Target::Directory && kind != Target::DanglingLink) return;
             QFile::remove(file);
-            if (target == static_cast<int>(Target::Directory)) {
+            if (kind == Target::Directory) {
                 QDir().mkdir(file);
             } else {
                 QFile::link(path("nowhere/gone.syx"), file);
@@ -324,6 +403,7 @@ class FaultMatrixTest : public GuiTestFixture {
         };
         const WindowState before = Capture(*form_);
         MessageBox::Recorder boxes;
+        const Watchdog guard(20);
         const Seen shown =
             TriggerCommand(*form_, set ? "mnuFileLoadSet" : "mnuFileLoadPatch", answer);
         QCOMPARE(shown.problem, QString());
@@ -334,7 +414,8 @@ class FaultMatrixTest : public GuiTestFixture {
         expected.status = texts::kReadyStatus;
         expected.fileName = file;
         QCOMPARE(Difference(expected, Capture(*form_)), QString());
-        if (target == static_cast<int>(Target::File)) QCOMPARE(ReadBytes(file), bytes);
+        if (kind == Target::File) QCOMPARE(ReadBytes(file), bytes);
+        if (kind == Target::SparseGigabyte) QCOMPARE(QFileInfo(file).size(), kGigabyte);
     }
 
     // A path with spaces and letters outside ASCII, reached through the dialog's folder list.
@@ -356,23 +437,53 @@ class FaultMatrixTest : public GuiTestFixture {
         const Seen shown =
             TriggerCommand(*form_, set ? "mnuFileLoadSet" : "mnuFileLoadPatch", answer);
         QCOMPARE(shown.problem, QString());
-        QVERIFY(boxes.boxes.empty());
-        QCOMPARE(RestProblem(*form_), QString());
-        QCOMPARE(form_->title(), set ? texts::kLoadedSetTitlePrefix + file : file);
-        QCOMPARE(form_->statusText(), texts::kReadyStatus);
+        checkLoaded(boxes, set, 9, file);
+    }
 
-        const PatchLibrary& lib = form_->library();
-        const int first = set ? 0 : lib.curPatch();
-        const int count = set ? kSetPatches : 1;
-        for (int k = 0; k < count; ++k) {
-            const Patch& p = lib.patch(first + k);
-            const PatchData want = fixtures::SamplePatch(9 + k);
-            QCOMPARE(QString::fromStdString(fixtures::Mismatch(p.data(), want)), QString());
-            const std::string decoded = DecodePatchName(p.Data);
-            QCOMPARE(p.name(), decoded + std::string(kNameWidth - decoded.size(), ' '));
-            QCOMPARE(BankListOf(*form_, (first + k) / 8)->item((first + k) % 8)->text(),
-                     QString::fromStdString(decoded));
+    // Dumps as MIDI captures and other programs leave them: real-time bytes anywhere, and a
+    // file far larger than its data.
+    void oddDumpsLoadAsThePlainDump_data() {
+        QTest::addColumn<bool>("set");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("target");
+        const auto file = static_cast<int>(Target::File);
+        const std::vector<std::uint8_t> setDump =
+            fixtures::SysExDump(fixtures::SampleSet(9), fixtures::SetFileLayout());
+        const std::vector<std::uint8_t> patchDump =
+            fixtures::SysExDump(fixtures::SamplePatch(9), fixtures::PatchFileLayout());
+        struct Row {
+            const char* name;
+            QByteArray set, patch;
+            int target;
+        };
+        const Row rows[] = {
+            // Through data, headers, checksums, end marks and the byte after the last data byte.
+            {"real-time bytes before every 7th byte", ToBytes(fixtures::WithRealTime(setDump, 7)),
+             ToBytes(fixtures::WithRealTime(patchDump, 7)), file},
+            {"a real-time byte before every byte", ToBytes(fixtures::WithRealTime(setDump, 1)),
+             ToBytes(fixtures::WithRealTime(patchDump, 1)), file},
+            // Only the data is read, so neither the read limit nor the time it takes is reached.
+            {"a sparse gigabyte after the dump", ToBytes(setDump), ToBytes(patchDump),
+             static_cast<int>(Target::SparseGigabyte)},
+        };
+        for (const Row& r : rows) {
+            QTest::addRow("set: %s", r.name) << true << r.set << r.target;
+            QTest::addRow("patch: %s", r.name) << false << r.patch << r.target;
         }
+    }
+    void oddDumpsLoadAsThePlainDump() {
+        QFETCH(bool, set);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, target);
+        const QString file = path("case.syx");
+        QVERIFY(MakeTarget(file, bytes, static_cast<Target>(target)));
+
+        MessageBox::Recorder boxes;
+        const Watchdog guard(20);
+        const Seen shown =
+            TriggerCommand(*form_, set ? "mnuFileLoadSet" : "mnuFileLoadPatch", Pick("case.syx"));
+        QCOMPARE(shown.problem, QString());
+        checkLoaded(boxes, set, 9, file);
     }
 
     // A FIFO another tool reads from, or a device node: the save fails and leaves it as it is.

@@ -3,6 +3,10 @@
 // program's current directory. What the window shows while a command runs is recorded at the
 // moments it can be seen: each change of the progress fill, each bank list entry written and
 // each message box.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDirIterator>
 #include <QLabel>
@@ -12,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -140,6 +145,7 @@ class FileCommandsTest : public GuiTestFixture {
         Moment at;
     };
     std::vector<Box> boxes_;
+    std::function<void(int width)> onFill_;  // called at each fill moment, after its record
 
     QWidget* named(const char* name) const {
         auto* w = form_->findChild<QWidget*>(QLatin1String(name));
@@ -227,6 +233,7 @@ class FileCommandsTest : public GuiTestFixture {
                                   ? fill->width()
                                   : static_cast<QResizeEvent*>(event)->size().width();
                 fills_.push_back(m);
+                if (onFill_) onFill_(m.fillWidth);
             }
         }
         return QObject::eventFilter(watched, event);
@@ -261,6 +268,7 @@ class FileCommandsTest : public GuiTestFixture {
     }
 
     void cleanup() {
+        onFill_ = nullptr;
         MessageBox::testHook = nullptr;
         form_.reset();
         leaveWorkFolder();
@@ -321,6 +329,71 @@ class FileCommandsTest : public GuiTestFixture {
             QVERIFY(m.busy && m.barShown);
         }
         QCOMPARE(form_->library().curPatch(), 0);
+    }
+
+    // Another program rewrites the set file in place while the window reads it, when the fill
+    // shows 20 patches: before the walk has read the last messages, so a load that went on
+    // reading would mix the two sets. Rewritten once, the load starts again and shows the new
+    // set whole; rewritten again on the second pass, it gives up with the load message.
+    void setRewrittenWhileReadIsNeverMixed_data() {
+        QTest::addColumn<int>("rewrites");
+        QTest::newRow("rewritten once") << 1;
+        QTest::newRow("rewritten on every pass") << 10;
+    }
+    void setRewrittenWhileReadIsNeverMixed() {
+        QFETCH(int, rewrites);
+        loadSet("start.syx", NamedSet(4));
+        const QString file = path("moving.syx");
+        QVERIFY(WriteBytes(file, SetDump(NamedSet(5))));
+        // Times long past, so that the first rewrite shows however coarse the clock is; each
+        // later one makes the file longer.
+        const timespec past[2] = {{946684800, 0}, {946684800, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), past, 0), 0);
+        WindowState expected = Capture(*form_);
+        int done = 0;
+        QByteArray written;
+        onFill_ = [&](int width) {
+            if (width != FillPixelsFor(20) || done == rewrites) return;
+            ++done;
+            fx::DumpLayout layout = fx::SetFileLayout();
+            layout.extraMessages = static_cast<std::size_t>(done - 1);
+            written = ToBytes(fx::SysExDump(NamedSet(5 + done), layout));
+            const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CLOEXEC);
+            const bool ok =
+                fd >= 0 && ::pwrite(fd, written.constData(), written.size(), 0) == written.size() &&
+                ::ftruncate(fd, written.size()) == 0;
+            if (fd >= 0) ::close(fd);
+            if (!ok) done = rewrites = -1;  // reported below
+        };
+
+        run("mnuFileLoadSet", Pick("moving.syx"));
+        onFill_ = nullptr;
+        QVERIFY2(rewrites >= 0, "the file could not be rewritten");
+        const PatchLibrary& lib = form_->library();
+        auto holds = [&lib](const SetStream& set) {
+            for (int p = 0; p < kSetPatches; ++p) {
+                if (!std::equal(set.begin() + p * kPatchBytes, set.begin() + (p + 1) * kPatchBytes,
+                                lib.patch(p).Data.begin()))
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY2(holds(NamedSet(4)) || holds(NamedSet(5)) || holds(NamedSet(6)),
+                 "the patches are a mix of sets");
+        if (rewrites == 1) {
+            QVERIFY(boxes_.empty());
+            verifySet(NamedSet(6), 6);
+            QCOMPARE(form_->windowTitle(), "Bankwright - " + file);
+        } else {
+            QCOMPARE(done, 2);
+            QCOMPARE(boxes_.size(), std::size_t{1});
+            QCOMPARE(boxes_[0].text, kLoadSetErrorMessage);
+            expected.status = kReadyStatus;
+            expected.fileName = file;
+            QCOMPARE(Difference(expected, Capture(*form_)), QString());
+        }
+        verifyAtRest();
+        QCOMPARE(ReadBytes(file), written);
     }
 
     void setRoundTripThroughMenus() {

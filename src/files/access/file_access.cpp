@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace bw {
@@ -17,93 +19,133 @@ std::filesystem::path NativePath(const QString& path) {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
+FileStamp StampOf(const struct stat& st) {
+    return FileStamp{st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec,
+                     st.st_ctim.tv_nsec};
+}
+
 }  // namespace
 
 // Plain system calls rather than QFile: QFile's open adds two stat calls, which cost more than
-// the whole decoding of a set, and its buffering would read past the data the walk needs.
-FileSource::FileSource(const QString& path) {
-    openError_ = FileError::CannotOpen;
-    if (path.isEmpty()) return;  // no path chosen yet
-    const QByteArray name = QFile::encodeName(path);
-    do {
-        fd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    } while (fd_ < 0 && errno == EINTR);
-    if (fd_ >= 0) openError_ = FileError::None;
-}
-
+// the whole decoding of a set.
 FileSource::FileSource(const std::filesystem::path& path) {
-    openError_ = FileError::CannotOpen;
-    struct stat before {};
-    if (path.empty() || ::stat(path.c_str(), &before) != 0) return;
-    // Opening a device can have effects of its own (a watchdog arms on open), so never try.
-    if (!S_ISREG(before.st_mode)) {
-        openError_ = FileError::NotRegularFile;
-        return;
-    }
+    if (path.empty()) return;  // no path chosen yet
+    // Without O_NONBLOCK the open of a FIFO waits for a writer; O_NOCTTY keeps a terminal from
+    // becoming ours. Only the descriptor's own fstat tells what was opened, race-free.
     do {
         fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     } while (fd_ < 0 && errno == EINTR);
     if (fd_ < 0) return;
-    // The name may have been swapped for something else between the stat and the open.
-    struct stat opened {};
-    if (::fstat(fd_, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd_);
         fd_ = -1;
         openError_ = FileError::NotRegularFile;
         return;
     }
     openError_ = FileError::None;
-    size_ = static_cast<std::uint64_t>(opened.st_size);
+    opened_ = StampOf(st);
 }
+
+FileSource::FileSource(const QString& path) : FileSource(NativePath(path)) {}
 
 FileSource::~FileSource() {
     if (fd_ >= 0) ::close(fd_);
 }
 
 std::optional<std::size_t> FileSource::read(std::span<std::uint8_t> buffer) {
-    ssize_t got;
-    do {
-        got = ::read(fd_, buffer.data(), buffer.size());
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) {
-        isDirectory_ = errno == EISDIR;
+    // The walk asks for exactly what it needs next, which for a set file takes three asks; a
+    // system call costs as much as the decoding of several messages, so small asks are served
+    // from one read of a block.
+    if (aheadBegin_ == aheadEnd_) {
+        if (buffer.size() >= kAheadBytes) return readFile(buffer);
+        if (!ahead_) ahead_ = std::make_unique_for_overwrite<std::uint8_t[]>(kAheadBytes);
+        const auto got = readFile(std::span(ahead_.get(), kAheadBytes));
+        if (!got) return std::nullopt;
+        aheadBegin_ = 0;
+        aheadEnd_ = *got;
+    }
+    const std::size_t n = std::min(buffer.size(), aheadEnd_ - aheadBegin_);
+    if (n > 0) std::memcpy(buffer.data(), ahead_.get() + aheadBegin_, n);
+    aheadBegin_ += n;
+    return n;
+}
+
+std::optional<std::size_t> FileSource::readFile(std::span<std::uint8_t> buffer) {
+    for (;;) {
+        const ssize_t got = ::read(fd_, buffer.data(), buffer.size());
+        if (got >= 0) return static_cast<std::size_t>(got);
+        if (errno == EINTR) continue;
+        // Regular files on local disks ignore O_NONBLOCK, but some network and user-space file
+        // systems answer EAGAIN: from then on the file is read blocking, as any file is. Cleared
+        // only then, since the extra system call costs about as much as a read.
+        if ((errno == EAGAIN || errno == EWOULDBLOCK) && !blocking_) {
+            blocking_ = true;
+            if (::fcntl(fd_, F_SETFL, 0) == 0) continue;
+        }
         return std::nullopt;
     }
-    return static_cast<std::size_t>(got);
+}
+
+std::optional<FileStamp> FileSource::stamp() const {
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return std::nullopt;
+    return StampOf(st);
+}
+
+bool FileSource::rewind() {
+    aheadBegin_ = aheadEnd_ = 0;
+    return fd_ >= 0 && ::lseek(fd_, 0, SEEK_SET) == 0;
 }
 
 FileError SaveFileAtomically(const QString& path, std::span<const std::uint8_t> bytes) {
     return SaveFileAtomically(NativePath(path), bytes);
 }
 
-PatchFileRead LoadPatchFile(const QString& path) {
-    FileSource source(path);
-    PatchFileRead read = source.isOpen() ? ReadPatchFile(source)
-                                         : PatchFileRead{FileError::CannotOpen, FileForm::Raw, {}};
-    if (source.isDirectory()) read.error = FileError::CannotOpen;
-    return read;
+namespace {
+
+// Runs `read` over `source` until the file looks the same after a walk as before it, twice at
+// most. A mix of old and new bytes is never handed on. One named result, built in place: the
+// 28 KiB set is never copied on its way out.
+template <typename Result, typename Read>
+Result ReadUnchanged(FileSource& source, const Read& read) {
+    Result result = read();
+    FileStamp before = source.openedStamp();
+    for (int attempt = 0;; ++attempt) {
+        const std::optional<FileStamp> after = source.stamp();
+        if (after && *after == before) return result;
+        if (!after || attempt > 0 || !source.rewind()) {
+            const FileForm form = result.form;
+            result = Result{};
+            result.error = after ? FileError::ChangedWhileRead : FileError::ReadFailed;
+            result.form = form;
+            return result;
+        }
+        before = *after;
+        result = read();
+    }
 }
 
-SetFileRead LoadSetFile(const QString& path, const SetProgress& progress) {
-    // One named result, built in place: the 28 KiB set is never copied on its way out.
-    FileSource source(path);
-    SetFileRead read = source.isOpen()
-                           ? ReadSetFile(source, progress)
-                           : SetFileRead{FileError::CannotOpen, FileForm::Raw, SetStream{}};
-    if (source.isDirectory()) read.error = FileError::CannotOpen;
-    return read;
-}
+}  // namespace
 
 PatchFileRead LoadPatchFile(const std::filesystem::path& path) {
     FileSource source(path);
     if (!source.isOpen()) return PatchFileRead{source.openError(), FileForm::Raw, {}};
-    return ReadPatchFile(source);
+    return ReadUnchanged<PatchFileRead>(source, [&] { return ReadPatchFile(source); });
 }
 
 SetFileRead LoadSetFile(const std::filesystem::path& path, const SetProgress& progress) {
     FileSource source(path);
     if (!source.isOpen()) return SetFileRead{source.openError(), FileForm::Raw, SetStream{}};
-    return ReadSetFile(source, progress);
+    return ReadUnchanged<SetFileRead>(source, [&] { return ReadSetFile(source, progress); });
+}
+
+PatchFileRead LoadPatchFile(const QString& path) {
+    return LoadPatchFile(NativePath(path));
+}
+
+SetFileRead LoadSetFile(const QString& path, const SetProgress& progress) {
+    return LoadSetFile(NativePath(path), progress);
 }
 
 FileError SavePatchFile(const std::filesystem::path& path, const PatchData& data) {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -15,47 +16,69 @@
 
 namespace bw {
 
-// A file opened read-only, unbuffered, so each read takes exactly the bytes asked for from the
-// file, and closed by the destructor. Opening never creates a file. A directory opens but its
-// first read fails, and isDirectory() then tells why.
+// What tells one state of a file's content from another, as fstat gives it.
+struct FileStamp {
+    std::int64_t size = 0;
+    std::int64_t modifiedSeconds = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    std::int64_t changedSeconds = 0;
+    std::int64_t changedNanoseconds = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// A regular file opened read-only and closed by the destructor. An ask of 32 KiB or more reads
+// the file straight into the caller's buffer; a smaller one is served from one read of the next
+// 32 KiB, so a whole set file takes one system call and no read goes more than 32 KiB past what
+// was asked for. Opening never creates a file and never blocks: the open itself does not wait
+// (O_NONBLOCK, no controlling terminal), and the open descriptor is checked with fstat, so a
+// FIFO, a device, a socket or a directory is closed again unread (NotRegularFile). The path is
+// taken as bytes; the QString form encodes it as Qt does.
 class FileSource final : public ByteSource {
   public:
-    explicit FileSource(const QString& path);
-    // By the path's own bytes, for tools. Opens regular files only: the path is checked with stat
-    // before the open (so a device is never opened) and the descriptor with fstat after it; the
-    // open never blocks. openError() says why nothing was opened.
     explicit FileSource(const std::filesystem::path& path);
+    explicit FileSource(const QString& path);
     ~FileSource() override;
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
 
     bool isOpen() const { return fd_ >= 0; }
-    bool isDirectory() const { return isDirectory_; }
-    // None once open; CannotOpen (missing, no access) or NotRegularFile otherwise.
+    // None once open; CannotOpen (no path, missing, no access) or NotRegularFile otherwise.
     FileError openError() const { return openError_; }
-    // The size fstat gave when a byte-path source opened, else 0.
-    std::uint64_t size() const { return size_; }
+    // The file as the open found it.
+    const FileStamp& openedStamp() const { return opened_; }
+    std::uint64_t size() const { return static_cast<std::uint64_t>(opened_.size); }
     std::optional<std::size_t> read(std::span<std::uint8_t> buffer) override;
+    // The file as it is now; nullopt when fstat fails.
+    std::optional<FileStamp> stamp() const;
+    // Goes back to the first byte of the same open file; false on failure.
+    bool rewind();
 
   private:
+    std::optional<std::size_t> readFile(std::span<std::uint8_t> buffer);
     int fd_ = -1;
-    bool isDirectory_ = false;
-    FileError openError_ = FileError::None;
-    std::uint64_t size_ = 0;
+    FileError openError_ = FileError::CannotOpen;
+    FileStamp opened_;
+    bool blocking_ = false;  // O_NONBLOCK cleared after a read answered EAGAIN
+    static constexpr std::size_t kAheadBytes = 32 * 1024;
+    std::unique_ptr<std::uint8_t[]> ahead_;  // made at the first small ask
+    std::size_t aheadBegin_ = 0;
+    std::size_t aheadEnd_ = 0;
 };
 
 // SaveFileAtomically (files/access/atomic_save.h) on the path's bytes in the local encoding;
 // an empty path fails with CannotCreate.
 FileError SaveFileAtomically(const QString& path, std::span<const std::uint8_t> bytes);
 
-// The file commands' entry points: one call each, the file closed again on return.
-// A load fails with CannotOpen (no path, a missing file, a directory, no access) or the reader's
-// error; it touches nothing the caller holds.
-PatchFileRead LoadPatchFile(const QString& path);
-SetFileRead LoadSetFile(const QString& path, const SetProgress& progress = {});
-// The same by byte path; anything but a regular file fails with NotRegularFile, unopened.
+// The file commands' entry points: one call each, the file closed again on return. A load
+// opens as FileSource does (CannotOpen, NotRegularFile) and fails with the reader's error
+// otherwise; it touches nothing the caller holds. When the file's size or times differ after the
+// walk from before it, another program wrote it meanwhile: the load reads it once more from the
+// first byte (progress starts again), and fails with ChangedWhileRead if it changed again.
 PatchFileRead LoadPatchFile(const std::filesystem::path& path);
 SetFileRead LoadSetFile(const std::filesystem::path& path, const SetProgress& progress = {});
+// The same for the window's paths.
+PatchFileRead LoadPatchFile(const QString& path);
+SetFileRead LoadSetFile(const QString& path, const SetProgress& progress = {});
 // A save refuses data of 80h and above (NotSevenBit) before touching the file, then fails as
 // SaveFileAtomically does. The path overloads take the name as bytes, for names that are not
 // in the local encoding.

@@ -3,7 +3,6 @@
 #include <span>
 
 #include "files/codecs/data_set.h"
-#include "files/codecs/dump_walk.h"
 
 namespace bw {
 
@@ -11,9 +10,9 @@ namespace {
 constexpr std::size_t kFirstMessageBytes = 256;
 }
 
-PatchFileRead ReadPatchFile(ByteSource& source) {
+PatchFileRead ReadPatchFile(ByteSource& source, std::size_t limit) {
     PatchFileRead result;
-    const DumpRead read = ReadDump(source, result.data);
+    const DumpRead read = ReadDump(source, result.data, {}, limit);
     result.error = read.error;
     result.form = read.form;
     return result;

@@ -5,6 +5,7 @@
 
 #include "core/patch.h"
 #include "files/codecs/byte_source.h"
+#include "files/codecs/dump_walk.h"
 #include "files/codecs/file_error.h"
 
 namespace bw {
@@ -17,10 +18,12 @@ struct PatchFileRead {
     PatchData data{};               // meaningful only without error
 };
 
-// Reads one patch from `source`: raw (bytes 1..448) or the System Exclusive walk. Reads nothing
-// after the last data byte but one look-ahead byte. Fails when the source ends first (Truncated),
-// on an F7h at byte 9 (BadFraming) or on a read error.
-PatchFileRead ReadPatchFile(ByteSource& source);
+// Reads one patch from `source`: raw (bytes 1..448) or the System Exclusive walk, which skips
+// real-time bytes (ReadDump). Reads nothing after the last data byte but one look-ahead byte, and
+// no more than `limit` bytes. Fails when the source ends first (Truncated), on an F7h at byte 9
+// (BadFraming), on another status byte among the data (StatusByte), past the limit
+// (OverReadLimit) or on a read error.
+PatchFileRead ReadPatchFile(ByteSource& source, std::size_t limit = kReadLimit);
 
 // Replaces `out` with the 468-byte file of `data` (messages at 00-00-00 and 00-02-00). Refuses
 // data holding a byte of 80h or above with NotSevenBit and leaves `out` empty.

@@ -3,11 +3,10 @@
 #include <span>
 
 #include "files/codecs/data_set.h"
-#include "files/codecs/dump_walk.h"
 
 namespace bw {
 
-SetFileRead ReadSetFile(ByteSource& source, const SetProgress& progress) {
+SetFileRead ReadSetFile(ByteSource& source, const SetProgress& progress, std::size_t limit) {
     SetFileRead result;  // ReadDump writes every byte of the stream, on failure too
     int reported = -1;
     CellsFilled filled;
@@ -24,7 +23,7 @@ SetFileRead ReadSetFile(ByteSource& source, const SetProgress& progress) {
             if (done < reported) progress(reported = done);
         };
     }
-    const DumpRead read = ReadDump(source, result.stream, filled);
+    const DumpRead read = ReadDump(source, result.stream, filled, limit);
     result.error = read.error;
     result.form = read.form;
     return result;

@@ -6,6 +6,7 @@
 
 #include "core/patch.h"
 #include "files/codecs/byte_source.h"
+#include "files/codecs/dump_walk.h"
 #include "files/codecs/file_error.h"
 
 namespace bw {
@@ -27,13 +28,15 @@ struct SetFileRead {
 
 // Reads the set stream of 64 patches from a raw or System Exclusive dump in `source`.
 // Form: raw takes the first 28,672 bytes; System Exclusive walks the messages over the stream as a
-// whole. Nothing after the last data byte is read but one look-ahead byte.
+// whole, skipping real-time bytes (ReadDump). Nothing after the last data byte is read but one
+// look-ahead byte, and no more than `limit` bytes.
 // Progress: `progress(k)` in System Exclusive gives k = patches filled so far, each time it
 // changes (0 first, 64 last; it steps back by one where a message ends on a patch boundary); in
 // raw, k = the patch just read, 0..63.
-// Failure: Truncated when the source ends first, BadFraming on an F7h at byte 9, ReadFailed on a
-// read error.
-SetFileRead ReadSetFile(ByteSource& source, const SetProgress& progress = {});
+// Failure: Truncated when the source ends first, BadFraming on an F7h at byte 9, StatusByte on
+// another status byte among the data, OverReadLimit past the limit, ReadFailed on a read error.
+SetFileRead ReadSetFile(ByteSource& source, const SetProgress& progress = {},
+                        std::size_t limit = kReadLimit);
 
 // Replaces `out` with the 29,792-byte file of `stream`; `progress(k)` after each message, k =
 // patches written completely so far. Refuses a stream holding a byte of 80h or above with

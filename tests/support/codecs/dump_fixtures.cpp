@@ -110,6 +110,34 @@ std::vector<std::uint8_t> WithByte(std::vector<std::uint8_t> bytes, std::size_t 
     return bytes;
 }
 
+std::vector<std::uint8_t> InsertedAt(std::vector<std::uint8_t> bytes, std::size_t offset,
+                                     std::span<const std::uint8_t> inserted) {
+    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(offset), inserted.begin(),
+                 inserted.end());
+    return bytes;
+}
+
+std::vector<std::uint8_t> WithRealTime(const std::vector<std::uint8_t>& bytes, std::size_t every) {
+    static constexpr std::uint8_t kRealTime[] = {0xF8, 0xFE, 0xFF, 0xFA};
+    std::vector<std::uint8_t> out;
+    out.reserve(bytes.size() + bytes.size() / every + 1);
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i > 0 && i % every == 0) out.push_back(kRealTime[n++ % 4]);
+        out.push_back(bytes[i]);
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> DatalessMessages(std::size_t count) {
+    static constexpr std::uint8_t kMessage[] = {0xF0, 0x41, 0x00, 0x14, 0x12,
+                                                0x00, 0x00, 0x00, 0x00, 0xF7};
+    std::vector<std::uint8_t> out;
+    out.reserve(count * sizeof kMessage);
+    for (std::size_t m = 0; m < count; ++m) out.insert(out.end(), kMessage, kMessage + 10);
+    return out;
+}
+
 std::size_t DataOffset(std::size_t s, std::size_t dataPerMessage) {
     return (s / dataPerMessage) * (dataPerMessage + 10) + 8 + s % dataPerMessage;
 }

@@ -45,6 +45,16 @@ std::vector<std::uint8_t> TruncatedTo(std::vector<std::uint8_t> bytes, std::size
 // `bytes` with the byte at 0-based `offset` replaced by `value`.
 std::vector<std::uint8_t> WithByte(std::vector<std::uint8_t> bytes, std::size_t offset,
                                    std::uint8_t value);
+// `bytes` with `inserted` placed before the byte at 0-based `offset` (at the end when it is the
+// size).
+std::vector<std::uint8_t> InsertedAt(std::vector<std::uint8_t> bytes, std::size_t offset,
+                                     std::span<const std::uint8_t> inserted);
+// `bytes` with a real-time byte (F8h, FEh, FFh, FAh in turn) before every `every`-th byte after
+// the first, as a capture from a MIDI port with a running clock holds them.
+std::vector<std::uint8_t> WithRealTime(const std::vector<std::uint8_t>& bytes, std::size_t every);
+// `count` messages without data, F0 41 00 14 12 00 00 00 00 F7 each: a System Exclusive walk
+// over them fills no cell.
+std::vector<std::uint8_t> DatalessMessages(std::size_t count);
 // File offset (0-based) of data byte `s` in a dump of uniform messages of `dataPerMessage` bytes.
 std::size_t DataOffset(std::size_t s, std::size_t dataPerMessage = 256);
 

@@ -26,6 +26,13 @@ std::vector<DumpVariant> SharedDumpVariants(const DumpSubject& subject) {
     std::vector<std::uint8_t> shifted(f0Long.begin() + 8,
                                       f0Long.begin() + 8 + static_cast<std::ptrdiff_t>(size));
 
+    // The header of the second message; both files have one after 256 data bytes.
+    const std::size_t secondHeader = DataOffset(256) - 8;
+    const std::vector<std::uint8_t> clock{0xF8, 0xFE};
+    std::vector<std::uint8_t> rawStatus = sample;
+    rawStatus[1] = 0xF8;
+    rawStatus[2] = 0x90;
+
     return {
         {"own file", subject.own, ok, sysex, sample},
         {"device 10h", dump([](DumpLayout& l) { l.device = 0x10; }), ok, sysex, sample},
@@ -53,6 +60,34 @@ std::vector<DumpVariant> SharedDumpVariants(const DumpSubject& subject) {
          {}},
         {"ends after the last data byte", TruncatedTo(subject.own, subject.own.size() - 2), ok,
          sysex, sample},
+        {"real-time byte before every 5th byte", WithRealTime(subject.own, 5), ok, sysex, sample},
+        {"real-time bytes after the first F0h", InsertedAt(subject.own, 1, clock), ok, sysex,
+         sample},
+        {"real-time bytes in a later header", InsertedAt(subject.own, secondHeader + 4, clock), ok,
+         sysex, sample},
+        {"real-time bytes before a checksum's F7h",
+         InsertedAt(subject.own, secondHeader - 1, clock), ok, sysex, sample},
+        {"raw with status bytes", RawDump(rawStatus), ok, raw, rawStatus},
+        {"status byte among data",
+         WithByte(subject.own, DataOffset(subject.f7hDataByte), 0x90),
+         FileError::StatusByte,
+         sysex,
+         {}},
+        {"F0h among data",
+         WithByte(subject.own, DataOffset(subject.f7hDataByte), 0xF0),
+         FileError::StatusByte,
+         sysex,
+         {}},
+        {"status byte as a checksum",
+         WithByte(subject.own, secondHeader - 2, 0xA0),
+         FileError::StatusByte,
+         sysex,
+         {}},
+        {"status bytes in a later header",
+         WithByte(WithByte(subject.own, secondHeader, 0x80), secondHeader + 3, 0xF5), ok, sysex,
+         sample},
+        {"data-less messages first", InsertedAt(subject.own, 0, DatalessMessages(100)), ok, sysex,
+         sample},
     };
 }
 

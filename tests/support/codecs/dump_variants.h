@@ -34,7 +34,8 @@ struct DumpSubject {
 };
 
 // The variants the single-patch and the set reader treat alike: other framings of the same data,
-// raw data exact and longer, raw data starting with F0h, misplaced end marks and short files.
+// raw data exact and longer, raw data starting with F0h, misplaced end marks, short files, and
+// the bytes of MIDI captures: real-time bytes anywhere, and other status bytes.
 std::vector<DumpVariant> SharedDumpVariants(const DumpSubject& subject);
 
 }  // namespace bw::fixtures
