@@ -86,7 +86,10 @@ std::string DumpToolTest::put(const std::string& name,
     std::FILE* f = std::fopen(p.c_str(), "wb");
     EXPECT_NE(f, nullptr) << p;
     if (!f) return p;
-    EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    // An empty vector may hold no buffer at all, which fwrite must not be given.
+    if (!bytes.empty()) {
+        EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    }
     std::fclose(f);
     return p;
 }
