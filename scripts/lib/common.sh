@@ -21,6 +21,7 @@ TEST_PACKAGES=(
     clang-14 libclang-rt-14-dev
     dpkg-dev file fakeroot desktop-file-utils
     acl attr
+    at-spi2-core python3-pyatspi dbus-daemon openbox
 )
 
 as_root() {

@@ -1,9 +1,11 @@
 #include "app/startup.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QIcon>
 
 #include "app/deferred_icon_engine.h"
+#include "ui/common/screen_units.h"
 #include "ui/main_window/main_window.h"
 
 // The icons are compiled into this library; a static library's resources are registered only when
@@ -25,6 +27,13 @@ std::unique_ptr<MainWindow> startProgram() {
         files.append({QStringLiteral(":/icons/bankwright-%1.png").arg(size), QSize(size, size)});
     }
     QApplication::setWindowIcon(QIcon(new DeferredIconEngine(std::move(files))));
+
+    // A desktop font larger than 9 points scales the whole layout with it. A font given in pixels
+    // has no point size of its own; the one it is shown at stands in.
+    const QFont desktop = QApplication::font();
+    const double points =
+        desktop.pointSizeF() > 0 ? desktop.pointSizeF() : QFontInfo(desktop).pointSizeF();
+    SetTwipsPerPixel(TwipsPerPixelForFont(points));
 
     auto window = std::make_unique<MainWindow>();
     window->show();

@@ -1,10 +1,14 @@
 // The file chooser dialogs driven as a user drives them, in a temporary folder tree that the
 // test makes the program's current directory.
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyleOption>
+#include <QToolTip>
 #include <QtTest>
 #include <functional>
 #include <type_traits>
@@ -108,6 +112,124 @@ class DialogsTest : public GuiTestFixture {
         QCOMPARE(listed, QStringList({"a.syx", "B.SYX", "c.d50", "d.P50"}));
     }
 
+    // A link is offered when it leads to a regular file; one to a FIFO or a device (whose reading
+    // never ends) or to nothing is not, and neither is a FIFO itself. Dir1 offers a link to a
+    // folder as a folder, and none of the others.
+    void fileListOffersOnlyRegularFilesBehindLinks_data() {
+        QTest::addColumn<bool>("load");
+        QTest::newRow("load") << true;
+        QTest::newRow("save") << false;
+    }
+    void fileListOffersOnlyRegularFilesBehindLinks() {
+        QFETCH(bool, load);
+        QVERIFY(::mkfifo(QFile::encodeName(work_ + "/pipe.syx").constData(), 0600) == 0);
+        struct Link {
+            const char* name;
+            QString target;
+        };
+        const Link links[] = {
+            {"to-file.syx", work_ + "/a.syx"}, {"to-fifo.syx", work_ + "/pipe.syx"},
+            {"to-zero.syx", "/dev/zero"},      {"to-null.d50", "/dev/null"},
+            {"dangling.syx", work_ + "/gone"}, {"to-folder.syx", banks_},
+        };
+        for (const Link& link : links)
+            QVERIFY2(QFile::link(link.target, workFile(QLatin1String(link.name))), link.name);
+        QStringList listed;
+        QStringList folders;
+        auto look = [&](FileChooser* d) {
+            listed = FileNamesShown(d);
+            const QTreeWidgetItem* here = DirListOf(d)->currentItem();
+            for (int i = 0; here && i < here->childCount(); ++i) folders << here->child(i)->text(0);
+        };
+        if (load)
+            ShowLoad(look);
+        else
+            ShowSave(look);
+        QCOMPARE(listed, QStringList({"a.syx", "B.SYX", "c.d50", "d.P50", "to-file.syx"}));
+        QVERIFY2(folders.contains("to-folder.syx"), qPrintable(folders.join(", ")));
+        for (const char* notAFolder : {"to-file.syx", "to-fifo.syx", "to-zero.syx", "to-null.d50",
+                                       "dangling.syx", "pipe.syx"})
+            QVERIFY2(!folders.contains(QLatin1String(notAFolder)), notAFolder);
+    }
+
+    // A name cut off at File1's edge shows whole as a tool tip; one that fits shows none.
+    void longFileNameShowsAsToolTip_data() {
+        QTest::addColumn<bool>("load");
+        QTest::newRow("load") << true;
+        QTest::newRow("save") << false;
+    }
+    void longFileNameShowsAsToolTip() {
+        QFETCH(bool, load);
+        const QString longName = "a patch file with a name much wider than the list.syx";
+        QVERIFY(WriteBytes(workFile(longName), QByteArray()));
+        auto hover = [&](FileChooser* d) {
+            FileList* files = FileListOf(d);
+            auto tipOver = [files](const QString& name) {
+                const QList<QListWidgetItem*> found = files->findItems(name, Qt::MatchExactly);
+                QVERIFY(!found.isEmpty());
+                const QPoint at = files->visualItemRect(found.first()).center();
+                QHelpEvent help(QEvent::ToolTip, at, files->viewport()->mapToGlobal(at));
+                QApplication::sendEvent(files->viewport(), &help);
+            };
+            tipOver(longName);
+            QTRY_VERIFY(QToolTip::isVisible());
+            QCOMPARE(QToolTip::text(), longName);
+            tipOver("a.syx");
+            QTRY_VERIFY(!QToolTip::isVisible());
+            d->close();
+        };
+        if (load)
+            ShowLoad(hover);
+        else
+            ShowSave(hover);
+    }
+
+    // The focus mark of File1's current file is a closed rectangle, also around a name wider
+    // than the list: its right side lies at the list's edge, not beyond it.
+    void focusMarkOfAWideNameStaysInFile1() {
+        const QString wide = "0 a patch file with a name much wider than the list.syx";
+        QVERIFY(WriteBytes(workFile(wide), QByteArray()));
+        QVERIFY(!ShowLoad([&](LoadFileDialog* d) {
+            QVERIFY(QTest::qWaitForWindowActive(d));
+            QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
+            FileList* files = FileListOf(d);
+            QCOMPARE(files->currentItem()->text(), wide);
+            const QImage shot = files->viewport()->grab().toImage();
+            const QRect entry = files->visualItemRect(files->currentItem());
+            QVERIFY(entry.right() >= files->viewport()->width());
+            const QColor text = files->palette().color(QPalette::Text);
+            const int edge = shot.width() - 1;
+            int dots = 0;
+            for (int y = entry.top(); y <= entry.bottom(); ++y)
+                dots +=
+                    shot.pixelColor(edge, y * shot.height() / files->viewport()->height()) == text;
+            QVERIFY2(dots >= entry.height() / 2 - 1,
+                     qPrintable(
+                         QStringLiteral("%1 dots along %2 pixels").arg(dots).arg(entry.height())));
+            d->close();
+        }));
+    }
+
+    // The dialog shows where the focus is from the start (Fusion frames the focused control only
+    // after a keyboard focus change), and again when it comes back after a choice.
+    void focusShowsFromTheStart() {
+        auto focusShown = [](FileChooser* d) {
+            QStyleOption option;
+            option.initFrom(d->focusWidget());
+            QVERIFY(option.state & QStyle::State_KeyboardFocusChange);
+        };
+        for (int shown = 0; shown < 2; ++shown) {
+            QVERIFY(ShowLoad([&](LoadFileDialog* d) {
+                focusShown(d);
+                QVERIFY(ClickFile(d, "a.syx"));
+            }));
+            QVERIFY(ShowSave([&](SaveFileDialog* d) {
+                focusShown(d);
+                QVERIFY(PressSave(d));
+            }));
+        }
+    }
+
     void loadClickChoosesFileAndHides() {
         QPointer<LoadFileDialog> seen;
         const bool chosen = ShowLoad([&](LoadFileDialog* d) {
@@ -142,6 +264,116 @@ class DialogsTest : public GuiTestFixture {
             d->close();
         }));
         QCOMPARE(ChosenFile::FileName(), work_ + "/B.SYX");
+    }
+
+    // A list that takes the focus makes its first file current without selecting it; the first
+    // arrow key selects that file instead of moving past it, so the first file can be chosen
+    // from the keyboard.
+    void firstArrowInFile1TakesTheCurrentFile_data() {
+        QTest::addColumn<bool>("load");
+        QTest::addColumn<int>("key");
+        QTest::newRow("load, Down") << true << int(Qt::Key_Down);
+        QTest::newRow("load, Up") << true << int(Qt::Key_Up);
+        QTest::newRow("save, Down") << false << int(Qt::Key_Down);
+    }
+    void firstArrowInFile1TakesTheCurrentFile() {
+        QFETCH(bool, load);
+        QFETCH(int, key);
+        auto enterFile1 = [key](FileChooser* d) {
+            QVERIFY(QTest::qWaitForWindowActive(d));
+            QTest::keyClick(d->focusWidget(), Qt::Key_Tab);  // from Drive1 or Text1
+            QCOMPARE(d->focusWidget(), FileListOf(d));
+            QCOMPARE(FileListOf(d)->currentRow(), 0);
+            QCOMPARE(FileListOf(d)->fileName(), QString());
+            QTest::keyClick(FileListOf(d), Qt::Key(key));
+        };
+        if (load) {
+            QVERIFY(ShowLoad([&](LoadFileDialog* d) { enterFile1(d); }));
+            QCOMPARE(ChosenFile::FileName(), work_ + "/a.syx");
+        } else {
+            QVERIFY(!ShowSave([&](SaveFileDialog* d) {
+                enterFile1(d);
+                QCOMPARE(NameBoxOf(d)->text(), QString("a.syx"));
+                QVERIFY(d->isVisible());
+                d->close();
+            }));
+        }
+    }
+
+    // Return or Enter on File1's current file chooses it as a click does: after a choice the
+    // load dialog comes back with that file selected, and in a fresh list the current file is
+    // the first.
+    void returnOnTheCurrentFile_data() {
+        QTest::addColumn<bool>("load");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("chosenBefore");  // else a fresh list, entered by Tab
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("load, Return on the file chosen before")
+            << true << int(Qt::Key_Return) << true << "c.d50";
+        QTest::newRow("load, Enter on the file chosen before")
+            << true << int(Qt::Key_Enter) << true << "c.d50";
+        QTest::newRow("load, Return in a fresh list")
+            << true << int(Qt::Key_Return) << false << "a.syx";
+        QTest::newRow("save, Return on the file clicked before")
+            << false << int(Qt::Key_Return) << true << "c.d50";
+        QTest::newRow("save, Enter in a fresh list")
+            << false << int(Qt::Key_Enter) << false << "a.syx";
+    }
+    void returnOnTheCurrentFile() {
+        QFETCH(bool, load);
+        QFETCH(int, key);
+        QFETCH(bool, chosenBefore);
+        QFETCH(QString, expected);
+        auto pressOnFile1 = [&](FileChooser* d) {
+            QVERIFY(QTest::qWaitForWindowActive(d));
+            if (chosenBefore) {
+                FileListOf(d)->setFocus(Qt::TabFocusReason);
+            } else {
+                QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
+            }
+            QCOMPARE(d->focusWidget(), FileListOf(d));
+            QTest::keyClick(FileListOf(d), Qt::Key(key));
+        };
+        if (load) {
+            if (chosenBefore)
+                QVERIFY(ShowLoad([](LoadFileDialog* d) { QVERIFY(ClickFile(d, "c.d50")); }));
+            ChosenFile::SetFileName(QString());
+            QVERIFY(ShowLoad([&](LoadFileDialog* d) {
+                if (chosenBefore) QCOMPARE(FileListOf(d)->fileName(), QString("c.d50"));
+                pressOnFile1(d);
+            }));
+            QCOMPARE(ChosenFile::FileName(), work_ + "/" + expected);
+        } else {
+            QVERIFY(!ShowSave([&](SaveFileDialog* d) {
+                if (chosenBefore) {
+                    QVERIFY(ClickFile(d, "c.d50"));
+                    QVERIFY(TypeName(d, "other.syx"));
+                }
+                pressOnFile1(d);
+                QCOMPARE(NameBoxOf(d)->text(), expected);
+                QVERIFY(d->isVisible());
+                d->close();
+            }));
+        }
+    }
+
+    // The focused Save button takes Return and Enter as it takes Space; Return in the name box
+    // still presses nothing (see saveEnterDoesNotPressSave).
+    void returnOnTheFocusedSaveButton_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+    void returnOnTheFocusedSaveButton() {
+        QFETCH(int, key);
+        QVERIFY(ShowSave([&](SaveFileDialog* d) {
+            QVERIFY(TypeName(d, "typed.syx"));
+            for (int tab = 0; tab < 4; ++tab) QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
+            QCOMPARE(d->focusWidget(), SaveButtonOf(d));
+            QTest::keyClick(SaveButtonOf(d), Qt::Key(key));
+        }));
+        QCOMPARE(ChosenFile::FileName(), work_ + "/typed.syx");
     }
 
     void dirListOpensFoldersByDoubleClickAndEnter() {

@@ -166,16 +166,28 @@ class Watchdog {
 
 // Makes `file` from `bytes` as `target` says; false when a step failed.
 bool MakeTarget(const QString& file, const QByteArray& bytes, Target target) {
+    if (target == Target::SparseGigabyte)
+        return WriteBytes(file, bytes) && QFile::resize(file, kGigabyte);
+    // What the dialog does not list starts as a listed file; SwapIn puts it in place later.
+    return WriteBytes(file, bytes);
+}
+
+// The dialog lists only what is a regular file once links are followed. Anything else can still
+// be chosen when it replaces a listed file after the listing: puts `target` in place of `file`
+// for the kinds the dialog does not list. False when that failed.
+bool SwapIn(const QString& file, Target target) {
     switch (target) {
+        case Target::Directory:
+            return QFile::remove(file) && QDir().mkdir(file);
+        case Target::DanglingLink:
+            return QFile::remove(file) && QFile::link(file + ".nowhere/gone.syx", file);
         case Target::FifoLink:
-            return ::mkfifo(Native(file + ".fifo").constData(), 0600) == 0 &&
+            return QFile::remove(file) && ::mkfifo(Native(file + ".fifo").constData(), 0600) == 0 &&
                    QFile::link(file + ".fifo", file);
         case Target::TerminalLink:
-            return QFile::link(QStringLiteral("/dev/ptmx"), file);
-        case Target::SparseGigabyte:
-            return WriteBytes(file, bytes) && QFile::resize(file, kGigabyte);
+            return QFile::remove(file) && QFile::link(QStringLiteral("/dev/ptmx"), file);
         default:
-            return WriteBytes(file, bytes);
+            return true;
     }
 }
 
@@ -389,18 +401,9 @@ class FaultMatrixTest : public GuiTestFixture {
         const QString file = path("case.syx");
         const auto kind = static_cast<Target>(target);
         QVERIFY(MakeTarget(file, bytes, kind));
-        // The dialog lists regular files and links to anything but folders; a folder or a
-        // dangling link can still be chosen when it replaces a listed file after the listing.
         Answer answer = Pick("case.syx");
-        answer.before = [&](QDialog*) {
-            if (kind != Target::Directory && kind != Target::DanglingLink) return;
-            QFile::remove(file);
-            if (kind == Target::Directory) {
-                QDir().mkdir(file);
-            } else {
-                QFile::link(path("nowhere/gone.syx"), file);
-            }
-        };
+        bool swapped = false;
+        answer.before = [&](QDialog*) { swapped = SwapIn(file, kind); };
         const WindowState before = Capture(*form_);
         MessageBox::Recorder boxes;
         const Watchdog guard(20);
@@ -408,6 +411,7 @@ class FaultMatrixTest : public GuiTestFixture {
             TriggerCommand(*form_, set ? "mnuFileLoadSet" : "mnuFileLoadPatch", answer);
         QCOMPARE(shown.problem, QString());
         QCOMPARE(shown.shown, 1);
+        QVERIFY(swapped);
 
         checkMessage(boxes, set ? texts::kLoadSetErrorMessage : texts::kLoadPatchErrorMessage);
         WindowState expected = before;

@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDirIterator>
 #include <QLabel>
 #include <QListWidget>
 #include <QResizeEvent>
+#include <QStyleHints>
 #include <QtTest>
 #include <algorithm>
 #include <array>
@@ -520,6 +522,69 @@ class FileCommandsTest : public GuiTestFixture {
         QCOMPARE(Difference(expected, Capture(*form_)), QString());
         QVERIFY(fills_.empty());
         verifyAtRest();
+    }
+
+    // A keyboard user loads the first file: Tab into File1, whose first file Qt makes current
+    // without selecting it, then Down. That file is the one loaded, not the second.
+    void firstArrowInTheLoadDialogLoadsTheFirstFile() {
+        const PatchData first = fx::SamplePatch(1);
+        const PatchData second = fx::SamplePatch(2);
+        QVERIFY(WriteBytes(path("a-first.syx"), PatchDump(first)));
+        QVERIFY(WriteBytes(path("b-second.syx"), PatchDump(second)));
+        ClickEntry(*form_, 3, 2);
+        const Seen seen = run("mnuFileLoadPatch", AnswerBy([](QDialog* d) {
+                                  QVERIFY(QTest::qWaitForWindowActive(d));
+                                  QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
+                                  QTest::keyClick(d->focusWidget(), Qt::Key_Down);
+                              }));
+        QVERIFY(seen.shown && boxes_.empty());
+        QCOMPARE(ChosenFile::FileName(), path("a-first.syx"));
+        QVERIFY(std::equal(first.begin(), first.end(), form_->library().patch(26).Data.begin()));
+        QCOMPARE(form_->library().curPatch(), 26);
+    }
+
+    // A double click on a file, as other file dialogs want it, chooses it with the first click;
+    // the rest of it lands on the bank list under the dialog once the dialog is gone and the
+    // load has run. Within the desktop's double-click interval of the choice, by the events'
+    // own times, it is no click there: the patch goes where the user chose, and the next command
+    // does too.
+    void doubleClickOnAFileLeavesTheWindowAlone_data() {
+        QTest::addColumn<int>("after");  // milliseconds from the choice to the next press
+        QTest::addColumn<bool>("clicks");
+        const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        QTest::newRow("second click of the double click") << 90 << false;
+        QTest::newRow("at the choice's own time") << 0 << false;
+        QTest::newRow("at the end of the interval") << interval - 1 << false;
+        QTest::newRow("a click of its own later") << interval * 2 << true;
+    }
+    void doubleClickOnAFileLeavesTheWindowAlone() {
+        QFETCH(int, after);
+        QFETCH(bool, clicks);
+        const PatchData data = fx::SamplePatch(4);
+        QVERIFY(WriteBytes(path("one.syx"), PatchDump(data)));
+        ClickEntry(*form_, 2, 3);
+        QCOMPARE(form_->library().curPatch(), 19);
+
+        // Far from the clock QTest stamps its own events with.
+        const unsigned long choice = 1ul << 30;
+        const Seen seen =
+            run("mnuFileLoadPatch",
+                AnswerBy([choice](QDialog* d) { QVERIFY(ClickFileAt(d, "one.syx", choice)); }));
+        QVERIFY(seen.shown && boxes_.empty());
+        QCOMPARE(ChosenFile::ChoiceTime(), choice);
+        QVERIFY(std::equal(data.begin(), data.end(), form_->library().patch(19).Data.begin()));
+        const WindowState loaded = Capture(*form_);
+
+        SecondClickOnEntry(*form_, 5, 6, choice + static_cast<unsigned long>(after));
+        if (clicks) {
+            QCOMPARE(form_->library().curPatch(), 46);
+            QCOMPARE(form_->selectedEntry(5), 6);
+        } else {
+            QCOMPARE(Difference(loaded, Capture(*form_)), QString());
+            // The press and its release are gone: the next click is a click.
+            ClickEntry(*form_, 6, 1);
+            QCOMPARE(form_->library().curPatch(), 49);
+        }
     }
 
     void rawPatchLoad_data() {

@@ -176,7 +176,9 @@ class MainWindowTest : public QObject {
             QCOMPARE(caption->focusPolicy(), Qt::NoFocus);
         }
         auto* status = form->findChild<QLabel*>(QStringLiteral("Label2"));
-        QCOMPARE(status->accessibleName(), QStringLiteral("Status"));
+        // No fixed name: assistive technology reads the text itself (see accessibility_test).
+        QCOMPARE(status->accessibleName(), QString());
+        QCOMPARE(status->accessibleDescription(), QStringLiteral("Status line"));
         QVERIFY(status->font().bold());
         QCOMPARE(status->font().pointSizeF(), 9.75);
         QCOMPARE(status->focusPolicy(), Qt::NoFocus);
@@ -297,6 +299,74 @@ class MainWindowTest : public QObject {
         QCOMPARE(form->library().curPatch(), 33);
     }
 
+    // A list that takes the focus makes an entry current without selecting it (the first, or the
+    // one a Ctrl+click unselected); the first arrow key selects that entry, as a click on it does,
+    // instead of moving past it.
+    void firstArrowSelectsTheCurrentEntry_data() {
+        QTest::addColumn<bool>("byTab");  // else a Ctrl+click cleared the selection
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("slot");
+        QTest::newRow("entered by Tab, Down") << true << int(Qt::Key_Down) << 0;
+        QTest::newRow("entered by Tab, Up") << true << int(Qt::Key_Up) << 0;
+        QTest::newRow("after Ctrl+click, Down") << false << int(Qt::Key_Down) << 5;
+        QTest::newRow("after Ctrl+click, Up") << false << int(Qt::Key_Up) << 5;
+    }
+    void firstArrowSelectsTheCurrentEntry() {
+        QFETCH(bool, byTab);
+        QFETCH(int, key);
+        QFETCH(int, slot);
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QTRY_COMPARE(QApplication::focusWidget(), list(0));
+        if (byTab) {
+            QTest::keyClick(list(0), Qt::Key_Tab);
+        } else {
+            clickEntry(1, slot);
+            clickEntry(1, slot, Qt::ControlModifier);
+        }
+        QCOMPARE(QApplication::focusWidget(), list(1));
+        QCOMPARE(list(1)->currentRow(), slot);
+        QCOMPARE(selections(*form), onlySelected(0, -1));
+        form->setEntry(1, slot, "Changed");  // the step runs: the status line shows it
+
+        QTest::keyClick(list(1), Qt::Key(key));
+        QCOMPARE(selections(*form), onlySelected(1, slot));
+        QCOMPARE(form->library().curPatch(), 8 + slot);
+        QCOMPARE(form->statusText(), QStringLiteral("Changed"));
+        // From there the arrows move as before.
+        QTest::keyClick(list(1), Qt::Key_Down);
+        QCOMPARE(form->library().curPatch(), 9 + slot);
+    }
+
+    // The current entry of the focused list has the dotted focus mark in the list's text colour;
+    // a list without the focus has none, whatever it holds selected.
+    void focusedListMarksItsCurrentEntry() {
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        clickEntry(2, 3);
+        clickEntry(0, 4);
+        QTRY_COMPARE(QApplication::focusWidget(), list(0));
+        const QColor text = list(0)->palette().color(QPalette::Text);
+        // Pixels of the text colour along the top edge of an entry.
+        auto marked = [text](QListWidget* l, int slot) {
+            const QImage shot = l->viewport()->grab().toImage();
+            const QRect entry = l->visualItemRect(l->item(slot));
+            int count = 0;
+            for (int x = entry.left(); x <= entry.right(); ++x)
+                count +=
+                    shot.pixelColor(x * shot.width() / l->viewport()->width(), entry.top()) == text;
+            return std::pair{count, entry.width()};
+        };
+        const auto [dots, width] = marked(list(0), 4);
+        QVERIFY2(dots >= width / 2 - 1 && dots <= width / 2 + 1,
+                 qPrintable(QStringLiteral("%1 dots along %2 pixels").arg(dots).arg(width)));
+        QCOMPARE(marked(list(0), 3).first, 0);
+        QCOMPARE(marked(list(2), 3).first, 0);
+        QTest::keyClick(list(0), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), list(1));
+        QTRY_COMPARE(marked(list(0), 4).first, 0);
+    }
+
     void zeroCharacterEndsEntryText_data() {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("shown");
@@ -375,12 +445,15 @@ class MainWindowTest : public QObject {
 
     void resizeMovesNothing_data() {
         QTest::addColumn<QSize>("size");  // empty: maximized
-        QTest::newRow("smaller") << QSize(300, 200);
-        QTest::newRow("larger") << QSize(1000, 700);
-        QTest::newRow("maximized") << QSize();
+        QTest::addColumn<bool>("heldAtClientArea");
+        QTest::newRow("smaller") << QSize(300, 200) << true;
+        QTest::newRow("narrower") << QSize(400, 500) << true;
+        QTest::newRow("larger") << QSize(1000, 700) << false;
+        QTest::newRow("maximized") << QSize() << false;
     }
     void resizeMovesNothing() {
         QFETCH(QSize, size);
+        QFETCH(bool, heldAtClientArea);
         form->showProgress();
         QList<QWidget*> controls;
         for (QWidget* w : form->centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -391,7 +464,15 @@ class MainWindowTest : public QObject {
         const QPoint clientBefore = form->centralWidget()->pos();
 
         const QSize windowBefore = form->size();
-        if (size.isValid()) {
+        const QSize client(552, 351);  // 8280 x 5265 twips
+        if (heldAtClientArea) {
+            // No smaller than the client area under the menu bar: every control stays whole.
+            QCOMPARE(form->minimumSize(),
+                     QSize(client.width(), form->menuBar()->height() + client.height()));
+            form->resize(size);
+            QTRY_COMPARE(form->size(), size.expandedTo(form->minimumSize()));
+            QCOMPARE(form->centralWidget()->size().boundedTo(client), client);
+        } else if (size.isValid()) {
             form->resize(size);
             QTRY_COMPARE(form->size(), size);
         } else {
@@ -608,6 +689,56 @@ class MainWindowTest : public QObject {
                 checkPlain(items[i]);
             }
         }
+    }
+
+    // Alt alone puts the menu bar into keyboard mode: the first title is highlighted as the style
+    // draws the title of an open menu, and no menu opens yet. From there the keyboard reaches every
+    // command; Esc gives the focus back.
+    void altAloneEntersTheMenuBar() {
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QTRY_COMPARE(QApplication::focusWidget(), list(0));
+        QMenuBar* bar = form->menuBar();
+        auto* file = form->findChild<QMenu*>(QStringLiteral("mnuFile"));
+        const QRect title = bar->actionGeometry(file->menuAction());
+        const QColor highlight = bar->palette().color(QPalette::Active, QPalette::Highlight);
+        // The share of the title's pixels in the highlight colour.
+        auto highlighted = [&] {
+            const QImage shot = bar->grab(title).toImage();
+            int count = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x) count += shot.pixelColor(x, y) == highlight;
+            return double(count) / (shot.width() * shot.height());
+        };
+        QCOMPARE(highlighted(), 0.0);
+
+        QTest::keyClick(list(0), Qt::Key_Alt);
+        QTRY_VERIFY(bar->hasFocus());
+        QCOMPARE(bar->activeAction(), file->menuAction());
+        QVERIFY(!file->isVisible());
+        QVERIFY2(highlighted() > 0.5, "the File title is not highlighted");
+
+        // Return opens the menu; Down and Return run its second item, Save Patch.
+        Seen seen;
+        AnswerNextDialog(CloseFromFrame(), seen, form.get());
+        QTest::keyClick(bar, Qt::Key_Return);
+        QTRY_VERIFY(file->isVisible());
+        QTest::keyClick(file, Qt::Key_Down);
+        QTest::keyClick(file, Qt::Key_Return);
+        QTRY_COMPARE(seen.shown, 1);
+        StopAnswering();
+        QCOMPARE(seen.caption, texts::kSavePatchItem);
+
+        // Esc leaves keyboard mode with the focus back where it was. (The offscreen platform
+        // gives the window back its activation only when asked.)
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QTRY_COMPARE(QApplication::focusWidget(), list(0));
+        QTest::keyClick(list(0), Qt::Key_Alt);
+        QTRY_VERIFY(bar->hasFocus());
+        QTest::keyClick(bar, Qt::Key_Escape);
+        QTRY_COMPARE(QApplication::focusWidget(), list(0));
+        QTRY_COMPARE(highlighted(), 0.0);
     }
 
     void optionsMenuDoesNothing() {

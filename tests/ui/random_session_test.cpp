@@ -259,6 +259,16 @@ class RandomSessionTest : public GuiTestFixture {
         // list first takes the focus; it is not always the selected one.
         const int cur = BankListOf(*form_, b)->currentRow();
         int next = 0;  // with no current entry, every move goes to the first
+        const bool arrow = keys[k] == Qt::Key_Down || keys[k] == Qt::Key_Up;
+        if (arrow && selected_[b] < 0) {
+            // With nothing selected an arrow selects the current entry instead of moving past it.
+            next = std::max(cur, 0);
+            ++tally_["first arrow that selects the current entry"];
+            selected_[b] = next;
+            select(b);
+            QTest::keyClick(BankListOf(*form_, b), keys[k]);
+            return QStringLiteral("key %1 in List1(%2)").arg(names[k]).arg(b);
+        }
         if (cur >= 0) {
             switch (keys[k]) {
                 case Qt::Key_Down:

@@ -41,6 +41,24 @@ TEST_F(ScreenUnits, FactorSetAtStartUpScalesEveryLength) {
     EXPECT_EQ(TwipsPerPixel(), 7.5);
 }
 
+// The layout grows with a desktop font above 9 points, in proportion, and never shrinks.
+TEST_F(ScreenUnits, FactorForTheDesktopFont) {
+    struct Case {
+        double points;
+        double twips;
+    };
+    const Case cases[] = {{9, 15}, {10, 13.5}, {11, 135.0 / 11},   {12, 11.25}, {18, 7.5},
+                          {8, 15}, {6.5, 15},  {9.5, 135.0 / 9.5}, {0, 15},     {-1, 15}};
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(TwipsPerPixelForFont(c.points), c.twips) << c.points;
+    // At 11 points the 285-twip name box is 23 pixels, not 19.
+    SetTwipsPerPixel(TwipsPerPixelForFont(11));
+    EXPECT_EQ(PixelsFromTwips(285), 23);
+    EXPECT_DOUBLE_EQ(LayoutPoints(9), 11);
+    SetTwipsPerPixel(15);
+    EXPECT_DOUBLE_EQ(LayoutPoints(9.75), 9.75);
+}
+
 TEST_F(ScreenUnits, ProgressFillWidths) {
     // One unit is about 93 twips, six pixels; all 64 patches about 4149 twips, past the
     // 3975-twip (265-pixel) frame.

@@ -56,6 +56,12 @@ TEST(UserTexts, AreWordForWord) {
         {"file pattern", kFilePattern, "*.syx;*.d50;*.p50"},
         {"first save name", kInitialSaveName, "*.syx"},
         {"Save button", kSaveButton, "Save"},
+        {"about version", kAboutVersion, "Version %1"},
+        {"status line description", kStatusLineDescription, "Status line"},
+        {"drive list name", kDriveListName, "Drive"},
+        {"folder list name", kFolderListName, "Folders"},
+        {"file list name", kFileListName, "Files"},
+        {"name box name", kFileNameBoxName, "File name"},
     };
     for (const Wording& row : table) {
         EXPECT_EQ(row.text.toStdString(), row.expected) << row.what;

@@ -19,6 +19,16 @@ void SetTwipsPerPixel(double twips) {
     if (twips > 0) twipsPerPixel = twips;
 }
 
+double TwipsPerPixelForFont(double points) {
+    constexpr double kDefaultTwips = 15.0;
+    constexpr double kDefaultPoints = 9.0;
+    return points > kDefaultPoints ? kDefaultTwips * kDefaultPoints / points : kDefaultTwips;
+}
+
+double LayoutPoints(double points) {
+    return points * 15.0 / twipsPerPixel;
+}
+
 int PixelsFromTwips(double twips) {
     return static_cast<int>(std::lround(twips / twipsPerPixel));
 }

@@ -13,6 +13,14 @@ double TwipsPerPixel();
 // Sets the factor for every control placed afterwards. A factor that is not positive is ignored.
 void SetTwipsPerPixel(double twips);
 
+// The factor for a desktop font of `points`: 15 up to 9 points, and for a larger font 15 * 9 /
+// `points`, so that the whole layout grows with the font, as the classic desktop's large-font
+// setting scaled every form. A size that is not positive leaves 15.
+double TwipsPerPixelForFont(double points);
+
+// A font size the layout itself gives, in points at 15 twips a pixel, grown with the layout.
+double LayoutPoints(double points);
+
 // Pixels for a length in twips, rounded to nearest.
 int PixelsFromTwips(double twips);
 

@@ -64,4 +64,15 @@ inline const QString kFilePattern = QStringLiteral("*.syx;*.d50;*.p50");
 inline const QString kInitialSaveName = QStringLiteral("*.syx");
 inline const QString kSaveButton = QStringLiteral("Save");
 
+// About's line under its text; %1 is the program's version.
+inline const QString kAboutVersion = QStringLiteral("Version %1");
+
+// What assistive technology reads for controls whose own text does not say what they are: the
+// status line's description (its name is its text) and the file dialogs' lists and name box.
+inline const QString kStatusLineDescription = QStringLiteral("Status line");
+inline const QString kDriveListName = QStringLiteral("Drive");
+inline const QString kFolderListName = QStringLiteral("Folders");
+inline const QString kFileListName = QStringLiteral("Files");
+inline const QString kFileNameBoxName = QStringLiteral("File name");
+
 }  // namespace bw::texts

@@ -11,6 +11,7 @@ namespace bw::ChosenFile {
 namespace {
 
 QString fileName;
+unsigned long choiceTime = 0;
 QPointer<LoadFileDialog> loadDialog;
 QPointer<SaveFileDialog> saveDialog;
 
@@ -26,6 +27,7 @@ bool ShowModal(QPointer<Dialog>& slot, QWidget* owner, const QString& caption) {
         QTimer::singleShot(0, dialog, [dialog, hook = DialogTestHook] { hook(dialog); });
     }
     const bool chosen = dialog->exec() == QDialog::Accepted && !dialog->closedFromFrame();
+    if (chosen) choiceTime = dialog->inputTime();
     if (!chosen && slot) delete slot.data();
     return chosen;
 }
@@ -38,6 +40,10 @@ QString FileName() {
 
 void SetFileName(const QString& path) {
     fileName = path;
+}
+
+unsigned long ChoiceTime() {
+    return choiceTime;
 }
 
 bool ShowLoadDialog(QWidget* owner, const QString& caption) {

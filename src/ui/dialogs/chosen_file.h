@@ -21,6 +21,11 @@ QString FileName();
 // Only the dialogs set it on a choice (and tests, to start from a known name).
 void SetFileName(const QString& path);
 
+// The timestamp (QInputEvent::timestamp()) of the input event that made the last choice in
+// either dialog; 0 before the first choice and when that event carried no time. The main window
+// does not take the second click of a double click that made a choice for a click of its own.
+unsigned long ChoiceTime();
+
 // Sets the caption of the load (save) dialog, creating it first when it does not exist, and
 // shows it modally over `owner` (may be null). Returns true when the user chose a file, which
 // FileName() then gives. Returns false when the dialog was closed from its frame, close button

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QStyle>
 
+#include "ui/common/focus_mark_delegate.h"
 #include "ui/dialogs/file_system.h"
 
 namespace bw {
@@ -17,6 +18,7 @@ DirList::DirList(const QString& path, QWidget* parent) : QTreeWidget(parent) {
     setIndentation(8);
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setItemDelegate(new FocusMarkDelegate(this));
     path_ = ReadableDirectory(path);
     if (path_.isEmpty()) path_ = QDir::rootPath();
     connect(this, &QTreeWidget::itemDoubleClicked, this,
@@ -55,9 +57,13 @@ void DirList::refresh() {
     }
     const QFileInfoList subdirs =
         QDir(path_).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo& sub : subdirs)
+    for (const QFileInfo& sub : subdirs) {
+        // QDir::Dirs lets through links to devices and FIFOs too; only what is a folder once
+        // links are followed can be opened.
+        if (!sub.isDir()) continue;
         add(new QTreeWidgetItem(current, {sub.fileName()}), closed,
             JoinPath(path_, sub.fileName()));
+    }
     expandAll();
     setCurrentItem(current);
     scrollToItem(current);

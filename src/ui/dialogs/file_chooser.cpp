@@ -1,7 +1,10 @@
 #include "ui/dialogs/file_chooser.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QInputEvent>
 
+#include "ui/common/user_texts.h"
 #include "ui/dialogs/dir_list.h"
 #include "ui/dialogs/drive_list.h"
 #include "ui/dialogs/file_list.h"
@@ -19,6 +22,10 @@ FileChooser::FileChooser(QWidget* owner)
     driveList_ = new DriveList(this);
     driveList_->setObjectName(QStringLiteral("Drive1"));
     driveList_->setDriveOf(dirList_->path());
+    // Named for what they are: the lists' own texts are paths and file names.
+    driveList_->setAccessibleName(texts::kDriveListName);
+    dirList_->setAccessibleName(texts::kFolderListName);
+    fileList_->setAccessibleName(texts::kFileListName);
     connect(driveList_, &DriveList::driveChanged, this, &FileChooser::onDriveChanged);
     connect(dirList_, &DirList::pathChanged, this, &FileChooser::onDirectoryChanged);
 }
@@ -43,7 +50,35 @@ void FileChooser::showEvent(QShowEvent* event) {
         setAttribute(Qt::WA_Moved);
     }
     closedFromFrame_ = false;
+    inputTime_ = 0;
+    // Input goes to the dialog's controls, not to the dialog: it is watched while the dialog
+    // shows.
+    qApp->installEventFilter(this);
+    // Where the focus is shows from the start, not only after the first Tab.
+    setAttribute(Qt::WA_KeyboardFocusChange);
     QDialog::showEvent(event);
+}
+
+void FileChooser::hideEvent(QHideEvent* event) {
+    qApp->removeEventFilter(this);
+    QDialog::hideEvent(event);
+}
+
+bool FileChooser::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            if (const auto* widget = qobject_cast<QWidget*>(watched);
+                widget && widget->window() == this)
+                inputTime_ = static_cast<QInputEvent*>(event)->timestamp();
+            break;
+        default:
+            break;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void FileChooser::onDriveChanged() {

@@ -18,6 +18,11 @@ class FileChooser : public QDialog {
 
     // True once the user has closed the dialog instead of making a choice.
     bool closedFromFrame() const { return closedFromFrame_; }
+    // The timestamp of the input event to the dialog handled last since it was shown (the one
+    // that made the choice, once it is hidden); 0 when none had one.
+    unsigned long inputTime() const { return inputTime_; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   public slots:
     void reject() override;
@@ -30,6 +35,7 @@ class FileChooser : public QDialog {
     QString pathInChosenDirectory(const QString& name) const;
 
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
   private:
     void onDriveChanged();
@@ -40,6 +46,7 @@ class FileChooser : public QDialog {
     FileList* fileList_;
     bool closedFromFrame_ = false;
     bool shownBefore_ = false;
+    unsigned long inputTime_ = 0;
 };
 
 }  // namespace bw

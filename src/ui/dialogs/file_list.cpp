@@ -1,8 +1,13 @@
 #include "ui/dialogs/file_list.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QToolTip>
+#include <algorithm>
 
+#include "ui/common/focus_mark_delegate.h"
 #include "ui/dialogs/file_system.h"
 
 namespace bw {
@@ -10,6 +15,7 @@ namespace bw {
 FileList::FileList(const QString& path, QWidget* parent)
     : QListWidget(parent), path_(path), filters_{QStringLiteral("*")} {
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setItemDelegate(new FocusMarkDelegate(this));
     connect(this, &QListWidget::itemClicked, this, [this] {
         if (!fileName().isEmpty()) emit fileClicked();
     });
@@ -34,12 +40,35 @@ void FileList::refresh() {
     if (ReadableDirectory(path_).isEmpty()) return;
     QDir dir(path_);
     dir.setNameFilters(filters_);
-    // Without QDir::Hidden and QDir::System, dot files, sockets and devices stay out; name
-    // filters match in any letter case unless QDir::CaseSensitive is given.
-    addItems(dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase));
+    // Without QDir::Hidden and QDir::System, dot files, sockets, devices and dangling links stay
+    // out; name filters match in any letter case unless QDir::CaseSensitive is given.
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    QStringList names;
+    for (const QFileInfo& entry : entries) {
+        // QDir lets through links to FIFOs and devices, whose reading may never end; only what
+        // is a regular file once links are followed is offered.
+        if (entry.isFile()) names.append(entry.fileName());
+    }
+    addItems(names);
     if (kept.isEmpty()) return;
     const QList<QListWidgetItem*> found = findItems(kept, Qt::MatchExactly);
     if (!found.isEmpty()) setCurrentItem(found.first());
+}
+
+bool FileList::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QListWidget::viewportEvent(event);
+    // A name wider than the list shows whole as a tool tip; one that fits shows none.
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QListWidgetItem* entry = itemAt(help->pos());
+    const QRect place = entry ? visualItemRect(entry) : QRect();
+    if (entry && (place.left() < 0 || place.right() >= viewport()->width())) {
+        QToolTip::showText(help->globalPos(), entry->text(), viewport(), place);
+    } else {
+        QToolTip::hideText();
+        event->ignore();
+    }
+    return true;
 }
 
 QString FileList::fileName() const {
@@ -48,6 +77,19 @@ QString FileList::fileName() const {
 }
 
 void FileList::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    // Return on the current file chooses it again, as a click on it does.
+    const bool enter = (key == Qt::Key_Return || key == Qt::Key_Enter) && currentItem();
+    // Qt makes a file current without selecting it when the list takes the focus, so the first
+    // arrow key would move past it: with nothing selected it selects the current file.
+    const bool firstArrow =
+        (key == Qt::Key_Up || key == Qt::Key_Down) && fileName().isEmpty() && count() > 0;
+    if (enter || firstArrow) {
+        setCurrentRow(std::max(currentRow(), 0), QItemSelectionModel::ClearAndSelect);
+        event->accept();
+        emit fileClicked();
+        return;
+    }
     const QString before = fileName();
     QListWidget::keyPressEvent(event);
     const QString after = fileName();

@@ -5,8 +5,9 @@
 
 namespace bw {
 
-// File list: the files of one directory whose names match the pattern, letters in any case;
-// no folders and no hidden files.
+// File list: the regular files of one directory (links followed) whose names match the pattern,
+// letters in any case; no folders and no hidden files. Return or Enter chooses the current file
+// again, and a name cut off at the list's edge shows whole as a tool tip.
 class FileList : public QListWidget {
     Q_OBJECT
   public:
@@ -23,11 +24,13 @@ class FileList : public QListWidget {
     QString fileName() const;
 
   signals:
-    // The user selected a file, by a click or by moving the selection with the keyboard.
+    // The user selected a file, by a click, by moving the selection with the keyboard or by
+    // Return on the current file.
     void fileClicked();
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
   private:
     QString path_;

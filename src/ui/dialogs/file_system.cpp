@@ -19,7 +19,7 @@ bool Holds(const QString& root, const QString& path) {
 QList<Volume> MountedVolumes() {
     QList<Volume> volumes;
     for (const QStorageInfo& info : QStorageInfo::mountedVolumes()) {
-        if (!info.isValid()) continue;
+        if (!info.isValid() || !IsBrowsableFileSystem(info.fileSystemType())) continue;
         const QString root = QDir::cleanPath(info.rootPath());
         // Single files bind-mounted into a container are no drives.
         const QFileInfo file(root);
@@ -30,6 +30,16 @@ QList<Volume> MountedVolumes() {
 }
 
 }  // namespace
+
+bool IsBrowsableFileSystem(QByteArrayView type) {
+    static constexpr const char* kLeftOut[] = {
+        "squashfs",   "proc",    "sysfs",       "devtmpfs", "devpts",   "cgroup", "cgroup2",
+        "securityfs", "debugfs", "tracefs",     "bpf",      "pstore",   "mqueue", "hugetlbfs",
+        "configfs",   "fusectl", "binfmt_misc", "autofs",   "efivarfs", "nsfs",   "rpc_pipefs",
+    };
+    return std::none_of(std::begin(kLeftOut), std::end(kLeftOut),
+                        [type](const char* name) { return type == QByteArrayView(name); });
+}
 
 QList<Volume> ListVolumes() {
     QList<Volume> volumes = VolumeSource ? VolumeSource() : MountedVolumes();

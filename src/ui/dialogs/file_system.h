@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -18,6 +19,11 @@ struct Volume {
 // Where the drive list gets its volumes. Empty means the mounted volumes from QStorageInfo
 // (or the root alone when none are found). Tests put in volumes that cannot be read.
 inline std::function<QList<Volume>()> VolumeSource;
+
+// Whether the drive list offers a mount of this file system type, as QStorageInfo names it: not
+// squashfs (installed snaps) nor a kernel virtual file system such as proc or sysfs, which a user
+// does not browse for files; tmpfs, overlay and every disk or network file system are offered.
+bool IsBrowsableFileSystem(QByteArrayView type);
 
 // The volumes VolumeSource gives, sorted by path, never empty.
 QList<Volume> ListVolumes();

@@ -4,10 +4,10 @@
 
 namespace bw {
 
-// The dialog that picks a file to read (objectName frmLoadFile). Selecting a file in File1 sets
-// the chosen file name and hides the dialog (accept); closing it from its frame rejects and leaves
-// the name alone. Commands reach it through ChosenFile::ShowLoadDialog (ui/dialogs/chosen_file.h),
-// which keeps the one instance.
+// The dialog that picks a file to read (objectName frmLoadFile). Selecting a file in File1, or
+// Return on its current file, sets the chosen file name and hides the dialog (accept); closing it
+// from its frame rejects and leaves the name alone. Commands reach it through
+// ChosenFile::ShowLoadDialog (ui/dialogs/chosen_file.h), which keeps the one instance.
 class LoadFileDialog : public FileChooser {
     Q_OBJECT
   public:

@@ -1,5 +1,6 @@
 #include "ui/dialogs/save_file_dialog.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -12,6 +13,27 @@
 
 namespace bw {
 
+namespace {
+
+// Return or Enter on the focused button presses it, as Space does. It is still no default
+// button: Return typed elsewhere in the dialog presses nothing.
+class SaveButton : public QPushButton {
+  public:
+    using QPushButton::QPushButton;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            event->accept();
+            click();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+};
+
+}  // namespace
+
 SaveFileDialog::SaveFileDialog(QWidget* owner) : FileChooser(owner) {
     setObjectName(QStringLiteral("frmSaveFile"));
     // Sizable, but nothing inside moves or grows with it; the desktop places it.
@@ -19,7 +41,8 @@ SaveFileDialog::SaveFileDialog(QWidget* owner) : FileChooser(owner) {
 
     nameBox_ = new QLineEdit(this);
     nameBox_->setObjectName(QStringLiteral("Text1"));
-    saveButton_ = new QPushButton(texts::kSaveButton, this);
+    nameBox_->setAccessibleName(texts::kFileNameBoxName);
+    saveButton_ = new SaveButton(texts::kSaveButton, this);
     saveButton_->setObjectName(QStringLiteral("Command1"));
     // Enter in the name box must not save: a dialog would otherwise make it the default.
     saveButton_->setAutoDefault(false);

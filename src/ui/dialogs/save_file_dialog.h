@@ -7,9 +7,10 @@ class QPushButton;
 
 namespace bw {
 
-// The dialog that names a file to write (objectName frmSaveFile). Selecting a file copies its
-// name into the name box Text1; the button Command1 ("Save") sets the chosen file name to the
-// folder and the name box's text, unchecked, and hides the dialog (accept). Closing it from its
+// The dialog that names a file to write (objectName frmSaveFile). Selecting a file, or Return on
+// File1's current file, copies its name into the name box Text1; the button Command1 ("Save"),
+// clicked or given Return while it has the focus, sets the chosen file name to the folder and the
+// name box's text, unchecked, and hides the dialog (accept). Closing it from its
 // frame rejects and leaves the name alone. Commands reach it through ChosenFile::ShowSaveDialog
 // (ui/dialogs/chosen_file.h), which keeps the one instance.
 class SaveFileDialog : public FileChooser {

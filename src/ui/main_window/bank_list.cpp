@@ -2,8 +2,9 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QStyledItemDelegate>
 #include <algorithm>
+
+#include "ui/common/focus_mark_delegate.h"
 
 namespace bw {
 
@@ -11,10 +12,11 @@ namespace {
 
 // Rows of 15 pixels, the line height the list is sized for, so that eight entries fill it without a
 // scroll bar; only a font taller than that makes them taller. The width is counted in characters
-// of the fixed-pitch font: laying the text out just to measure it would slow down the start.
-class RowDelegate : public QStyledItemDelegate {
+// of the fixed-pitch font: laying the text out just to measure it would slow down the start. The
+// current entry of the focused list has the focus mark.
+class RowDelegate : public FocusMarkDelegate {
   public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using FocusMarkDelegate::FocusMarkDelegate;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const QFontMetrics& metrics = option.fontMetrics;
         const auto chars = static_cast<int>(index.data(Qt::DisplayRole).toString().size());
@@ -50,6 +52,15 @@ void BankList::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void BankList::keyPressEvent(QKeyEvent* event) {
+    // Qt makes an entry current without selecting it when the list takes the focus, so the
+    // first arrow key would move past it: with nothing selected it selects the current entry.
+    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && selectedItems().isEmpty() &&
+        count() > 0) {
+        setCurrentRow(std::max(currentRow(), 0), QItemSelectionModel::ClearAndSelect);
+        event->accept();
+        emit userClick();
+        return;
+    }
     const QList<QListWidgetItem*> before = selectedItems();
     QListWidget::keyPressEvent(event);
     if (selectedItems() != before) emit userClick();

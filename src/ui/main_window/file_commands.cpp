@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "files/access/file_access.h"
-#include "ui/common/screen_units.h"
 #include "ui/common/user_texts.h"
 #include "ui/dialogs/chosen_file.h"
 #include "ui/main_window/main_window.h"
@@ -69,7 +68,8 @@ void MainWindow::loadPatchSet() {
     showProgress();
     setStatusText(texts::kLoadingSetStatus);
     setBusy(true);
-    const auto progress = [this](int k) { setProgressWidth(ProgressUnits(k)); };
+    paintProgressNow();
+    const auto progress = [this](int k) { setProgress(k); };
     const SetFileRead read = LoadSetFile(path, progress);
     if (read.error != FileError::None) {
         showMessage(texts::kLoadSetErrorMessage);
@@ -92,7 +92,8 @@ void MainWindow::savePatchSet() {
     setStatusText(texts::kSavingSetStatus);
     showProgress();
     setBusy(true);
-    const auto progress = [this](int k) { setProgressWidth(ProgressUnits(k)); };
+    paintProgressNow();
+    const auto progress = [this](int k) { setProgress(k); };
     if (!isSaveableName(path) ||
         SaveSetFile(path, library_.setStream(), progress) != FileError::None) {
         showMessage(texts::kSaveSetErrorMessage);

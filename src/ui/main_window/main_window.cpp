@@ -3,17 +3,23 @@
 #include <QAction>
 #include <QApplication>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QRect>
+#include <QStyleHints>
 #include <algorithm>
 
+#include "bankwright_version.h"
 #include "ui/common/screen_units.h"
 #include "ui/common/user_texts.h"
+#include "ui/dialogs/chosen_file.h"
 #include "ui/main_window/bank_list.h"
-#include "ui/main_window/frame_rect.h"
+#include "ui/main_window/menu_bar_style.h"
 #include "ui/main_window/message_box.h"
+#include "ui/main_window/progress_bar.h"
 
 namespace bw {
 
@@ -22,6 +28,7 @@ namespace {
 constexpr int kBarLeft = 4200;
 constexpr int kBarTop = 4920;
 constexpr int kBarHeight = 255;
+constexpr int kStatusIndentTwips = 45;
 
 // The client area: a fixed-size canvas under the menu bar. It has no layout, so a resize of the
 // window changes its size only, never the place of a control.
@@ -32,6 +39,8 @@ class Canvas : public QWidget {
         : QWidget(parent),
           size_(PixelsFromTwips(kClientWidthTwips), PixelsFromTwips(kClientHeightTwips)) {}
     QSize sizeHint() const override { return size_; }
+    // The window is never smaller than the client area, so no control is ever cut off.
+    QSize minimumSizeHint() const override { return size_; }
 
   private:
     QSize size_;
@@ -61,6 +70,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     buildMenus();
     resize(sizeHint());
     library_.reset(*this);
+    // Mouse input goes to the controls, not to the window, so the window watches it there.
+    qApp->installEventFilter(this);
 }
 
 MainWindow::~MainWindow() = default;
@@ -76,7 +87,7 @@ void MainWindow::buildControls() {
     listFont.setFamilies({QStringLiteral("DejaVu Sans Mono"), listFont.family()});
     listFont.setStyleHint(QFont::Monospace);
     listFont.setFixedPitch(true);
-    listFont.setPointSizeF(9);
+    listFont.setPointSizeF(LayoutPoints(9));
     listFont.setWeight(QFont::Normal);
     // A D-50 name has 18 characters; at 9 points a fixed-pitch face is a few pixels too wide for
     // the list, so its letters are set slightly closer rather than cutting off the name's end.
@@ -115,11 +126,14 @@ void MainWindow::buildControls() {
     // Created in this order so that the frame lies over the status line and the fill over both.
     status_ = new QLabel(texts::kReadyStatus, canvas);
     status_->setObjectName(QStringLiteral("Label2"));
-    status_->setAccessibleName(QStringLiteral("Status"));
+    // No fixed accessible name: the name is the text, so each change of it is heard.
+    status_->setAccessibleDescription(texts::kStatusLineDescription);
     status_->setTextFormat(Qt::PlainText);
+    // The text starts 3 pixels in from the band's edge.
+    status_->setIndent(PixelsFromTwips(kStatusIndentTwips));
     status_->setGeometry(PixelRectFromTwips(120, kBarTop, 8055, kBarHeight));
     QFont statusFont = QApplication::font();
-    statusFont.setPointSizeF(9.75);
+    statusFont.setPointSizeF(LayoutPoints(9.75));
     statusFont.setBold(true);
     status_->setFont(statusFont);
     // The desktop's border shade behind window text, following the palette as it changes.
@@ -127,12 +141,13 @@ void MainWindow::buildControls() {
     status_->setBackgroundRole(QPalette::Mid);
     status_->setForegroundRole(QPalette::WindowText);
 
-    frame_ = new FrameRect(std::nullopt, canvas);
+    InstallProgressAccessibility();
+    frame_ = new ProgressFrame(canvas);
     frame_->setObjectName(QStringLiteral("Shape1"));
     frame_->setGeometry(PixelRectFromTwips(kBarLeft, kBarTop, 3975, kBarHeight));
     frame_->hide();
 
-    fill_ = new FrameRect(QColor(192, 255, 192), canvas);
+    fill_ = new ProgressFill(QColor(192, 255, 192), canvas);
     fill_->setObjectName(QStringLiteral("Shape2"));
     fill_->setGeometry(PixelRectFromTwips(kBarLeft, kBarTop, 255, kBarHeight));
     fill_->hide();
@@ -143,6 +158,7 @@ void MainWindow::buildControls() {
 void MainWindow::buildMenus() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("menuBar"));
+    bar->setStyle(new MenuBarStyle(bar));
 
     auto addMenu = [&](const char* name, const QString& text) {
         QMenu* menu = bar->addMenu(caption(text));
@@ -184,6 +200,31 @@ void MainWindow::buildMenus() {
     addItem(help, "mnuHelpAbout", texts::kAboutItem, &MainWindow::about);
 }
 
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+        type != QEvent::MouseButtonRelease && type != QEvent::MouseMove)
+        return QMainWindow::eventFilter(watched, event);
+    const auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this) return QMainWindow::eventFilter(watched, event);
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+        // A double click on a file chooses it with its first click; the second lands here once
+        // the dialog is gone, handled only after the command ran, so the events' own times are
+        // compared. A choice without a time starts no interval.
+        const unsigned long choice = ChosenFile::ChoiceTime();
+        const unsigned long at = mouse->timestamp();
+        const auto interval =
+            static_cast<unsigned long>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+        droppingClick_ = choice != 0 && at >= choice && at - choice < interval;
+        return droppingClick_;
+    }
+    if (!droppingClick_) return QMainWindow::eventFilter(watched, event);
+    if (type == QEvent::MouseButtonRelease && mouse->buttons() == Qt::NoButton)
+        droppingClick_ = false;
+    return true;
+}
+
 void MainWindow::appendEntry(int bank, const std::string& text) {
     lists_[bank]->addItem(entryString(text));
 }
@@ -217,6 +258,7 @@ void MainWindow::setStatus(const std::string& text) {
 
 void MainWindow::setStatusText(const QString& text) {
     status_->setText(text);
+    paintProgressIfDue();
 }
 
 QString MainWindow::statusText() const {
@@ -233,17 +275,39 @@ void MainWindow::setBusy(bool on) {
 
 void MainWindow::showProgress() {
     setProgressWidth(1.0);
+    frame_->setPatchesDone(0);
     frame_->show();
     fill_->show();
 }
 
 void MainWindow::setProgressWidth(double units) {
-    fill_->resize(PixelsFromUnits(units), fill_->height());
+    const int width = PixelsFromUnits(units);
+    if (width == fill_->width()) return;
+    fill_->resize(width, fill_->height());
+    paintProgressIfDue();
+}
+
+void MainWindow::setProgress(int patchesDone) {
+    frame_->setPatchesDone(patchesDone);
+    setProgressWidth(ProgressUnits(patchesDone));
 }
 
 void MainWindow::hideProgress() {
+    progressPainted_.invalidate();
     fill_->hide();
     frame_->hide();
+}
+
+void MainWindow::paintProgressNow() {
+    // The band of the status line and the bar, the fill included where it runs past the frame.
+    centralWidget()->repaint(status_->geometry() | frame_->geometry() | fill_->geometry());
+    progressPainted_.start();
+}
+
+void MainWindow::paintProgressIfDue() {
+    constexpr qint64 kProgressPaintInterval = 100;  // ms
+    if (progressPainted_.isValid() && progressPainted_.elapsed() >= kProgressPaintInterval)
+        paintProgressNow();
 }
 
 void MainWindow::setTitle(const QString& title) {
@@ -265,7 +329,11 @@ void MainWindow::showMessage(const QString& text, const QString& title) {
 }
 
 void MainWindow::about() {
-    showMessage(texts::kAboutText, texts::kAboutTitle);
+    showMessage(
+        texts::kAboutText + QStringLiteral("\n\n") +
+            texts::kAboutVersion.arg(QString::fromUtf8(
+                kBankwrightVersion.data(), static_cast<qsizetype>(kBankwrightVersion.size()))),
+        texts::kAboutTitle);
 }
 
 void MainWindow::exitProgram() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 #include <array>
@@ -13,13 +14,16 @@ class QLabel;
 namespace bw {
 
 class BankList;
-class FrameRect;
+class ProgressFill;
+class ProgressFrame;
 
 // The main window (objectName Form1): the bank view over the patch library it owns, the status
 // line, the progress bar and the menu bar that starts every command. Controls sit at fixed places
 // in a client area of 8280 x 5265 twips (552 x 351 pixels at 15 twips a pixel); resizing moves
-// none of them. Nothing here can fail; the file commands report their failures through
-// showMessage().
+// none of them, and the window cannot be made smaller than the client area. A mouse press on
+// the window within the double-click interval of the input event that made a file dialog's
+// choice is the rest of that double click, not a click here. Nothing here can fail; the file
+// commands report their failures through showMessage().
 class MainWindow : public QMainWindow, public BankView {
     Q_OBJECT
   public:
@@ -47,7 +51,14 @@ class MainWindow : public QMainWindow, public BankView {
     void showProgress();
     // Fill width in units of the user scale (not clipped to the frame); a negative width is 0.
     void setProgressWidth(double units);
+    // The fill for `patchesDone` of the 64 patches; assistive technology hears the count.
+    void setProgress(int patchesDone);
+    // Hides the bar, and ends the painting that paintProgressNow() started.
     void hideProgress();
+    // Paints the status line and the progress bar at once, and from then on again as they change
+    // once about 100 ms have passed since they were last painted: a command on slow media shows
+    // its progress without yielding. Nothing else is painted on purpose, and no event is handled.
+    void paintProgressNow();
     // The title is shown literally: neither "[*]" nor "&" is special.
     void setTitle(const QString& title);
     QString title() const { return title_; }
@@ -66,9 +77,14 @@ class MainWindow : public QMainWindow, public BankView {
     void savePatchSet();
     void printSetNames();
 
+  protected:
+    // Drops the second click of a double click that made a choice in a file dialog.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void buildControls();
     void buildMenus();
+    void paintProgressIfDue();
     void about();
     void exitProgram();
 
@@ -76,9 +92,13 @@ class MainWindow : public QMainWindow, public BankView {
     std::array<BankList*, kBanks> lists_{};
     std::array<QLabel*, kBanks> captions_{};
     QLabel* status_ = nullptr;
-    FrameRect* frame_ = nullptr;
-    FrameRect* fill_ = nullptr;
+    ProgressFrame* frame_ = nullptr;
+    ProgressFill* fill_ = nullptr;
+    // Since the status line and the progress bar were last painted on their own; invalid when
+    // they are left to the event loop.
+    QElapsedTimer progressPainted_;
     QString title_;
+    bool droppingClick_ = false;  // a press was dropped; its moves and release go too
 };
 
 }  // namespace bw

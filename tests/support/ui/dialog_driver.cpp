@@ -49,6 +49,27 @@ bool ClickFile(const QDialog* dialog, const QString& name) {
     return true;
 }
 
+bool ClickFileAt(const QDialog* dialog, const QString& name, unsigned long time) {
+    FileList* files = FileListOf(dialog);
+    if (!files) return false;
+    const QList<QListWidgetItem*> found = files->findItems(name, Qt::MatchExactly);
+    if (found.isEmpty()) return false;
+    files->scrollToItem(found.first());
+    const QPoint at = files->visualItemRect(found.first()).center();
+    SendMouse(files->viewport(), QEvent::MouseButtonPress, at, time);
+    SendMouse(files->viewport(), QEvent::MouseButtonRelease, at, time);
+    return true;
+}
+
+void SendMouse(QWidget* target, QEvent::Type type, QPoint pos, unsigned long time) {
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+    QMouseEvent event(type, pos, target->mapToGlobal(pos), Qt::LeftButton, held, Qt::NoModifier);
+    event.setTimestamp(time);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    QApplication::instance()->notify(target, &event);
+}
+
 bool OpenFolder(const QDialog* dialog, const QString& name) {
     DirList* dirs = DirListOf(dialog);
     if (!dirs) return false;

@@ -4,6 +4,8 @@
 // folders opened, a name typed, Save pressed, and one way to answer the next dialog a command
 // shows.
 
+#include <QEvent>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +36,12 @@ QStringList FileNamesShown(const QDialog* dialog);
 
 // Clicks the file `name` in File1; false when the list does not show it.
 bool ClickFile(const QDialog* dialog, const QString& name);
+// The same with press and release stamped `time` (QInputEvent::timestamp()), as a window system
+// stamps them; QTest stamps its own clicks from a clock of its own.
+bool ClickFileAt(const QDialog* dialog, const QString& name, unsigned long time);
+// One mouse event of the left button at `pos` in `target`, stamped `time`: a press, a release, or
+// the double click a window system sends after the second press of one.
+void SendMouse(QWidget* target, QEvent::Type type, QPoint pos, unsigned long time);
 // Opens the folder `name` in Dir1 with a double click as a window system sends it (press,
 // release, double click, release); false when the list does not show it.
 bool OpenFolder(const QDialog* dialog, const QString& name);

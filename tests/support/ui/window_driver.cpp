@@ -29,6 +29,14 @@ void ClickEntry(const MainWindow& form, int bank, int slot, Qt::KeyboardModifier
                       list->visualItemRect(list->item(slot)).center());
 }
 
+void SecondClickOnEntry(const MainWindow& form, int bank, int slot, unsigned long time) {
+    QListWidget* list = BankListOf(form, bank);
+    const QPoint at = list->visualItemRect(list->item(slot)).center();
+    for (QEvent::Type type :
+         {QEvent::MouseButtonPress, QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease})
+        SendMouse(list->viewport(), type, at, time);
+}
+
 bool ChooseFromMenu(MainWindow& form, const char* menuName, const char* itemName) {
     QMenuBar* bar = form.menuBar();
     auto* menu = form.findChild<QMenu*>(QLatin1String(menuName));

@@ -22,6 +22,9 @@ QAction* ActionOf(const MainWindow& form, const char* name);
 
 // A mouse click on entry `slot` of List1(bank), with `modifiers` held.
 void ClickEntry(const MainWindow& form, int bank, int slot, Qt::KeyboardModifiers modifiers = {});
+// The second click of a double click on that entry as a window system sends it (press, double
+// click, release), all stamped `time`.
+void SecondClickOnEntry(const MainWindow& form, int bank, int slot, unsigned long time);
 
 // Opens the menu `menuName` on the menu bar and clicks its item `itemName`; the command runs
 // inside the click. False when the menu or item is missing or the menu did not open and close.

@@ -1,0 +1,59 @@
+// The program's window for a screen reader's test: started as the program starts, then told on
+// its standard input what a user would do, one command a line, answering "ok" when it is done:
+//   dialogs        shows the load and the save dialog beside the window
+//   select B S     clicks entry S of List1(B)
+//   progress K     shows the progress bar at K of the 64 patches
+//   quit
+#include <unistd.h>
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QTextStream>
+#include <cstdio>
+#include <memory>
+
+#include "app/startup.h"
+#include "support/ui/window_driver.h"
+#include "ui/common/user_texts.h"
+#include "ui/dialogs/load_file_dialog.h"
+#include "ui/dialogs/save_file_dialog.h"
+#include "ui/main_window/main_window.h"
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    const std::unique_ptr<bw::MainWindow> form = bw::startProgram();
+    std::unique_ptr<bw::LoadFileDialog> load;
+    std::unique_ptr<bw::SaveFileDialog> save;
+
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char buffer[256];
+        if (!std::fgets(buffer, sizeof buffer, stdin)) {
+            QApplication::quit();
+            return;
+        }
+        const QStringList words =
+            QString::fromLatin1(buffer).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QString command = words.value(0).trimmed();
+        if (command == QLatin1String("dialogs")) {
+            load = std::make_unique<bw::LoadFileDialog>(form.get());
+            load->setWindowTitle(bw::texts::kLoadPatchItem);
+            load->show();
+            save = std::make_unique<bw::SaveFileDialog>(form.get());
+            save->setWindowTitle(bw::texts::kSavePatchItem);
+            save->show();
+        } else if (command == QLatin1String("select") && words.size() == 3) {
+            bw::testing::ClickEntry(*form, words[1].toInt(), words[2].trimmed().toInt());
+        } else if (command == QLatin1String("progress") && words.size() == 2) {
+            form->showProgress();
+            form->setProgress(words[1].trimmed().toInt());
+        } else if (command == QLatin1String("quit")) {
+            QApplication::quit();
+        }
+        std::printf("ok\n");
+        std::fflush(stdout);
+    });
+    std::printf("started\n");
+    std::fflush(stdout);
+    return QApplication::exec();
+}

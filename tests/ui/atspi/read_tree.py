@@ -1,0 +1,197 @@
+#!/usr/bin/python3
+"""Reads the program's window and dialogs over the accessibility bus as a screen reader does.
+
+Usage: read_tree.py TARGET. Starts TARGET (the window under a small driver, see atspi_target.cpp),
+finds its application on the bus by process id and checks what a reader hears: the status line's
+name is its text, also after a selection, which it hears as a name change; its description; the
+names of the dialogs' controls; the progress bar's role and value. Exit 0 when all hold, 1 when
+one does not, 77 when the bus cannot be reached.
+"""
+import subprocess
+import sys
+import time
+
+try:
+    import pyatspi
+    from gi.repository import GLib
+except ImportError as error:
+    print(f"SKIP: {error}")
+    sys.exit(77)
+
+failures = []
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + what)
+    if not condition:
+        failures.append(what)
+
+
+def pump(seconds):
+    """Lets events from the bus arrive for a while."""
+    context = GLib.MainContext.default()
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        while context.iteration(False):
+            pass
+        time.sleep(0.01)
+
+
+def wait_for(predicate, seconds=10):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        try:
+            value = predicate()
+        except Exception:  # an object may vanish while the tree changes
+            value = None
+        if value:
+            return value
+        pump(0.05)
+    return None
+
+
+def walk(node, depth=0):
+    if node is None or depth > 40:
+        return
+    yield node
+    for i in range(node.childCount):
+        try:
+            child = node.getChildAtIndex(i)
+        except Exception:
+            continue
+        yield from walk(child, depth + 1)
+
+
+def find_all(root, role=None, name=None):
+    found = []
+    for node in walk(root):
+        try:
+            if role is not None and node.getRoleName() != role:
+                continue
+            if name is not None and node.name != name:
+                continue
+            found.append(node)
+        except Exception:
+            continue
+    return found
+
+
+def showing(node):
+    return node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+class Target:
+    def __init__(self, path):
+        self.process = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        text=True, bufsize=1)
+        if self.process.stdout.readline().strip() != "started":
+            raise RuntimeError("the target did not start")
+
+    def tell(self, command):
+        self.process.stdin.write(command + "\n")
+        self.process.stdin.flush()
+        answer = self.process.stdout.readline().strip()
+        if answer != "ok":
+            raise RuntimeError(f"{command}: {answer!r}")
+
+    def stop(self):
+        try:
+            self.tell("quit")
+        except Exception:
+            pass
+        try:
+            self.process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+
+
+def application_of(pid):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        try:
+            if app is not None and app.get_process_id() == pid:
+                return app
+        except Exception:
+            continue
+    return None
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__)
+        return 2
+    names_heard = []
+
+    def on_name(event):
+        names_heard.append(event.source.name if event.source else None)
+
+    pyatspi.Registry.registerEventListener(on_name, "object:property-change:accessible-name")
+    target = Target(sys.argv[1])
+    try:
+        app = wait_for(lambda: application_of(target.process.pid))
+        if app is None:
+            print("FAIL the program did not appear on the accessibility bus")
+            return 1
+        window = wait_for(lambda: find_all(app, "frame", "Roland Bankwright"))
+        check(bool(window), "the main window is a frame named by its title")
+        if not window:
+            return 1
+        window = window[0]
+
+        # The status line: its text is its name, described as the status line.
+        status = wait_for(lambda: [n for n in find_all(window, "label")
+                                   if n.description == "Status line"])
+        check(bool(status) and len(status) == 1, "one label described as \"Status line\"")
+        if not status:
+            return 1
+        status = status[0]
+        check(status.name == "Ready", f"the status line reads its text: {status.name!r}")
+
+        lists = find_all(window, "list")
+        check(sorted(n.name for n in lists) == [f"Bank {b}" for b in range(1, 9)],
+              "the eight bank lists are named Bank 1 to Bank 8")
+
+        target.tell("select 2 3")
+        heard = wait_for(lambda: "3-4 empty" in names_heard and status.name == "3-4 empty")
+        check(bool(heard), f"after a selection the reader hears its text: {names_heard!r}")
+
+        # The progress bar: one, with its value of 64; the fill is not a second thing to read.
+        target.tell("progress 32")
+        bars = wait_for(lambda: [n for n in find_all(window, "progress bar") if showing(n)])
+        check(bool(bars) and len(bars) == 1, "one progress bar is shown")
+        if bars:
+            value = bars[0].queryValue()
+            check((value.minimumValue, value.currentValue, value.maximumValue) == (0, 32, 64),
+                  f"its value is 32 of 0..64: {value.minimumValue}, {value.currentValue}, "
+                  f"{value.maximumValue}")
+        shown_images = [n for n in find_all(window, "image") if showing(n)]
+        check(not shown_images, "no anonymous rectangle is shown beside it")
+
+        # Both dialogs: their controls named for what they are.
+        target.tell("dialogs")
+        for title, expected in (("Load Patch", {"combo box": "Drive", "list": "Files"}),
+                                ("Save Patch", {"combo box": "Drive", "list": "Files",
+                                                "text": "File name"})):
+            dialog = wait_for(lambda: [n for n in walk(app) if n.name == title
+                                       and n.getRoleName() in ("dialog", "frame")])
+            check(bool(dialog), f"the dialog {title!r} is on the bus")
+            if not dialog:
+                continue
+            dialog = dialog[0]
+            for role, name in expected.items():
+                check(bool(find_all(dialog, role, name)),
+                      f"{title}: a {role} named {name!r}")
+            folders = [n for n in walk(dialog) if n.name == "Folders"]
+            check(bool(folders) and folders[0].getRoleName() in ("tree", "tree table"),
+                  f"{title}: the folder list is a tree named 'Folders'")
+    finally:
+        target.stop()
+    if failures:
+        print(f"{len(failures)} check(s) failed")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

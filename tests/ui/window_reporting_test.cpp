@@ -1,0 +1,388 @@
+// How the window reports to the user and to assistive technology: the status line's text and
+// its place in its band, the progress bar as it is painted on slow media and as it is exposed,
+// the names of the dialogs' controls, and About's version.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/fanotify.h>
+#include <unistd.h>
+
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QtTest>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "bankwright_version.h"
+#include "core/patch_names.h"
+#include "support/codecs/dump_fixtures.h"
+#include "support/files/file_bytes.h"
+#include "support/ui/gui_test_fixture.h"
+#include "support/ui/window_driver.h"
+#include "ui/common/screen_units.h"
+#include "ui/common/user_texts.h"
+#include "ui/dialogs/chosen_file.h"
+#include "ui/dialogs/load_file_dialog.h"
+#include "ui/dialogs/save_file_dialog.h"
+#include "ui/main_window/main_window.h"
+#include "ui/main_window/message_box.h"
+
+using bw::MainWindow;
+using namespace bw::testing;
+namespace texts = bw::texts;
+
+namespace {
+
+QAccessibleInterface* Accessible(QObject* object) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
+    Q_ASSERT(iface);
+    return iface;
+}
+
+QString AccessibleName(QObject* object) {
+    return Accessible(object)->text(QAccessible::Name);
+}
+
+// `dump` as a capture from a MIDI port with a running clock holds it: `clocks` timing-clock
+// bytes (F8h) after each of its `dataBytes` data bytes, so the data is spread thinly over a file
+// many reads long.
+std::vector<std::uint8_t> WithClockAfterData(const std::vector<std::uint8_t>& dump,
+                                             std::size_t dataBytes, std::size_t clocks) {
+    std::vector<std::uint8_t> out;
+    out.reserve(dump.size() + dataBytes * clocks);
+    std::size_t s = 0;
+    for (std::size_t at = 0; at < dump.size(); ++at) {
+        out.push_back(dump[at]);
+        if (s < dataBytes && at == bw::fixtures::DataOffset(s)) {
+            out.insert(out.end(), clocks, 0xF8);
+            ++s;
+        }
+    }
+    return out;
+}
+
+// A regular file on a slow medium, such as a network share: the system holds each read of it
+// for a while. fanotify permission events stop the program's open and reads until a listener
+// thread allows them; at the open (the window's thread waits in it) the thread notes what the
+// window had painted, and before each read it waits, as the medium would.
+class SlowMedium {
+  public:
+    struct Counts {
+        // Paints of the status line (with it the bar, both over one band) showing the load.
+        std::atomic<int> bandPaints{0};
+        std::atomic<int> listPaints{0};
+        std::atomic<bool> reading{false};  // the program waits for bytes still to come
+        std::atomic<int> bandPaintsReading{0};
+        std::atomic<int> listPaintsReading{0};
+    };
+
+    static constexpr auto kReadPause = std::chrono::milliseconds(60);
+    static constexpr qint64 kReadBytes = 32 * 1024;  // what the program reads at once
+
+    // Slows down the file at `path` until destroyed. `key` is posted to `keyTarget` halfway
+    // through the reads. When fanotify cannot be had, error() is its errno and nothing happens.
+    SlowMedium(const QString& path, Counts& counts, QObject* keyTarget, QEvent* key)
+        : counts_(counts), keyTarget_(keyTarget), key_(key) {
+        const qint64 size = QFileInfo(path).size();
+        lastRead_ = static_cast<int>((size + kReadBytes - 1) / kReadBytes);
+        keyRead_ = std::max(1, lastRead_ / 2);
+        fanotify_ = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY);
+        if (fanotify_ < 0) {
+            error_ = errno;
+            return;
+        }
+        if (::fanotify_mark(fanotify_, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_ACCESS_PERM, AT_FDCWD,
+                            QFile::encodeName(path).constData()) != 0 ||
+            (stop_ = ::eventfd(0, EFD_CLOEXEC)) < 0) {
+            error_ = errno;
+            return;
+        }
+        thread_ = std::thread([this] { run(); });
+    }
+    ~SlowMedium() {
+        if (thread_.joinable()) {
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const ssize_t n = ::write(stop_, &one, sizeof one);
+            thread_.join();
+        }
+        // Closing the group lets any event still held go ahead.
+        if (fanotify_ >= 0) ::close(fanotify_);
+        if (stop_ >= 0) ::close(stop_);
+    }
+    SlowMedium(const SlowMedium&) = delete;
+    SlowMedium& operator=(const SlowMedium&) = delete;
+
+    int error() const { return error_; }
+    bool opened() const { return bandPaintsAtOpen_ >= 0; }
+    int bandPaintsAtOpen() const { return bandPaintsAtOpen_; }
+    int reads() const { return reads_; }
+
+  private:
+    void run() {
+        alignas(fanotify_event_metadata) char buffer[4096];
+        pollfd fds[] = {{fanotify_, POLLIN, 0}, {stop_, POLLIN, 0}};
+        for (;;) {
+            if (::poll(fds, 2, -1) < 0) {
+                if (errno == EINTR) continue;
+                return;
+            }
+            if (fds[1].revents != 0) return;
+            ssize_t left = ::read(fanotify_, buffer, sizeof buffer);
+            if (left < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            if (left <= 0) return;
+            auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
+            for (; FAN_EVENT_OK(event, left); event = FAN_EVENT_NEXT(event, left)) {
+                if (event->fd < 0) continue;
+                held(event->mask);
+                const fanotify_response allow{event->fd, FAN_ALLOW};
+                [[maybe_unused]] const ssize_t n = ::write(fanotify_, &allow, sizeof allow);
+                ::close(event->fd);
+            }
+        }
+    }
+
+    // What the medium does while the program waits in an open or a read.
+    void held(std::uint64_t mask) {
+        if ((mask & FAN_OPEN_PERM) != 0 && bandPaintsAtOpen_ < 0) {
+            bandPaintsAtOpen_ = counts_.bandPaints.load();
+            counts_.reading = true;
+        }
+        if ((mask & FAN_ACCESS_PERM) == 0) return;
+        std::this_thread::sleep_for(kReadPause);
+        const int read = ++reads_;
+        // A key typed meanwhile waits until the command is done.
+        if (read == keyRead_) QCoreApplication::postEvent(keyTarget_, key_.release());
+        // The read of the last bytes lets the program finish; what it paints then is no longer
+        // counted.
+        if (read == lastRead_) counts_.reading = false;
+    }
+
+    Counts& counts_;
+    QObject* keyTarget_;
+    std::unique_ptr<QEvent> key_;
+    int lastRead_ = 0;
+    int keyRead_ = 0;
+    int error_ = 0;
+    int fanotify_ = -1;
+    int stop_ = -1;
+    std::atomic<int> bandPaintsAtOpen_{-1};
+    std::atomic<int> reads_{0};
+    std::thread thread_;
+};
+
+}  // namespace
+
+class WindowReportingTest : public GuiTestFixture {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<MainWindow> form;
+    SlowMedium::Counts* counts = nullptr;
+    int keysDuringCommand = 0;
+
+    QWidget* named(const char* name) const {
+        auto* w = form->findChild<QWidget*>(QLatin1String(name));
+        Q_ASSERT(w);
+        return w;
+    }
+    QLabel* status() const { return qobject_cast<QLabel*>(named("Label2")); }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (counts && event->type() == QEvent::Paint) {
+            const QString name = watched->objectName();
+            if (name == QLatin1String("Label2") && form->statusText() == texts::kLoadingSetStatus &&
+                named("Shape1")->isVisible()) {
+                ++counts->bandPaints;
+                if (counts->reading) ++counts->bandPaintsReading;
+            }
+            // A bank list's entries are painted on its viewport.
+            const QObject* parent = watched->parent();
+            if (name.startsWith(QLatin1String("List1(")) ||
+                (parent && parent->objectName().startsWith(QLatin1String("List1(")))) {
+                ++counts->listPaints;
+                if (counts->reading) ++counts->listPaintsReading;
+            }
+        }
+        if (event->type() == QEvent::KeyPress && form &&
+            form->statusText() == texts::kLoadingSetStatus)
+            ++keysDuringCommand;
+        return false;
+    }
+
+  private slots:
+    void init() {
+        QVERIFY(enterWorkFolder({"work"}, "work"));
+        form = std::make_unique<MainWindow>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+    void cleanup() {
+        // Also after a case that stopped early: its counts are gone.
+        qApp->removeEventFilter(this);
+        counts = nullptr;
+        form.reset();
+        leaveWorkFolder();
+    }
+
+    // The text starts 3 pixels in from the left edge of the band, over the band's own shade.
+    void statusTextStartsThreePixelsIn() {
+        QLabel* label = status();
+        const QImage image = label->grab().toImage();
+        const QRgb band = image.pixel(0, image.height() / 2);
+        int first = -1;
+        for (int x = 0; x < image.width() && first < 0; ++x) {
+            for (int y = 0; y < image.height(); ++y) {
+                if (image.pixel(x, y) != band) {
+                    first = x;
+                    break;
+                }
+            }
+        }
+        // "R" of "Ready" may start a pixel or so past its origin.
+        const int bearing = qMax(0, QFontMetrics(label->font()).leftBearing(QLatin1Char('R')));
+        QVERIFY2(first >= 3 && first <= 3 + bearing + 1,
+                 qPrintable(QStringLiteral("text starts at x = %1").arg(first)));
+        QCOMPARE(label->geometry(), QRect(8, 328, 537, 17));
+    }
+
+    void aboutShowsTheVersion() {
+        bw::MessageBox::Recorder recorder;
+        QVERIFY(ChooseFromMenu(*form, "mnuHelp", "mnuHelpAbout"));
+        QCOMPARE(recorder.boxes.size(), 1u);
+        const QString version = QString::fromUtf8(
+            bw::kBankwrightVersion.data(), static_cast<qsizetype>(bw::kBankwrightVersion.size()));
+        QVERIFY(!version.isEmpty());
+        QCOMPARE(recorder.boxes[0].title, texts::kAboutTitle);
+        QCOMPARE(recorder.boxes[0].text,
+                 texts::kAboutText + QStringLiteral("\n\nVersion ") + version);
+    }
+
+    // The status line's accessible name is its text, whatever that is at the moment.
+    void statusLineIsReadAsItsText() {
+        QAccessibleInterface* line = Accessible(status());
+        QCOMPARE(line->text(QAccessible::Name), texts::kReadyStatus);
+        QCOMPARE(line->text(QAccessible::Description), QStringLiteral("Status line"));
+        ClickEntry(*form, 2, 3);
+        QCOMPARE(form->statusText(), QStringLiteral("3-4 empty"));
+        QCOMPARE(line->text(QAccessible::Name), QStringLiteral("3-4 empty"));
+    }
+
+    void progressBarIsExposedAsOne_data() {
+        QTest::addColumn<int>("k");
+        QTest::newRow("none") << 0;
+        QTest::newRow("half") << 32;
+        QTest::newRow("all") << 64;
+    }
+    void progressBarIsExposedAsOne() {
+        QFETCH(int, k);
+        QAccessibleInterface* bar = Accessible(named("Shape1"));
+        QCOMPARE(bar->role(), QAccessible::ProgressBar);
+        QVERIFY(bar->state().invisible);
+        form->showProgress();
+        QVERIFY(!bar->state().invisible);
+        form->setProgress(k);
+        QAccessibleValueInterface* value = bar->valueInterface();
+        QVERIFY(value);
+        QCOMPARE(value->currentValue().toInt(), k);
+        QCOMPARE(value->minimumValue().toInt(), 0);
+        QCOMPARE(value->maximumValue().toInt(), 64);
+        // The fill is part of the bar's picture, not a second thing to read.
+        QVERIFY(Accessible(named("Shape2"))->state().invisible);
+        QCOMPARE(named("Shape2")->width(), bw::PixelsFromUnits(bw::ProgressUnits(k)));
+        form->hideProgress();
+        QVERIFY(bar->state().invisible);
+    }
+
+    void dialogControlsAreNamed() {
+        bw::LoadFileDialog load;
+        bw::SaveFileDialog save;
+        for (QWidget* dialog : {static_cast<QWidget*>(&load), static_cast<QWidget*>(&save)}) {
+            QCOMPARE(AccessibleName(dialog->findChild<QWidget*>(QStringLiteral("Drive1"))),
+                     QStringLiteral("Drive"));
+            QCOMPARE(AccessibleName(dialog->findChild<QWidget*>(QStringLiteral("Dir1"))),
+                     QStringLiteral("Folders"));
+            QCOMPARE(AccessibleName(dialog->findChild<QWidget*>(QStringLiteral("File1"))),
+                     QStringLiteral("Files"));
+        }
+        QCOMPARE(AccessibleName(save.findChild<QWidget*>(QStringLiteral("Text1"))),
+                 QStringLiteral("File name"));
+        QCOMPARE(AccessibleName(save.findChild<QWidget*>(QStringLiteral("Command1"))),
+                 texts::kSaveButton);
+    }
+
+    // A set on a slow medium: the status line and the bar are painted before the file is opened,
+    // then again while it trickles in, and nothing else is; a key typed meanwhile waits.
+    void slowSetShowsItsProgress() {
+        const bw::SetStream set = bw::fixtures::SampleSet(5);
+        // About ten reads' worth, well under what a load reads at most.
+        const std::vector<std::uint8_t> bytes = WithClockAfterData(
+            bw::fixtures::SysExDump(set, bw::fixtures::SetFileLayout()), set.size(), 10);
+        const QString path = workFile(QStringLiteral("slow.syx"));
+        QVERIFY(WriteBytes(path, ToBytes(bytes)));
+
+        SlowMedium::Counts seen;
+        counts = &seen;
+        keysDuringCommand = 0;
+        // The application's filter sees every paint and key once; a filter on the widgets as well
+        // would count each paint twice.
+        qApp->installEventFilter(this);
+        QListWidget* list = BankListOf(*form, 0);
+        ClickEntry(*form, 0, 1);
+
+        Seen dialog;
+        {
+            SlowMedium medium(path, seen, list,
+                              new QKeyEvent(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier));
+            if (medium.error() == EPERM)
+                QSKIP("fanotify permission events need CAP_SYS_ADMIN: no slow medium to be had");
+            QVERIFY2(medium.error() == 0, std::strerror(medium.error()));
+            AnswerNextDialog(Pick(QStringLiteral("slow.syx")), dialog, form.get());
+            form->loadPatchSet();
+            StopAnswering();
+            QVERIFY(medium.opened());
+            QVERIFY2(medium.bandPaintsAtOpen() >= 1,
+                     "status line and bar not painted before the open");
+            qInfo("the set was read in %d reads", medium.reads());
+        }
+        QCOMPARE(dialog.shown, 1);
+        QCOMPARE(form->windowTitle(), texts::kLoadedSetTitlePrefix + path);
+        // The clock bytes are skipped: the set is the plain dump's.
+        QCOMPARE(QString::fromStdString(bw::fixtures::Mismatch(form->library().setStream(), set)),
+                 QString());
+        for (int p = 0; p < bw::kSetPatches; ++p) {
+            const auto patch = std::span(set).subspan(p * bw::kPatchBytes, bw::kPatchBytes);
+            QCOMPARE(BankListOf(*form, p / 8)->item(p % 8)->text(),
+                     QString::fromStdString(bw::DecodePatchName(patch)));
+        }
+        qInfo("status line painted %d times while the set trickled in",
+              seen.bandPaintsReading.load());
+        QVERIFY2(seen.bandPaintsReading >= 2,
+                 qPrintable(QStringLiteral("%1 paints while reading").arg(seen.bandPaintsReading)));
+        // Not at every patch: only after a pause since the last paint.
+        QVERIFY(seen.bandPaintsReading < 32);
+        QCOMPARE(seen.listPaintsReading.load(), 0);
+        QCOMPARE(keysDuringCommand, 0);
+        // The key is handled once the command is done.
+        QCoreApplication::processEvents();
+        QCOMPARE(form->selectedEntry(0), 7);
+        qApp->removeEventFilter(this);
+        counts = nullptr;
+    }
+};
+
+QTEST_MAIN(WindowReportingTest)
+#include "window_reporting_test.moc"
