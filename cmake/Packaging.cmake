@@ -17,7 +17,7 @@ set(CPACK_PACKAGE_VENDOR "Bankwright developers")
 set(CPACK_PACKAGE_CONTACT "Bankwright developers <bankwright@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Patch librarian for the Roland D-50 synthesizer")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Loads, arranges, saves and prints sets of 64 Roland D-50 patches kept as System Exclusive or raw files.")
+    "Loads, arranges, saves and prints sets of 64 Roland D-50 patches kept as System Exclusive or raw files. bankwright-dump, beside it, lists, checks, converts and compares whole collections of dump files from the shell, Standard MIDI Files included.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/codecs/dump_fixtures.h"
+#include "support/codecs/midi_fixtures.h"
 
 namespace fs = std::filesystem;
 using namespace bw::fixtures;
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
     const fs::path root = argv[1];
     const auto patch = SamplePatch(7);
     const auto set = SampleSet(3);
-    for (const char* target : {"patch_reader", "set_reader", "round_trip"})
+    for (const char* target : {"patch_reader", "set_reader", "round_trip", "midi_source"})
         fs::create_directories(root / target);
 
     for (const auto& [name, bytes] : variants(patch, PatchFileLayout()))
@@ -70,5 +71,16 @@ int main(int argc, char** argv) {
     std::vector<std::uint8_t> s{1};
     s.insert(s.end(), set.begin(), set.end());
     write(root / "round_trip", "set", s);
+    // MIDI files recording the patch dump, in each of the ways a sequencer may record it.
+    const auto patchDump = SysExDump(patch, PatchFileLayout());
+    for (int way = 0; way < 5; ++way) {
+        MidiLayout l;
+        l.format = way % 2;
+        l.conductorTrack = way == 1;
+        l.splitMessages = way == 2;
+        l.channelEvents = way == 3;
+        l.unknownChunk = way == 4;
+        write(root / "midi_source", "way" + std::to_string(way), MidiFile(patchDump, l));
+    }
     return 0;
 }

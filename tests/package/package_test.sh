@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a built tree, checks what it holds and what it depends on,
-# then unpacks it and starts the installed program: offscreen, and in a real X server where
-# its main window must appear.
+# then unpacks it, runs the command-line companion without a display, and starts the installed
+# program: offscreen, and in a real X server where its main window must appear.
 set -euo pipefail
 
 build=$1
@@ -22,20 +22,22 @@ fail() {
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for f in ./usr/bin/bankwright \
+    ./usr/bin/bankwright-dump \
+    ./usr/share/man/man1/bankwright-dump.1.gz \
     ./usr/share/applications/bankwright.desktop \
     ./usr/share/icons/hicolor/scalable/apps/bankwright.svg \
     ./usr/share/icons/hicolor/48x48/apps/bankwright.png \
     ./usr/share/icons/hicolor/256x256/apps/bankwright.png; do
     grep -qxF "$f" <<<"$contents" || fail "package lacks $f"
 done
-if grep -vE '^\./usr/(bin|share/(applications|icons|doc))(/|$)|^\./$|^\./usr/$|^\./usr/share/$' \
+if grep -vE '^\./usr/(bin|share/(applications|icons|doc|man))(/|$)|^\./$|^\./usr/$|^\./usr/share/$' \
     <<<"$contents"; then
-    fail "package installs files outside the program, its menu entry and its icons"
+    fail "package installs files outside the programs, the menu entry, the icons and the manual page"
 fi
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "depends: $depends"
-for lib in libqt6widgets6 libcups2 libqt6gui6 libqt6core6 libc6 libstdc++6; do
+for lib in libqt6widgets6 libcups2 libqt6gui6 libqt6core6 libxxhash0 libc6 libstdc++6; do
     grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib (shlibdeps not applied?)"
 done
 # Printing goes through libcups, loaded at the first print: named in Depends by hand, never
@@ -55,6 +57,16 @@ desktop-file-validate "$work/extract/usr/share/applications/bankwright.desktop" 
     fail "menu entry does not validate"
 grep -qx 'Categories=AudioVideo;Audio;Music;' "$work/extract/usr/share/applications/bankwright.desktop" ||
     fail "menu entry categories"
+
+# The command-line companion: runs with no display, needs no widgets, and has its manual page.
+tool="$work/extract/usr/bin/bankwright-dump"
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$tool" --version | grep -qxE 'bankwright-dump [0-9]+\.[0-9]+\.[0-9]+' ||
+    fail "bankwright-dump --version"
+if readelf -d "$tool" | grep -E 'NEEDED.*(Qt6Gui|Qt6Widgets|Qt6PrintSupport|libcups)'; then
+    fail "bankwright-dump links the toolkit's GUI libraries or the printing service's"
+fi
+gzip -dc "$work/extract/usr/share/man/man1/bankwright-dump.1.gz" | grep -q '^\.TH BANKWRIGHT-DUMP 1' ||
+    fail "manual page of bankwright-dump"
 
 app="$work/extract/usr/bin/bankwright"
 if readelf -d "$app" | grep -q 'NEEDED.*libcups'; then

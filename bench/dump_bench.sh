@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Times bankwright-dump's check, names and dups over a folder of set files against cat of the same
+# files to /dev/null, in the same run: rounds alternate the four, so each sees the same cache and
+# load, and the figure that counts is the median of each one's ratio to cat in its round.
+# Goal: each at most 2x cat.
+# Usage: bench/dump_bench.sh [BUILD_DIR] [FILES] [ROUNDS]
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+files=${2:-1000}
+rounds=${3:-21}
+tool="$build/src/tool/bankwright-dump"
+make="$build/bench/make_dump_collection"
+for exe in "$tool" "$make"; do
+    [ -x "$exe" ] || { echo "dump_bench.sh: $exe is not built" >&2; exit 1; }
+done
+
+dir=$(mktemp -d)
+results=$(mktemp)
+trap 'rm -rf "$dir" "$results"' EXIT
+"$make" "$dir/sets" "$files"
+set -- "$dir"/sets/*.syx
+[ "$#" -eq "$files" ] || { echo "dump_bench.sh: collection not made" >&2; exit 1; }
+
+names=(cat check names dups)
+run() {
+    case $1 in
+        cat) cat "$@" >/dev/null ;;
+        *) "$tool" "$@" >/dev/null ;;
+    esac
+}
+# Wall time of one run in microseconds, without forking a clock.
+time_us() {
+    local what=$1 start end
+    shift
+    start=${EPOCHREALTIME/[.,]/}
+    case $what in
+        cat) cat "$@" >/dev/null ;;
+        *) "$tool" "$what" "$@" >/dev/null ;;
+    esac
+    end=${EPOCHREALTIME/[.,]/}
+    echo $((end - start))
+}
+
+for what in "${names[@]}"; do time_us "$what" "$@" >/dev/null; done  # warm the cache
+for ((i = 0; i < rounds; i++)); do
+    line=""
+    for k in 0 1 2 3; do
+        what=${names[$(((k + i) % 4))]}
+        declare "t_$what=$(time_us "$what" "$@")"
+    done
+    echo "$t_cat $t_check $t_names $t_dups" >>"$results"
+done
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+cat_ms=$(awk '{ print $1 / 1000 }' "$results" | median)
+printf '%s set files, %s rounds; median times and median ratio to cat in the same round\n' "$files" "$rounds"
+printf '  %-6s %8.1f ms\n' cat "$cat_ms"
+status=0
+for k in 1 2 3; do
+    col=$((k + 1))
+    ms=$(awk -v c="$col" '{ print $c / 1000 }' "$results" | median)
+    ratio=$(awk -v c="$col" '{ print $c / $1 }' "$results" | median)
+    verdict=ok
+    if awk -v r="$ratio" 'BEGIN { exit !(r > 2.0) }'; then
+        verdict="over the goal of 2x"
+        status=1
+    fi
+    printf '  %-6s %8.1f ms  %5.2fx cat  %s\n' "${names[$k]}" "$ms" "$ratio" "$verdict"
+done
+exit $status

@@ -1,0 +1,42 @@
+// Writes a collection of set files for bench/dump_bench.sh: COUNT dumps as the window saves them,
+// each set different, and every tenth one sharing a bank with the one before, so dups has groups
+// to report.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "files/codecs/set_file.h"
+#include "support/codecs/dump_fixtures.h"
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: make_dump_collection DIR COUNT\n");
+        return 2;
+    }
+    const std::filesystem::path dir = argv[1];
+    const int count = std::atoi(argv[2]);
+    std::filesystem::create_directories(dir);
+    bw::SetStream previous{};
+    for (int i = 0; i < count; ++i) {
+        bw::SetStream set = bw::fixtures::SampleSet(i * 64);
+        // Sample patches repeat every 127 seeds; two cells from the file's number keep sets apart.
+        for (int p = 0; p < bw::kSetPatches; ++p) {
+            set[p * bw::kPatchBytes] = static_cast<std::uint8_t>((i >> 7) & 0x7F);
+            set[p * bw::kPatchBytes + 1] = static_cast<std::uint8_t>(i & 0x7F);
+            set[p * bw::kPatchBytes + 2] = static_cast<std::uint8_t>(p);
+        }
+        if (i % 10 == 9) std::copy_n(previous.begin(), 8 * bw::kPatchBytes, set.begin());
+        std::vector<std::uint8_t> bytes;
+        if (bw::WriteSetFile(set, bytes) != bw::FileError::None) return 1;
+        char name[32];
+        std::snprintf(name, sizeof name, "set%04d.syx", i);
+        std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        if (!out) return 1;
+        previous = set;
+    }
+    return 0;
+}

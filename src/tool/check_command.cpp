@@ -1,0 +1,192 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tool/dump_commands.h"
+#include "tool/dump_input.h"
+
+namespace bw {
+
+namespace {
+
+std::string Hex(unsigned value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02Xh", value & 0xFF);
+    return text;
+}
+
+std::string HexList(const std::vector<std::uint8_t>& values) {
+    if (values.empty()) return "none";
+    std::string text;
+    for (const std::uint8_t v : values) {
+        if (!text.empty()) text += ' ';
+        text += Hex(v);
+    }
+    return text;
+}
+
+std::string Address(std::uint32_t address) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02X-%02X-%02X", (address >> 14) & 0x7F,
+                  (address >> 7) & 0x7F, address & 0x7F);
+    return text;
+}
+
+std::string FormName(const InputRead& read) {
+    switch (read.form) {
+        case InputForm::SystemExclusive:
+            return "System Exclusive";
+        case InputForm::Raw:
+            return "raw data";
+        case InputForm::MidiFile:
+            return "Standard MIDI File";
+    }
+    return {};
+}
+
+bool Skipped(const InputRead& read) {
+    return read.error == FileError::NotRegularFile || read.error == FileError::CannotOpen;
+}
+
+// The detail lines of one read, from its survey.
+std::string SurveyLines(const DumpSurvey& survey) {
+    std::string text;
+    if (!survey.systemExclusive()) return text;
+    text += "  messages: " + std::to_string(survey.messages()) + " (" +
+            std::to_string(survey.completeMessages()) + " read to their F7h)\n";
+    text += "  device IDs: " + HexList(survey.devices()) + "; models: " + HexList(survey.models()) +
+            "; commands: " + HexList(survey.commands()) + "\n";
+    if (const auto first = survey.firstAddress()) {
+        text += "  addresses: ";
+        if (survey.firstAddressJump() != 0) {
+            text += "from " + Address(*first) + ", not following on at message " +
+                    std::to_string(survey.firstAddressJump());
+        } else if (*first == 0x02 * 16384) {
+            text += "follow on from 02-00-00, as in a set dump";
+        } else if (*first == 0) {
+            text += "follow on from 00-00-00, as in a patch dump";
+        } else {
+            text += "follow on from " + Address(*first);
+        }
+        text += "\n";
+    }
+    text += "  wrong checksums: " + std::to_string(survey.wrongChecksums()) + "\n";
+    if (survey.realTimeBytes() > 0) {
+        text += "  real-time bytes: " + std::to_string(survey.realTimeBytes()) + "\n";
+    }
+    return text;
+}
+
+struct SurveyedRead {
+    InputRead read;
+    std::string detail;
+};
+
+SurveyedRead SurveyedSet(const std::string& file, Reading reading, bool verbose) {
+    SurveyedRead result;
+    SetStream stream;
+    Surveyed surveyed;
+    if (verbose) surveyed = [&](const DumpSurvey& survey) { result.detail = SurveyLines(survey); };
+    result.read = ReadSetInput(file, reading, stream, surveyed);
+    return result;
+}
+
+SurveyedRead SurveyedPatch(const std::string& file, Reading reading, bool verbose) {
+    SurveyedRead result;
+    PatchData data;
+    Surveyed surveyed;
+    if (verbose) surveyed = [&](const DumpSurvey& survey) { result.detail = SurveyLines(survey); };
+    result.read = ReadPatchInput(file, reading, data, surveyed);
+    return result;
+}
+
+std::string LoadLine(const char* what, const InputRead& read) {
+    return std::string("  ") + what + (read.ok() ? "loads" : "fails: " + InputReason(read)) + "\n";
+}
+
+}  // namespace
+
+int CheckCommand(const std::vector<std::string>& files, bool verbose, ToolOutput& output) {
+    bool anyFailed = false;
+    for (const std::string& file : files) {
+        const SurveyedRead set = SurveyedSet(file, Reading::Window, verbose);
+        std::string line = EscapedPath(file) + "\t";
+        if (Skipped(set.read)) {
+            output.line(line + "skipped: " + InputReason(set.read));
+            anyFailed = true;
+            continue;
+        }
+        SurveyedRead patch;
+        if (!set.read.ok() || verbose) patch = SurveyedPatch(file, Reading::Window, verbose);
+        bool handled = set.read.ok() || patch.read.ok();
+        if (set.read.ok()) {
+            line += "Load Patch Set reads it as " + FormName(set.read);
+        } else if (patch.read.ok()) {
+            line += "Load Patch reads it as " + FormName(patch.read) +
+                    "; Load Patch Set fails: " + InputReason(set.read);
+        } else {
+            line += "no load reads it: " + InputReason(set.read);
+        }
+        // The window takes a MIDI file as raw data; convert is the way to what it records.
+        SurveyedRead midiSet;
+        SurveyedRead midiPatch;
+        const bool midi = set.read.midiFile;
+        if (midi) {
+            midiSet = SurveyedSet(file, Reading::Convert, verbose);
+            if (!midiSet.read.ok() || verbose) {
+                midiPatch = SurveyedPatch(file, Reading::Convert, verbose);
+            }
+            line += "; a Standard MIDI File, ";
+            if (midiSet.read.ok()) {
+                line += "from which convert reads a set";
+            } else if (midiPatch.read.ok()) {
+                line += "from which convert --patch reads a patch; convert fails: " +
+                        InputReason(midiSet.read);
+            } else {
+                line += "from which convert reads nothing: " + InputReason(midiSet.read);
+            }
+            handled = handled || midiSet.read.ok() || midiPatch.read.ok();
+        }
+        anyFailed = anyFailed || !handled;
+        output.line(line);
+        if (!verbose) continue;
+
+        std::string detail;
+        // The detail follows the read that gives the verdict: the set's, unless only the patch
+        // loads; for a MIDI file, convert's reading of it.
+        const SurveyedRead& decisiveSet = midi ? midiSet : set;
+        const SurveyedRead& decisivePatch = midi ? midiPatch : patch;
+        const SurveyedRead& decisive =
+            !decisiveSet.read.ok() && decisivePatch.read.ok() ? decisivePatch : decisiveSet;
+        if (midi) {
+            const InputRead& m = decisive.read;
+            detail += "  form: Standard MIDI File, format " + std::to_string(m.midiFormat) + ", " +
+                      std::to_string(m.midiSysExEvents) +
+                      " System Exclusive events; the window reads it as raw data\n";
+        } else {
+            detail += "  form: " + FormName(set.read) + "\n";
+        }
+        detail += LoadLine("as a set: ", set.read);
+        detail += LoadLine("as a single patch: ", patch.read);
+        if (midi) {
+            detail += LoadLine("convert, as a set: ", midiSet.read);
+            detail += LoadLine("convert --patch, as a single patch: ", midiPatch.read);
+        }
+        detail += decisive.detail;
+        const InputRead& counted = decisive.read;
+        detail += "  bytes read: " + std::to_string(counted.fileBytesRead);
+        if (counted.ok()) {
+            detail +=
+                "; after the data: " + std::to_string(counted.fileSize > counted.fileBytesRead
+                                                          ? counted.fileSize - counted.fileBytesRead
+                                                          : 0);
+        }
+        detail += "\n";
+        detail.pop_back();
+        output.line(detail);
+    }
+    const int status = output.exitStatus();
+    return anyFailed ? 1 : status;
+}
+
+}  // namespace bw

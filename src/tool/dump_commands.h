@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tool/tool_output.h"
+
+namespace bw {
+
+// The subcommands, on their parsed arguments. Each handles every file it is given, reports a
+// failing one on the error stream (check: on its own line) and goes on; the result is the exit
+// status, 0 when every file was handled and 1 otherwise.
+int NamesCommand(const std::vector<std::string>& files, bool printout, ToolOutput& output);
+int CheckCommand(const std::vector<std::string>& files, bool verbose, ToolOutput& output);
+int ConvertCommand(const std::string& in, const std::string& out, bool patch, ToolOutput& output);
+// `bank` and `slot` are 0..7.
+int ExtractCommand(const std::string& set, int bank, int slot, const std::string& out,
+                   ToolOutput& output);
+int DupsCommand(const std::vector<std::string>& files, bool exact, ToolOutput& output);
+
+}  // namespace bw

@@ -1,0 +1,142 @@
+#include <sys/stat.h>
+
+#include "files/codecs/data_set.h"
+#include "support/codecs/dump_fixtures.h"
+#include "tool_runner.h"
+
+namespace bw::tool_test {
+namespace {
+
+using Convert = DumpToolTest;
+
+// convert writes, byte for byte, what Save Patch Set (Save Patch) writes after the window's
+// Load Patch Set (Load Patch) of the same file; a file the window cannot load gives no OUT, and
+// raw data the window loads with bytes of 80h and above is refused as its save refuses it.
+TEST_F(Convert, RoundTripOverTheDumpVariants) {
+    int n = 0;
+    for (const auto& v : SetAndPatchVariants()) {
+        SCOPED_TRACE(v.name);
+        const std::string in = put("in" + std::to_string(n) + ".syx", v.bytes);
+        const std::string out = path("out" + std::to_string(n++) + ".syx");
+        const std::string patchOut = out + ".p";
+        const SetFileRead set = WindowSet(v.bytes);
+        const PatchFileRead patch = WindowPatch(v.bytes);
+
+        const ToolRun r = run({"convert", in, out});
+        if (set.error == FileError::None && IsSevenBit(set.stream)) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(fixtures::Mismatch(get(out), SetFileOf(set.stream)), "");
+        } else {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, set.error == FileError::None
+                                 ? "bankwright-dump: " + out + ": data byte of 80h or above\n"
+                                 : "bankwright-dump: " + in + ": " +
+                                       std::string(DescribeFileError(set.error)) + "\n");
+            EXPECT_FALSE(exists(out));
+        }
+        const ToolRun p = run({"convert", "--patch", in, patchOut});
+        if (patch.error == FileError::None && IsSevenBit(patch.data)) {
+            EXPECT_EQ(p.status, 0) << p.err;
+            EXPECT_EQ(fixtures::Mismatch(get(patchOut), PatchFileOf(patch.data)), "");
+        } else {
+            EXPECT_EQ(p.status, 1);
+            EXPECT_FALSE(exists(patchOut));
+        }
+        EXPECT_EQ(r.out + p.out, "");
+    }
+}
+
+// Data of 80h and above cannot travel as System Exclusive: refused as the window's save refuses
+// it, and OUT keeps what it held.
+TEST_F(Convert, RefusesDataOf80hAndAbove) {
+    SetStream high = fixtures::SampleSet(1);
+    high[44 * kPatchBytes + 100] = 0x80;  // in patch 6-5
+    const std::string in = put("high.d50", fixtures::RawDump(high));
+    const std::string out = put("out.syx", {1, 2, 3});
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"convert", in, out}, {"extract", in, "6-5", out}}) {
+        const ToolRun r = run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "bankwright-dump: " + out + ": data byte of 80h or above\n");
+        EXPECT_EQ(get(out), (std::vector<std::uint8_t>{1, 2, 3}));
+    }
+    // Other patches of the same set extract fine.
+    EXPECT_EQ(run({"extract", in, "1-1", out}).status, 0);
+    EXPECT_EQ(get(out), PatchFileOf(PatchOf(high, 0)));
+}
+
+TEST_F(Convert, ReplacesOutAndLeavesNothingElse) {
+    const SetStream set = fixtures::SampleSet(6);
+    const std::string in = put("in.d50", fixtures::RawDump(set));
+    const std::string out = put("out.syx", std::vector<std::uint8_t>(50000, 0x42));
+    ASSERT_EQ(run({"convert", in, out}).status, 0);
+    EXPECT_EQ(get(out), SetFileOf(set));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"in.d50", "out.syx"}));
+    EXPECT_EQ(get(in), fixtures::RawDump(set));  // IN is only read
+
+    const ToolRun r = run({"convert", in, path("no/such/folder.syx")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "bankwright-dump: " + path("no/such/folder.syx") + ": cannot create the file\n");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"in.d50", "out.syx"}));
+}
+
+// Names are bytes both ways: IN and OUT need not be UTF-8, and OUT is written under exactly the
+// name given.
+TEST_F(Convert, NamesThatAreNotUtf8) {
+    const SetStream set = fixtures::SampleSet(7);
+    const std::string in = put("caf\xe9.d50", fixtures::RawDump(set));
+    for (const char* name : {"out.syx", "\xff.syx", "caf\xe9 \x80.syx"}) {
+        SCOPED_TRACE(name);
+        const ToolRun r = run({"convert", in, path(name)});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(get(path(name)), SetFileOf(set));
+    }
+    EXPECT_EQ(entries(),
+              (std::vector<std::string>{"caf\xe9 \x80.syx", "caf\xe9.d50", "out.syx", "\xff.syx"}));
+}
+
+// OUT is replaced only when it is a regular file: a FIFO is refused at once, never opened for
+// writing (which would wait for a reader), and stays what it was.
+TEST_F(Convert, OutThatIsNotARegularFile) {
+    const std::string in = put("in.syx", SetFileOf(fixtures::SampleSet(8)));
+    ASSERT_EQ(::mkfifo(path("fifo.syx").c_str(), 0600), 0);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"convert", in, path("fifo.syx")},
+          {"extract", in, "2-2", path("fifo.syx")}}) {
+        SCOPED_TRACE(args[0]);
+        const ToolRun r = run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "bankwright-dump: " + path("fifo.syx") +
+                             ": the file to replace is not a regular file\n");
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(path("fifo.syx").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"fifo.syx", "in.syx"}));
+}
+
+// extract gives what Save Patch writes after Load Patch Set and a click on the patch.
+TEST_F(Convert, Extract) {
+    const SetStream set = fixtures::SampleSet(12);
+    const std::string in = put("set.syx", SetFileOf(set));
+    const struct {
+        const char* place;
+        int index;
+    } cases[] = {{"1-1", 0}, {"3-5", 20}, {"5-1", 32}, {"8-8", 63}};
+    for (const auto& c : cases) {
+        const std::string out = path(std::string("p") + c.place + ".syx");
+        const ToolRun r = run({"extract", in, c.place, out});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(fixtures::Mismatch(get(out), PatchFileOf(PatchOf(set, c.index))), "") << c.place;
+    }
+    const std::string cut = put("cut.syx", fixtures::TruncatedTo(SetFileOf(set), 5000));
+    const ToolRun r = run({"extract", cut, "1-1", path("x.syx")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "bankwright-dump: " + cut + ": file ends before the data is complete\n");
+    EXPECT_FALSE(exists(path("x.syx")));
+}
+
+}  // namespace
+}  // namespace bw::tool_test

@@ -1,0 +1,316 @@
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+
+#include "support/codecs/dump_fixtures.h"
+#include "tool_runner.h"
+
+namespace bw::tool_test {
+namespace {
+
+struct Written {
+    std::string path;
+    std::vector<std::uint8_t> bytes;
+};
+
+class NamesAndCheck : public DumpToolTest {
+  protected:
+    // Every set and patch variant as a file of its own.
+    std::vector<Written> writeVariants() const {
+        std::vector<Written> files;
+        int n = 0;
+        for (const auto& v : SetAndPatchVariants()) {
+            files.push_back({put("v" + std::to_string(n++) + ".syx", v.bytes), v.bytes});
+        }
+        return files;
+    }
+};
+
+std::string FormName(FileForm form) {
+    return form == FileForm::SystemExclusive ? "System Exclusive" : "raw data";
+}
+
+// names gives, for every file, what the window would show for it.
+TEST_F(NamesAndCheck, NamesOverTheDumpVariants) {
+    const auto files = writeVariants();
+    std::vector<std::string> args = {"names"};
+    std::string expectedOut;
+    std::string expectedErr;
+    for (const Written& f : files) {
+        args.push_back(f.path);
+        const SetFileRead set = WindowSet(f.bytes);
+        const PatchFileRead patch = WindowPatch(f.bytes);
+        if (set.error == FileError::None) {
+            expectedOut += SetNameLines(f.path, set.stream);
+        } else if (patch.error == FileError::None) {
+            expectedOut += f.path + "\t-\t" + ShownName(patch.data) + "\n";
+        } else {
+            expectedErr += "bankwright-dump: " + f.path + ": " +
+                           std::string(DescribeFileError(set.error)) + "\n";
+        }
+    }
+    ASSERT_FALSE(expectedErr.empty());  // the table holds files that load as neither
+    const ToolRun r = run(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, expectedOut);
+    EXPECT_EQ(r.err, expectedErr);
+}
+
+// check's verdict on every file is the window's own.
+TEST_F(NamesAndCheck, CheckOverTheDumpVariants) {
+    const auto files = writeVariants();
+    std::vector<std::string> args = {"check"};
+    std::string expected;
+    for (const Written& f : files) {
+        args.push_back(f.path);
+        const SetFileRead set = WindowSet(f.bytes);
+        const PatchFileRead patch = WindowPatch(f.bytes);
+        const std::string reason(DescribeFileError(set.error));
+        if (set.error == FileError::None) {
+            expected += f.path + "\tLoad Patch Set reads it as " + FormName(set.form) + "\n";
+        } else if (patch.error == FileError::None) {
+            expected += f.path + "\tLoad Patch reads it as " + FormName(patch.form) +
+                        "; Load Patch Set fails: " + reason + "\n";
+        } else {
+            expected += f.path + "\tno load reads it: " + reason + "\n";
+        }
+    }
+    const ToolRun r = run(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(NamesAndCheck, CheckOfFilesThatAllLoad) {
+    const std::string set = put("set.syx", SetFileOf(fixtures::SampleSet(1)));
+    const std::string one = put("one.syx", PatchFileOf(fixtures::SamplePatch(1)));
+    const ToolRun r = run({"check", set, one});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(Lines(r.out).size(), 2u);
+}
+
+// Nothing but a regular file is opened; a FIFO or a device is skipped at once, never read. Each
+// refusal of the readers is named as the window's message names it.
+TEST_F(NamesAndCheck, OddFiles) {
+    const auto setBytes = SetFileOf(fixtures::SampleSet(5));
+    auto statusBytes = setBytes;
+    statusBytes[fixtures::DataOffset(10)] = 0x90;  // a note-on where data belongs
+    const std::string good = put("good.syx", setBytes);
+    ASSERT_EQ(::mkfifo(path("fifo.syx").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(path("folder.syx").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink("/dev/null", path("null.syx").c_str()), 0);
+    ASSERT_EQ(::symlink("fifo.syx", path("tofifo.syx").c_str()), 0);
+    ASSERT_EQ(::symlink("good.syx", path("togood.syx").c_str()), 0);
+    const struct {
+        std::string path;
+        std::string reason;  // empty: loads
+    } files[] = {
+        {path("fifo.syx"), "not a regular file"},
+        {path("folder.syx"), "not a regular file"},
+        {path("null.syx"), "not a regular file"},
+        {path("tofifo.syx"), "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+        {path("missing.syx"), "cannot open the file for reading"},
+        {put("empty.syx", {}), "file ends before the data is complete"},
+        {put("cut.syx", fixtures::TruncatedTo(setBytes, 400)),
+         "file ends before the data is complete"},
+        {put("status.syx", statusBytes), "status byte among System Exclusive data"},
+        {put("endless.syx", fixtures::DatalessMessages(2 * kReadLimit / 10)),
+         "read limit passed before the data is complete"},
+        {path("togood.syx"), ""},
+    };
+    std::vector<std::string> paths;
+    std::string namesErr;
+    std::string checkOut;
+    for (const auto& f : files) {
+        paths.push_back(f.path);
+        if (!f.reason.empty()) namesErr += "bankwright-dump: " + f.path + ": " + f.reason + "\n";
+        const bool skipped = f.reason == "not a regular file" || f.reason.rfind("cannot", 0) == 0;
+        checkOut += f.path + "\t" +
+                    (f.reason.empty() ? "Load Patch Set reads it as System Exclusive"
+                                      : (skipped ? "skipped: " : "no load reads it: ") + f.reason) +
+                    "\n";
+    }
+    for (const char* command : {"names", "dups"}) {
+        SCOPED_TRACE(command);
+        std::vector<std::string> args = {command};
+        args.insert(args.end(), paths.begin(), paths.end());
+        const ToolRun r = run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, namesErr);
+        if (std::string(command) == "names") {
+            EXPECT_EQ(r.out, SetNameLines(path("togood.syx"), fixtures::SampleSet(5)));
+        } else {
+            EXPECT_EQ(r.out, "");
+        }
+    }
+    std::vector<std::string> args = {"check"};
+    args.insert(args.end(), paths.begin(), paths.end());
+    const ToolRun r = run(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, checkOut);
+    EXPECT_EQ(r.err, "");
+    for (const auto& f : files) {
+        if (f.reason.empty()) continue;
+        const ToolRun c = run({"convert", f.path, path("out.syx")});
+        EXPECT_EQ(c.status, 1) << f.path;
+        EXPECT_EQ(c.err, "bankwright-dump: " + f.path + ": " + f.reason + "\n");
+        EXPECT_FALSE(exists(path("out.syx")));
+    }
+}
+
+// Opening a FIFO or a device can have effects of its own (a watchdog arms on open), so what is
+// not a regular file must be refused from its stat, before any open. inotify reports every open
+// of the watched FIFO and folder, also through a link, and nothing for a stat.
+TEST_F(NamesAndCheck, WhatIsNotARegularFileIsNeverOpened) {
+    ASSERT_EQ(::mkfifo(path("fifo.syx").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(path("folder.syx").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink("fifo.syx", path("link.syx").c_str()), 0);
+    const int events = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(events, 0);
+    for (const char* name : {"fifo.syx", "folder.syx"}) {
+        ASSERT_GE(::inotify_add_watch(events, path(name).c_str(), IN_OPEN), 0) << name;
+    }
+    const std::vector<std::string> odd = {path("fifo.syx"), path("folder.syx"), path("link.syx")};
+    const std::vector<std::vector<std::string>> runs = {
+        {"check", "--verbose"}, {"names"},   {"names", "--printout"}, {"dups"}, {"convert"},
+        {"convert", "--patch"}, {"extract"},
+    };
+    for (const auto& command : runs) {
+        for (const std::string& file : odd) {
+            std::vector<std::string> args = command;
+            args.push_back(file);
+            if (command[0] == "extract") args.push_back("1-1");
+            if (command[0] == "convert" || command[0] == "extract") args.push_back(path("out.syx"));
+            SCOPED_TRACE(args[0] + " " + file);
+            const ToolRun r = run(args);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_NE((r.out + r.err).find("not a regular file"), std::string::npos)
+                << r.out << r.err;
+            std::array<char, 4096> buffer{};
+            EXPECT_LT(::read(events, buffer.data(), buffer.size()), 0) << "opened";
+        }
+    }
+    EXPECT_FALSE(exists(path("out.syx")));
+    ::close(events);
+}
+
+// Paths are bytes as given; only a tab, a line end or a backslash is written escaped.
+TEST_F(NamesAndCheck, PathsAsGiven) {
+    const PatchData patch = fixtures::SamplePatch(3);
+    const struct {
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {"tab\there.syx", "tab\\there.syx"},
+        {"line\nend.syx", "line\\nend.syx"},
+        {"back\\slash.syx", "back\\\\slash.syx"},
+        {"caf\xe9 \xff.syx", "caf\xe9 \xff.syx"},
+    };
+    for (const auto& c : cases) {
+        const std::string p = put(c.name, PatchFileOf(patch));
+        const ToolRun r = run({"names", p});
+        EXPECT_EQ(r.status, 0) << c.shown;
+        EXPECT_EQ(r.out, dir_ + "/" + c.shown + "\t-\tPatch 3\n");
+        const ToolRun missing = run({"names", p + "x"});
+        EXPECT_EQ(missing.err, "bankwright-dump: " + dir_ + "/" + c.shown +
+                                   "x: cannot open the file for reading\n");
+    }
+}
+
+TEST_F(NamesAndCheck, NamesAsTheWindowShowsThem) {
+    // Codes of 64 and above give no character; trailing spaces go, inner and leading ones stay.
+    SetStream set = fixtures::SampleSet(0);
+    const std::uint8_t codes[18] = {0, 19, 41, 100, 32, 46, 0, 16, 27, 30, 0, 0, 0, 0, 0, 0, 0, 0};
+    std::copy(std::begin(codes), std::end(codes), set.begin() + kNameFirstCell);
+    std::fill_n(set.begin() + kPatchBytes + kNameFirstCell, 18, 0);  // all spaces
+    const std::string p = put("set.syx", SetFileOf(set));
+    const auto lines = Lines(run({"names", p}).out);
+    ASSERT_EQ(lines.size(), 64u);
+    EXPECT_EQ(lines[0], p + "\t1-1\t Soft Pad");
+    EXPECT_EQ(lines[1], p + "\t1-2\t");
+    EXPECT_EQ(lines[63], p + "\t8-8\tPatch 63");
+}
+
+std::string PrintoutName(const std::string& name) {
+    std::string padded = name;
+    padded.resize(20, ' ');
+    return padded;
+}
+
+TEST_F(NamesAndCheck, Printout) {
+    const std::string set = put("set.syx", SetFileOf(fixtures::SampleSet(0)));
+    const std::string one = put("one.syx", PatchFileOf(fixtures::SamplePatch(1)));
+    const ToolRun r = run({"names", "--printout", set, one});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "bankwright-dump: " + one + ": file ends before the data is complete\n");
+    std::string expected = "D50 Patch Set Names - " + set + "\n\n";
+    for (int i = 0; i < 32; ++i) {
+        expected += " " + std::to_string(i) + " " + PrintoutName("Patch " + std::to_string(i)) +
+                    " " + std::to_string(i + 32) + " " +
+                    PrintoutName("Patch " + std::to_string(i + 32)) + "\n";
+    }
+    EXPECT_EQ(r.out, expected);
+    const auto lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 34u);
+    EXPECT_EQ(lines[2].size(), 47u);
+    EXPECT_EQ(lines[33].size(), 48u);
+}
+
+TEST_F(NamesAndCheck, CheckVerbose) {
+    const SetStream sample = fixtures::SampleSet(2);
+    auto layout = fixtures::SetFileLayout();
+    layout.device = 0x10;
+    layout.wrongChecksums = true;
+    layout.extraMessages = 3;
+    const auto odd = fixtures::SysExDump(sample, layout);
+    const struct {
+        std::string name;
+        std::vector<std::uint8_t> bytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"own.syx",
+         SetFileOf(sample),
+         {"  form: System Exclusive", "  as a set: loads", "  as a single patch: loads",
+          "  messages: 112 (111 read to their F7h)",
+          "  device IDs: 00h; models: 14h; commands: 12h",
+          "  addresses: follow on from 02-00-00, as in a set dump", "  wrong checksums: 0",
+          "  bytes read: 29791; after the data: 1"}},
+        {"odd.syx",
+         odd,
+         {"  device IDs: 10h; models: 14h; commands: 12h", "  wrong checksums: 111",
+          "  bytes read: 29791; after the data: " + std::to_string(odd.size() - 29791)}},
+        {"one.syx",
+         PatchFileOf(fixtures::SamplePatch(4)),
+         {"  as a set: fails: file ends before the data is complete", "  as a single patch: loads",
+          "  messages: 2 (1 read to their F7h)",
+          "  addresses: follow on from 00-00-00, as in a patch dump",
+          "  bytes read: 467; after the data: 1"}},
+        {"raw.d50",
+         fixtures::RawDump(sample, 100),
+         {"  form: raw data", "  bytes read: 28672; after the data: 100"}},
+        {"cut.syx",
+         fixtures::TruncatedTo(SetFileOf(sample), 1000),
+         {"  as a set: fails: file ends before the data is complete", "  as a single patch: loads",
+          "  bytes read: 467; after the data: 533"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string p = put(c.name, c.bytes);
+        const ToolRun r = run({"check", "--verbose", p});
+        EXPECT_EQ(r.status, 0);
+        const auto lines = Lines(r.out);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0].rfind(p + "\t", 0), 0u);
+        for (const std::string& want : c.lines) {
+            EXPECT_NE(std::find(lines.begin(), lines.end(), want), lines.end()) << want << "\n"
+                                                                                << r.out;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace bw::tool_test
