@@ -114,6 +114,21 @@ gid_t NogroupGid() {
     return g ? g->gr_gid : 65534;
 }
 
+// Whether nobody may pass through `dir`: not when the checkout lies below a home folder closed
+// to others, such as root's.
+bool NobodyCanEnter(const fs::path& dir) {
+    const pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(NogroupGid()) != 0 ||
+            ::setuid(NobodyUid()) != 0)
+            _exit(1);
+        _exit(::access(dir.c_str(), X_OK) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 class AtomicSave : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -477,7 +492,19 @@ TEST_F(AtomicSave, SavesByAnOrdinaryUser) {
         {"read-only", 0444, true, false, {}, FileError::CannotCreate},
     };
     ASSERT_EQ(::chmod(root_.c_str(), 0755), 0);
-    const fs::path folder = at("home");
+    // The build tree's file system where nobody can reach it, else /var/tmp, which is on a disk
+    // as well on a usual system.
+    fs::path base = root_;
+    std::optional<QTemporaryDir> elsewhere;
+    if (!NobodyCanEnter(root_)) {
+        elsewhere.emplace(QStringLiteral("/var/tmp/atomic-save-XXXXXX"));
+        ASSERT_TRUE(elsewhere->isValid());
+        base = elsewhere->path().toStdString();
+        ASSERT_EQ(::chmod(base.c_str(), 0755), 0);
+        if (!NobodyCanEnter(base))
+            GTEST_SKIP() << "nobody can reach neither the build tree nor /var/tmp";
+    }
+    const fs::path folder = base / "home";
     const fs::path target = folder / "set.syx";
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
