@@ -33,11 +33,14 @@
 
 #include "files/access/file_access.h"
 #include "support/codecs/dump_fixtures.h"
+#include "support/files/unprivileged_user.h"
 
 namespace bw {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::NobodyUid;
+using testing::NogroupGid;
 using Bytes = std::vector<std::uint8_t>;
 
 bool IsRoot() {
@@ -103,15 +106,6 @@ std::string RunTool(const QString& program, const QStringList& arguments) {
 
 QString Q(const fs::path& path) {
     return QString::fromStdString(path.string());
-}
-
-uid_t NobodyUid() {
-    const passwd* p = ::getpwnam("nobody");
-    return p ? p->pw_uid : 65534;
-}
-gid_t NogroupGid() {
-    const group* g = ::getgrnam("nogroup");
-    return g ? g->gr_gid : 65534;
 }
 
 // Whether nobody may pass through `dir`: not when the checkout lies below a home folder closed
