@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <pwd.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -33,11 +35,14 @@
 
 #include "files/access/file_access.h"
 #include "support/codecs/dump_fixtures.h"
+#include "support/files/unprivileged_user.h"
 
 namespace bw {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::NobodyUid;
+using testing::NogroupGid;
 using Bytes = std::vector<std::uint8_t>;
 
 bool IsRoot() {
@@ -105,15 +110,6 @@ QString Q(const fs::path& path) {
     return QString::fromStdString(path.string());
 }
 
-uid_t NobodyUid() {
-    const passwd* p = ::getpwnam("nobody");
-    return p ? p->pw_uid : 65534;
-}
-gid_t NogroupGid() {
-    const group* g = ::getgrnam("nogroup");
-    return g ? g->gr_gid : 65534;
-}
-
 // Whether nobody may pass through `dir`: not when the checkout lies below a home folder closed
 // to others, such as root's.
 bool NobodyCanEnter(const fs::path& dir) {
@@ -146,10 +142,22 @@ class AtomicSave : public ::testing::Test {
             << name << ": " << std::strerror(errno);
     }
 
+    // Where a child that becomes nobody can save: the build tree's file system where nobody can
+    // reach it, else /var/tmp, which is on a disk as well on a usual system; empty when neither.
+    fs::path folderForNobody() {
+        if (::chmod(root_.c_str(), 0755) == 0 && NobodyCanEnter(root_)) return root_;
+        elsewhere_.emplace(QStringLiteral("/var/tmp/atomic-save-XXXXXX"));
+        const fs::path base = elsewhere_->path().toStdString();
+        if (!elsewhere_->isValid() || ::chmod(base.c_str(), 0755) != 0 || !NobodyCanEnter(base))
+            return {};
+        return base;
+    }
+
     // Relative to the working directory, which ctest sets inside the build tree: the file
     // system under test is the one the build lives on, not a tmpfs without user attributes.
     QTemporaryDir dir_{"atomic-save-XXXXXX"};
     fs::path root_;
+    std::optional<QTemporaryDir> elsewhere_;
     const Bytes old_ = Filled(1000, 0x11);
     const Bytes new_ = Filled(kSetFileBytes, 0x22);
 };
@@ -491,19 +499,8 @@ TEST_F(AtomicSave, SavesByAnOrdinaryUser) {
          FileError::CannotKeepMetadata},
         {"read-only", 0444, true, false, {}, FileError::CannotCreate},
     };
-    ASSERT_EQ(::chmod(root_.c_str(), 0755), 0);
-    // The build tree's file system where nobody can reach it, else /var/tmp, which is on a disk
-    // as well on a usual system.
-    fs::path base = root_;
-    std::optional<QTemporaryDir> elsewhere;
-    if (!NobodyCanEnter(root_)) {
-        elsewhere.emplace(QStringLiteral("/var/tmp/atomic-save-XXXXXX"));
-        ASSERT_TRUE(elsewhere->isValid());
-        base = elsewhere->path().toStdString();
-        ASSERT_EQ(::chmod(base.c_str(), 0755), 0);
-        if (!NobodyCanEnter(base))
-            GTEST_SKIP() << "nobody can reach neither the build tree nor /var/tmp";
-    }
+    const fs::path base = folderForNobody();
+    if (base.empty()) GTEST_SKIP() << "nobody can reach neither the build tree nor /var/tmp";
     const fs::path folder = base / "home";
     const fs::path target = folder / "set.syx";
     for (const Row& row : rows) {
@@ -552,6 +549,43 @@ TEST_F(AtomicSave, SavesByAnOrdinaryUser) {
 }
 
 // A folder's default ACL is for new files; a replaced file keeps what it had, here none.
+
+// Without /proc an unnamed file can be named only with a capability an ordinary user lacks (on
+// kernels before 6.10, Debian 12's among them): the save then names its file from the start, and
+// still leaves nothing beside the target.
+TEST_F(AtomicSave, OrdinaryUserSavesWithoutProc) {
+    if (!IsRoot()) GTEST_SKIP() << "needs root to hide /proc and become another user";
+    const fs::path base = folderForNobody();
+    if (base.empty()) GTEST_SKIP() << "nobody can reach neither the build tree nor /var/tmp";
+    const fs::path folder = base / "home";
+    fs::create_directory(folder);
+    ASSERT_EQ(::chown(folder.c_str(), NobodyUid(), NogroupGid()), 0);
+    const fs::path target = folder / "set.syx";
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A mount namespace of its own, with an empty file system over /proc.
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+            _exit(101);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(NogroupGid()) != 0 ||
+            ::setuid(NobodyUid()) != 0)
+            _exit(100);
+        const FileError first = SaveFileAtomically(target, old_);
+        const FileError again = SaveFileAtomically(target, new_);
+        _exit(first != FileError::None ? static_cast<int>(first) : static_cast<int>(again));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 101) GTEST_SKIP() << "cannot hide /proc in a mount namespace";
+    ASSERT_NE(WEXITSTATUS(status), 100) << "cannot become nobody";
+    EXPECT_EQ(static_cast<FileError>(WEXITSTATUS(status)), FileError::None);
+    EXPECT_EQ(Contents(target), new_);
+    EXPECT_EQ(Listing(folder), std::vector<std::string>{"set.syx"});
+}
 TEST_F(AtomicSave, DefaultAclOfTheFolderReachesNewFilesOnly) {
     const fs::path folder = at("shared");
     fs::create_directory(folder);

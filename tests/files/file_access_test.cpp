@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/codecs/dump_fixtures.h"
+#include "support/files/file_bytes.h"
 
 namespace bw {
 namespace {
@@ -27,16 +28,12 @@ class FileAccess : public ::testing::Test {
     QString path(const QString& name) const { return dir_.filePath(name); }
 
     static void Put(const QString& path, const std::vector<std::uint8_t>& bytes) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(file.write(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                  static_cast<qint64>(bytes.size()));
+        ASSERT_TRUE(testing::WriteBytes(path, bytes));
     }
     static std::vector<std::uint8_t> Get(const QString& path) {
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        const QByteArray all = file.readAll();
-        return std::vector<std::uint8_t>(all.begin(), all.end());
+        const std::optional<QByteArray> all = testing::ReadBytes(path);
+        EXPECT_TRUE(all.has_value());
+        return testing::ToByteVector(all);
     }
     QStringList entries(const QString& where) const {
         return QDir(where).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |

@@ -12,20 +12,13 @@
 
 #include "files/access/file_access.h"
 #include "support/codecs/dump_fixtures.h"
+#include "support/files/watchdog.h"
 
 namespace bw {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// Ends the process if a load blocks, so that a regression fails the test instead of hanging it.
-class Watchdog {
-  public:
-    explicit Watchdog(unsigned seconds) { ::alarm(seconds); }
-    ~Watchdog() { ::alarm(0); }
-    Watchdog(const Watchdog&) = delete;
-    Watchdog& operator=(const Watchdog&) = delete;
-};
+using testing::Watchdog;
 
 class FileLoad : public ::testing::Test {
   protected:

@@ -206,7 +206,10 @@ TEST(MidiFileSource, ReadLimitCountsTheFileBytes) {
     const struct {
         std::size_t limit;
         MidiError error;
-    } cases[] = {{1000, MidiError::OverReadLimit}, {file.size() + 1, MidiError::None}};
+    } cases[] = {{1000, MidiError::OverReadLimit},
+                 {file.size() - 1, MidiError::OverReadLimit},
+                 {file.size(), MidiError::None},
+                 {file.size() + 1, MidiError::None}};
     for (const auto& c : cases) {
         TrickleSource trickle(file, 1 << 20);
         MidiFileSource source(trickle, c.limit);

@@ -1,6 +1,6 @@
 // Any byte string read as a Standard MIDI File: the source must yield the same stream and the same
-// verdict whatever the read sizes, never more stream bytes than file bytes parsed, never read past
-// its limit, and end either with a reason or after at least one F0h event.
+// verdict whatever the read sizes, never more stream bytes than file bytes parsed, never read more
+// than one byte past its limit, and end either with a reason or after at least one F0h event.
 #include <cstdlib>
 #include <vector>
 
@@ -35,6 +35,8 @@ Drained Drain(const std::uint8_t* data, std::size_t size, std::size_t request) {
     }
     d.error = source.error();
     if (source.fileBytes() > kLimit || source.fileBytes() > size) std::abort();
+    // Taken from the file: at most one byte past the limit, to see whether the file goes on.
+    if (file.consumed() > kLimit + 1) std::abort();
     if (d.failed != (d.error != bw::MidiError::None)) std::abort();
     if (!d.failed && source.sysExEvents() == 0) std::abort();
     if (!d.stream.empty() && d.stream[0] != 0xF0) std::abort();

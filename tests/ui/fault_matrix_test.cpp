@@ -39,6 +39,8 @@
 #include "support/codecs/dump_fixtures.h"
 #include "support/files/file_bytes.h"
 #include "support/files/temp_folder.h"
+#include "support/files/unprivileged_user.h"
+#include "support/files/watchdog.h"
 #include "support/ui/gui_test_fixture.h"
 #include "support/ui/window_driver.h"
 #include "support/ui/window_state.h"
@@ -154,16 +156,6 @@ class FileSizeLimit {
 
 constexpr qint64 kGigabyte = qint64{1} << 30;
 
-// Ends the process if a command blocks, so that a regression fails the test instead of hanging
-// it.
-class Watchdog {
-  public:
-    explicit Watchdog(unsigned seconds) { ::alarm(seconds); }
-    ~Watchdog() { ::alarm(0); }
-    Watchdog(const Watchdog&) = delete;
-    Watchdog& operator=(const Watchdog&) = delete;
-};
-
 // Makes `file` from `bytes` as `target` says; false when a step failed.
 bool MakeTarget(const QString& file, const QByteArray& bytes, Target target) {
     if (target == Target::SparseGigabyte)
@@ -212,16 +204,6 @@ std::optional<QByteArray> Attribute(const QString& path, const char* name) {
     const ssize_t got = ::lgetxattr(Native(path).constData(), name, value, sizeof value);
     if (got < 0) return std::nullopt;
     return QByteArray(value, got);
-}
-
-uid_t NobodyUid() {
-    const passwd* p = ::getpwnam("nobody");
-    return p ? p->pw_uid : 65534;
-}
-
-gid_t NogroupGid() {
-    const group* g = ::getgrnam("nogroup");
-    return g ? g->gr_gid : 65534;
 }
 
 QStringList Listing(const QString& dir) {

@@ -311,14 +311,16 @@ bool RemoveStale(int dir, const std::string& hidden) {
     return ::unlinkat(dir, hidden.c_str(), 0) == 0 || errno == ENOENT;
 }
 
-// Gives the unnamed file the hidden name. linkat with AT_EMPTY_PATH needs CAP_DAC_READ_SEARCH;
-// the /proc path works for everyone, the other is for systems without /proc.
+// An unnamed file can be given a name through /proc by everyone; linkat with AT_EMPTY_PATH needs
+// CAP_DAC_READ_SEARCH before Linux 6.10. Without /proc the save names its file from the start.
+bool CanNameUnnamedFiles() {
+    return ::access("/proc/self/fd", X_OK) == 0;
+}
+
+// Gives the unnamed file the hidden name.
 bool LinkUnnamed(int fd, int dir, const std::string& hidden) {
-    if (!RemoveStale(dir, hidden)) return false;
-    if (::linkat(AT_FDCWD, ProcPath(fd).c_str(), dir, hidden.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-        return true;
-    }
-    return errno == ENOENT && ::linkat(fd, "", dir, hidden.c_str(), AT_EMPTY_PATH) == 0;
+    return RemoveStale(dir, hidden) &&
+           ::linkat(AT_FDCWD, ProcPath(fd).c_str(), dir, hidden.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 }  // namespace
@@ -355,9 +357,11 @@ FileError SaveFileAtomically(const std::filesystem::path& target,
     if (!folder && errno != EACCES) return FileError::CannotCreate;
 
     bool named = false;
-    Fd file(::openat(dir, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, mode));
+    Fd file;
+    const bool unnamed = CanNameUnnamedFiles();
+    if (unnamed) file = Fd(::openat(dir, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, mode));
     if (!file) {
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        if (unnamed && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
             return FileError::CannotCreate;
         }
         // No unnamed files here: the hidden name from the start.

@@ -37,7 +37,7 @@ std::string_view DescribeFileError(FileError error) {
         case FileError::CannotKeepMetadata:
             return "cannot keep the old file's owner, mode or attributes";
         case FileError::BadName:
-            return "control character in the file name";
+            return "NUL byte in the file name";
     }
     return "unknown error";
 }

@@ -25,7 +25,7 @@ enum class FileError {
     TargetNotRegular,    // the file to replace is a FIFO, a device or a socket
     UnsafeLink,          // a link on the way lies in a sticky shared folder and belongs to another
     CannotKeepMetadata,  // the old file's owner, mode, ACL or attributes cannot be carried over
-    BadName,             // the name holds a control or line-separator character
+    BadName,             // the path holds a NUL byte, which would cut the name short
 };
 
 // A short technical description, e.g. "file ends before the data is complete".

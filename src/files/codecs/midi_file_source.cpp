@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "files/codecs/data_set.h"
 
@@ -61,7 +62,7 @@ bool IsMidiFileHeader(std::span<const std::uint8_t> head) {
 }
 
 MidiFileSource::MidiFileSource(ByteSource& file, std::size_t readLimit)
-    : file_(file), readLimit_(readLimit) {}
+    : file_(file), readLimit_(std::min(readLimit, std::numeric_limits<std::size_t>::max() - 1)) {}
 
 bool MidiFileSource::fail(MidiError error) {
     if (phase_ != Phase::Failed) {
@@ -71,19 +72,26 @@ bool MidiFileSource::fail(MidiError error) {
     return false;
 }
 
-// Reads ahead in the file, but never past the limit: the limit bounds the bytes read, not only
-// those parsed.
+// Reads ahead in the file, but hands on no byte past the limit: the limit bounds the bytes read,
+// not only those parsed. One byte more is asked for to tell a longer file from one that ends
+// right at the limit, which is judged as any other ending file.
 bool MidiFileSource::refill() {
     if (phase_ == Phase::Failed || atEnd_) return false;
-    const std::size_t want = std::min(buffer_.size(), readLimit_ - read_);
-    if (want == 0) return fail(MidiError::OverReadLimit);
+    if (pastLimit_) return fail(MidiError::OverReadLimit);
+    const std::size_t want = std::min(buffer_.size(), readLimit_ - read_ + 1);
     const auto got = file_.read(std::span(buffer_).first(want));
     if (!got) return fail(MidiError::ReadFailed);
     begin_ = 0;
     end_ = std::min(*got, want);
+    if (end_ > readLimit_ - read_) {
+        end_ = readLimit_ - read_;
+        pastLimit_ = true;
+    }
     read_ += end_;
-    if (end_ == 0) atEnd_ = true;
-    return end_ > 0;
+    if (end_ > 0) return true;
+    if (pastLimit_) return fail(MidiError::OverReadLimit);
+    atEnd_ = true;
+    return false;
 }
 
 bool MidiFileSource::fileByte(std::uint8_t& byte) {

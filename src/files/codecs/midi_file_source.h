@@ -78,6 +78,7 @@ class MidiFileSource final : public ByteSource {
     std::size_t read_ = 0;      // bytes taken from the file
     std::size_t consumed_ = 0;  // bytes parsed
     bool atEnd_ = false;
+    bool pastLimit_ = false;  // the file holds more than the limit lets through
 
     Phase phase_ = Phase::Header;
     MidiError error_ = MidiError::None;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "support/codecs/dump_fixtures.h"
+
 namespace bw::fixtures {
 
 namespace {
@@ -122,16 +124,8 @@ std::string Disagreement(const WalkOutcome& expected, const WalkOutcome& actual)
             std::to_string(static_cast<int>(expected.error)));
     }
     if (actual.form != expected.form) add("form differs");
-    if (actual.cells.size() != expected.cells.size()) {
-        add("cell count differs");
-    } else {
-        const auto diff =
-            std::mismatch(actual.cells.begin(), actual.cells.end(), expected.cells.begin());
-        if (diff.first != actual.cells.end()) {
-            add("cell " + std::to_string(diff.first - actual.cells.begin()) + ": " +
-                std::to_string(*diff.first) + ", not " + std::to_string(*diff.second));
-        }
-    }
+    if (const std::string cells = Mismatch(actual.cells, expected.cells); !cells.empty())
+        add(cells);
     if (expected.error == FileError::None && actual.consumed && expected.consumed &&
         *actual.consumed != *expected.consumed) {
         add("read " + std::to_string(*actual.consumed) + " bytes, not " +
