@@ -30,11 +30,6 @@ FileChooser::FileChooser(QWidget* owner)
     connect(dirList_, &DirList::pathChanged, this, &FileChooser::onDirectoryChanged);
 }
 
-void FileChooser::reject() {
-    closedFromFrame_ = true;
-    QDialog::reject();
-}
-
 QString FileChooser::pathInChosenDirectory(const QString& name) const {
     return JoinPath(dirList_->path(), name);
 }
@@ -49,7 +44,6 @@ void FileChooser::showEvent(QShowEvent* event) {
         // Shown again, the dialog keeps its place instead of being centred anew.
         setAttribute(Qt::WA_Moved);
     }
-    closedFromFrame_ = false;
     inputTime_ = 0;
     // Input goes to the dialog's controls, not to the dialog: it is watched while the dialog
     // shows.
