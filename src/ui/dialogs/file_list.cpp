@@ -7,6 +7,7 @@
 #include <QToolTip>
 #include <algorithm>
 
+#include "ui/common/first_arrow.h"
 #include "ui/common/focus_mark_delegate.h"
 #include "ui/dialogs/file_system.h"
 
@@ -79,14 +80,13 @@ QString FileList::fileName() const {
 void FileList::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     // Return on the current file chooses it again, as a click on it does.
-    const bool enter = (key == Qt::Key_Return || key == Qt::Key_Enter) && currentItem();
-    // Qt makes a file current without selecting it when the list takes the focus, so the first
-    // arrow key would move past it: with nothing selected it selects the current file.
-    const bool firstArrow =
-        (key == Qt::Key_Up || key == Qt::Key_Down) && fileName().isEmpty() && count() > 0;
-    if (enter || firstArrow) {
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && currentItem()) {
         setCurrentRow(std::max(currentRow(), 0), QItemSelectionModel::ClearAndSelect);
         event->accept();
+        emit fileClicked();
+        return;
+    }
+    if (SelectCurrentOnFirstArrow(*this, *event)) {
         emit fileClicked();
         return;
     }
