@@ -17,7 +17,7 @@ FileChooser::FileChooser(QWidget* owner)
                          Qt::WindowCloseButtonHint) {
     dirList_ = new DirList(QDir::currentPath(), this);
     dirList_->setObjectName(QStringLiteral("Dir1"));
-    fileList_ = new FileList(dirList_->path(), this);
+    fileList_ = new FileList(dirList_->path(), texts::kFilePattern, this);
     fileList_->setObjectName(QStringLiteral("File1"));
     driveList_ = new DriveList(this);
     driveList_->setObjectName(QStringLiteral("Drive1"));

@@ -13,20 +13,15 @@
 
 namespace bw {
 
-FileList::FileList(const QString& path, QWidget* parent)
-    : QListWidget(parent), path_(path), filters_{QStringLiteral("*")} {
+FileList::FileList(const QString& path, const QString& pattern, QWidget* parent)
+    : QListWidget(parent), path_(path) {
+    for (const QString& p : pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        filters_.append(p.trimmed());
     setSelectionMode(QAbstractItemView::SingleSelection);
     setItemDelegate(new FocusMarkDelegate(this));
     connect(this, &QListWidget::itemClicked, this, [this] {
         if (!fileName().isEmpty()) emit fileClicked();
     });
-    refresh();
-}
-
-void FileList::setPattern(const QString& pattern) {
-    filters_.clear();
-    for (const QString& p : pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        filters_.append(p.trimmed());
     refresh();
 }
 
