@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/patch.h"
+
 namespace bw {
 
 namespace {
@@ -39,7 +41,7 @@ QRect PixelRectFromTwips(int left, int top, int width, int height) {
 }
 
 double ProgressUnits(int patchesDone) {
-    return static_cast<float>(44.632 * patchesDone / 64.0);
+    return static_cast<float>(44.632 * patchesDone / static_cast<double>(kSetPatches));
 }
 
 int PixelsFromUnits(double units) {

@@ -26,7 +26,7 @@ bool ShowModal(QPointer<Dialog>& slot, QWidget* owner, const QString& caption) {
     if (DialogTestHook) {
         QTimer::singleShot(0, dialog, [dialog, hook = DialogTestHook] { hook(dialog); });
     }
-    const bool chosen = dialog->exec() == QDialog::Accepted && !dialog->closedFromFrame();
+    const bool chosen = dialog->exec() == QDialog::Accepted;
     if (chosen) choiceTime = dialog->inputTime();
     if (!chosen && slot) delete slot.data();
     return chosen;

@@ -17,7 +17,7 @@ FileChooser::FileChooser(QWidget* owner)
                          Qt::WindowCloseButtonHint) {
     dirList_ = new DirList(QDir::currentPath(), this);
     dirList_->setObjectName(QStringLiteral("Dir1"));
-    fileList_ = new FileList(dirList_->path(), this);
+    fileList_ = new FileList(dirList_->path(), texts::kFilePattern, this);
     fileList_->setObjectName(QStringLiteral("File1"));
     driveList_ = new DriveList(this);
     driveList_->setObjectName(QStringLiteral("Drive1"));
@@ -28,11 +28,6 @@ FileChooser::FileChooser(QWidget* owner)
     fileList_->setAccessibleName(texts::kFileListName);
     connect(driveList_, &DriveList::driveChanged, this, &FileChooser::onDriveChanged);
     connect(dirList_, &DirList::pathChanged, this, &FileChooser::onDirectoryChanged);
-}
-
-void FileChooser::reject() {
-    closedFromFrame_ = true;
-    QDialog::reject();
 }
 
 QString FileChooser::pathInChosenDirectory(const QString& name) const {
@@ -49,7 +44,6 @@ void FileChooser::showEvent(QShowEvent* event) {
         // Shown again, the dialog keeps its place instead of being centred anew.
         setAttribute(Qt::WA_Moved);
     }
-    closedFromFrame_ = false;
     inputTime_ = 0;
     // Input goes to the dialog's controls, not to the dialog: it is watched while the dialog
     // shows.

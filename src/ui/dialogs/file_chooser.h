@@ -16,16 +16,11 @@ class FileChooser : public QDialog {
   public:
     explicit FileChooser(QWidget* owner);
 
-    // True once the user has closed the dialog instead of making a choice.
-    bool closedFromFrame() const { return closedFromFrame_; }
     // The timestamp of the input event to the dialog handled last since it was shown (the one
     // that made the choice, once it is hidden); 0 when none had one.
     unsigned long inputTime() const { return inputTime_; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-  public slots:
-    void reject() override;
 
   protected:
     DriveList* driveList() const { return driveList_; }
@@ -44,7 +39,6 @@ class FileChooser : public QDialog {
     DriveList* driveList_;
     DirList* dirList_;
     FileList* fileList_;
-    bool closedFromFrame_ = false;
     bool shownBefore_ = false;
     unsigned long inputTime_ = 0;
 };

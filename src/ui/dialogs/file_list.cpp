@@ -7,25 +7,21 @@
 #include <QToolTip>
 #include <algorithm>
 
+#include "ui/common/first_arrow.h"
 #include "ui/common/focus_mark_delegate.h"
 #include "ui/dialogs/file_system.h"
 
 namespace bw {
 
-FileList::FileList(const QString& path, QWidget* parent)
-    : QListWidget(parent), path_(path), filters_{QStringLiteral("*")} {
+FileList::FileList(const QString& path, const QString& pattern, QWidget* parent)
+    : QListWidget(parent), path_(path) {
+    for (const QString& p : pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        filters_.append(p.trimmed());
     setSelectionMode(QAbstractItemView::SingleSelection);
     setItemDelegate(new FocusMarkDelegate(this));
     connect(this, &QListWidget::itemClicked, this, [this] {
         if (!fileName().isEmpty()) emit fileClicked();
     });
-    refresh();
-}
-
-void FileList::setPattern(const QString& pattern) {
-    filters_.clear();
-    for (const QString& p : pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        filters_.append(p.trimmed());
     refresh();
 }
 
@@ -79,14 +75,13 @@ QString FileList::fileName() const {
 void FileList::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     // Return on the current file chooses it again, as a click on it does.
-    const bool enter = (key == Qt::Key_Return || key == Qt::Key_Enter) && currentItem();
-    // Qt makes a file current without selecting it when the list takes the focus, so the first
-    // arrow key would move past it: with nothing selected it selects the current file.
-    const bool firstArrow =
-        (key == Qt::Key_Up || key == Qt::Key_Down) && fileName().isEmpty() && count() > 0;
-    if (enter || firstArrow) {
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && currentItem()) {
         setCurrentRow(std::max(currentRow(), 0), QItemSelectionModel::ClearAndSelect);
         event->accept();
+        emit fileClicked();
+        return;
+    }
+    if (SelectCurrentOnFirstArrow(*this, *event)) {
         emit fileClicked();
         return;
     }

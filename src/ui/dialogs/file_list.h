@@ -11,11 +11,9 @@ namespace bw {
 class FileList : public QListWidget {
     Q_OBJECT
   public:
-    // Lists every file of `path` until a pattern is set.
-    explicit FileList(const QString& path, QWidget* parent = nullptr);
+    // Lists the files of `path` matching `pattern`: patterns separated by ";", as "*.syx;*.d50".
+    FileList(const QString& path, const QString& pattern, QWidget* parent = nullptr);
     QString path() const { return path_; }
-    // Patterns separated by ";", as "*.syx;*.d50".
-    void setPattern(const QString& pattern);
     // Lists `path`; an unreadable directory lists nothing.
     void setPath(const QString& path);
     // Reads the directory again, keeping the selected name when it is still there.

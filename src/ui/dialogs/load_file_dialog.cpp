@@ -1,7 +1,6 @@
 #include "ui/dialogs/load_file_dialog.h"
 
 #include "ui/common/screen_units.h"
-#include "ui/common/user_texts.h"
 #include "ui/dialogs/chosen_file.h"
 #include "ui/dialogs/dir_list.h"
 #include "ui/dialogs/drive_list.h"
@@ -24,11 +23,6 @@ LoadFileDialog::LoadFileDialog(QWidget* owner) : FileChooser(owner) {
     driveList()->setFocus();
 
     connect(fileList(), &FileList::fileClicked, this, &LoadFileDialog::onFileClicked);
-    setInitialContents();
-}
-
-void LoadFileDialog::setInitialContents() {
-    fileList()->setPattern(texts::kFilePattern);
 }
 
 void LoadFileDialog::onFileClicked() {

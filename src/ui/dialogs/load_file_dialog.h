@@ -14,7 +14,6 @@ class LoadFileDialog : public FileChooser {
     explicit LoadFileDialog(QWidget* owner = nullptr);
 
   private:
-    void setInitialContents();
     void onFileClicked();
 };
 

@@ -61,11 +61,6 @@ SaveFileDialog::SaveFileDialog(QWidget* owner) : FileChooser(owner) {
 
     connect(fileList(), &FileList::fileClicked, this, &SaveFileDialog::onFileClicked);
     connect(saveButton_, &QPushButton::clicked, this, &SaveFileDialog::onSaveClicked);
-    setInitialContents();
-}
-
-void SaveFileDialog::setInitialContents() {
-    fileList()->setPattern(texts::kFilePattern);
     nameBox_->setText(texts::kInitialSaveName);
 }
 

@@ -19,7 +19,6 @@ class SaveFileDialog : public FileChooser {
     explicit SaveFileDialog(QWidget* owner = nullptr);
 
   private:
-    void setInitialContents();
     void onFileClicked();
     void onSaveClicked();
 

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <algorithm>
 
+#include "ui/common/first_arrow.h"
 #include "ui/common/focus_mark_delegate.h"
 
 namespace bw {
@@ -52,12 +53,7 @@ void BankList::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void BankList::keyPressEvent(QKeyEvent* event) {
-    // Qt makes an entry current without selecting it when the list takes the focus, so the
-    // first arrow key would move past it: with nothing selected it selects the current entry.
-    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && selectedItems().isEmpty() &&
-        count() > 0) {
-        setCurrentRow(std::max(currentRow(), 0), QItemSelectionModel::ClearAndSelect);
-        event->accept();
+    if (SelectCurrentOnFirstArrow(*this, *event)) {
         emit userClick();
         return;
     }

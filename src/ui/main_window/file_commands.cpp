@@ -10,6 +10,7 @@
 #include "ui/dialogs/chosen_file.h"
 #include "ui/main_window/main_window.h"
 #include "ui/printing/default_printer_printout.h"
+#include "ui/printing/print_result.h"
 
 namespace bw {
 
@@ -105,9 +106,7 @@ void MainWindow::savePatchSet() {
 
 void MainWindow::printSetNames() {
     const PrintResult result = PrintSetNamesOnDefaultPrinter(library_, ChosenFile::FileName());
-    if (result == PrintResult::Printed) return;
-    showMessage(result == PrintResult::NoPrinter ? texts::kNoPrinterMessage
-                                                 : texts::kPrintErrorMessage);
+    if (result != PrintResult::Printed) showMessage(PrintFailureText(result));
 }
 
 }  // namespace bw

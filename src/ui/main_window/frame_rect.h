@@ -12,8 +12,6 @@ class FrameRect : public QWidget {
   public:
     explicit FrameRect(std::optional<QColor> fill, QWidget* parent = nullptr);
 
-    std::optional<QColor> fill() const { return fill_; }
-
   protected:
     void paintEvent(QPaintEvent* event) override;
 

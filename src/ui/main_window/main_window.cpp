@@ -110,7 +110,6 @@ void MainWindow::buildControls() {
         caption->setObjectName(indexed("Label1", b));
         caption->setTextFormat(Qt::PlainText);
         caption->setGeometry(PixelRectFromTwips(left, upper ? 240 : 2640, 1335, 255));
-        captions_[b] = caption;
 
         auto* list = new BankList(canvas);
         list->setObjectName(indexed("List1", b));

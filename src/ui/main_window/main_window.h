@@ -90,7 +90,6 @@ class MainWindow : public QMainWindow, public BankView {
 
     PatchLibrary library_;
     std::array<BankList*, kBanks> lists_{};
-    std::array<QLabel*, kBanks> captions_{};
     QLabel* status_ = nullptr;
     ProgressFrame* frame_ = nullptr;
     ProgressFill* fill_ = nullptr;

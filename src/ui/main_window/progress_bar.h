@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/patch.h"
 #include "ui/main_window/frame_rect.h"
 
 namespace bw {
@@ -10,7 +11,7 @@ namespace bw {
 class ProgressFrame : public FrameRect {
     Q_OBJECT
   public:
-    static constexpr int kPatches = 64;
+    static constexpr int kPatches = kSetPatches;
 
     explicit ProgressFrame(QWidget* parent = nullptr);
 
