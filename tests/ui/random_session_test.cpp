@@ -28,7 +28,6 @@
 #include "support/ui/gui_test_fixture.h"
 #include "support/ui/window_driver.h"
 #include "ui/common/user_texts.h"
-#include "ui/dialogs/chosen_file.h"
 #include "ui/dialogs/file_system.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/message_box.h"
@@ -64,12 +63,6 @@ QString Shown(const Name& name) {
 
 bool SevenBit(std::span<const std::uint8_t> bytes) {
     return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b < 0x80; });
-}
-
-PatchData FirstPatch(const SetStream& set) {
-    PatchData p;
-    std::copy_n(set.begin(), kPatchBytes, p.begin());
-    return p;
 }
 
 struct ModelPatch {
@@ -151,12 +144,12 @@ class RandomSessionTest : public GuiTestFixture {
         DumpLayout longer = SetFileLayout();
         longer.extraMessages = 3;
 
-        addFile("set-a.syx", sysex(set(1000), SetFileLayout()), FirstPatch(set(1000)), set(1000));
-        addFile("set-b.d50", sysex(set(2000), device), FirstPatch(set(2000)), set(2000));
-        addFile("SET-C.SYX", RawDump(set(3000), 100), FirstPatch(set(3000)), set(3000));
-        addFile("set-d.p50", sysex(set(4000), longer), FirstPatch(set(4000)), set(4000));
+        addFile("set-a.syx", sysex(set(1000), SetFileLayout()), PatchOf(set(1000), 0), set(1000));
+        addFile("set-b.d50", sysex(set(2000), device), PatchOf(set(2000), 0), set(2000));
+        addFile("SET-C.SYX", RawDump(set(3000), 100), PatchOf(set(3000), 0), set(3000));
+        addFile("set-d.p50", sysex(set(4000), longer), PatchOf(set(4000), 0), set(4000));
         addFile(QString::fromUtf8("Klänge Nr 2.syx"), sysex(set(5000), SetFileLayout()),
-                FirstPatch(set(5000)), set(5000));
+                PatchOf(set(5000), 0), set(5000));
         addFile("patch-a.syx", SysExDump(SamplePatch(500), PatchFileLayout()), SamplePatch(500),
                 std::nullopt);
         addFile("patch-b.d50", RawDump(SamplePatch(600)), SamplePatch(600), std::nullopt);
@@ -165,15 +158,15 @@ class RandomSessionTest : public GuiTestFixture {
         SetStream high = set(6000);
         for (auto& b : high) b |= 0x80;
         high[0] = 0x81;  // not F0h, so read as raw
-        addFile("high-set.syx", RawDump(high), FirstPatch(high), high);
-        addFile("high-patch.syx", RawDump(FirstPatch(high)), FirstPatch(high), std::nullopt);
+        addFile("high-set.syx", RawDump(high), PatchOf(high, 0), high);
+        addFile("high-patch.syx", RawDump(PatchOf(high, 0)), PatchOf(high, 0), std::nullopt);
 
         // Files no load accepts, or only the single-patch load.
         const std::vector<std::uint8_t> own = SysExDump(set(7000), SetFileLayout());
         addFile("empty.syx", {}, std::nullopt, std::nullopt);
         addFile("cut-header.syx", TruncatedTo(own, 5), std::nullopt, std::nullopt);
-        addFile("cut-data.syx", TruncatedTo(own, 15000), FirstPatch(set(7000)), std::nullopt);
-        addFile("cut-last.syx", TruncatedTo(own, DataOffset(kSetBytes - 1)), FirstPatch(set(7000)),
+        addFile("cut-data.syx", TruncatedTo(own, 15000), PatchOf(set(7000), 0), std::nullopt);
+        addFile("cut-last.syx", TruncatedTo(own, DataOffset(kSetBytes - 1)), PatchOf(set(7000), 0),
                 std::nullopt);
         addFile("byte9-f7.syx", WithByte(own, 8, 0xF7), std::nullopt, std::nullopt);
         addFile("raw-short.p50", TruncatedTo(RawDump(set(8000)), 300), std::nullopt, std::nullopt);
@@ -339,7 +332,7 @@ class RandomSessionTest : public GuiTestFixture {
     // A close or Esc; true when the dialog is answered that way.
     bool closes(Answer& answer, int percent) {
         if (!chance(percent)) return false;
-        answer.kind = chance(60) ? Answer::Kind::Close : Answer::Kind::Escape;
+        answer = chance(60) ? CloseFromFrame() : PressEscape();
         return true;
     }
 
@@ -482,7 +475,7 @@ class RandomSessionTest : public GuiTestFixture {
             if (read.error != FileError::None || read.stream != want)
                 return name + " does not read back as the saved set";
             f.asSet = want;
-            f.asPatch = FirstPatch(want);
+            f.asPatch = fixtures::PatchOf(want, 0);
         } else {
             const PatchFileRead read = LoadPatchFile(path(name));
             if (read.error != FileError::None || read.data != patches_[curPatch_].data)
