@@ -94,12 +94,6 @@ std::vector<std::uint8_t> PatchDump(std::span<const std::uint8_t> data) {
     return fx::SysExDump(data, fx::PatchFileLayout());
 }
 
-PatchData PatchOf(const SetStream& stream, int p) {
-    PatchData data{};
-    std::copy_n(stream.begin() + p * kPatchBytes, kPatchBytes, data.begin());
-    return data;
-}
-
 // The Roland checksum worked out by hand: the 7-bit sum of address and data plus it is 0.
 std::uint8_t ChecksumOf(std::span<const std::uint8_t> addressAndData) {
     unsigned sum = 0;
@@ -149,23 +143,19 @@ class FileCommandsTest : public GuiTestFixture {
     std::vector<Box> boxes_;
     std::function<void(int width)> onFill_;  // called at each fill moment, after its record
 
-    QWidget* named(const char* name) const {
-        auto* w = form_->findChild<QWidget*>(QLatin1String(name));
-        Q_ASSERT(w);
-        return w;
-    }
     bool busy() const { return form_->cursor().shape() == Qt::WaitCursor; }
     Moment now() const {
         Moment m;
         m.status = form_->statusText();
         m.title = form_->windowTitle();
         m.busy = busy();
-        m.barShown = named("Shape1")->isVisible() && named("Shape2")->isVisible();
+        m.barShown =
+            WidgetOf(*form_, "Shape1")->isVisible() && WidgetOf(*form_, "Shape2")->isVisible();
         return m;
     }
     QString path(const QString& name) const { return work_ + "/" + name; }
     QString entry(int p) const {
-        auto* list = form_->findChild<QListWidget*>(QStringLiteral("List1(%1)").arg(p / 8));
+        auto* list = BankListOf(*form_, p / 8);
         return list->item(p % 8)->text();
     }
     void clearRecords() {
@@ -180,12 +170,6 @@ class FileCommandsTest : public GuiTestFixture {
         return seen;
     }
 
-    // The window at rest: default pointer, bar hidden.
-    void verifyAtRest() {
-        QCOMPARE(form_->cursor().shape(), Qt::ArrowCursor);
-        QVERIFY(!named("Shape1")->isVisible());
-        QVERIFY(!named("Shape2")->isVisible());
-    }
     void verifySet(const SetStream& stream, int seed) {
         const PatchLibrary& lib = form_->library();
         for (int p = 0; p < kSetPatches; ++p) {
@@ -225,7 +209,7 @@ class FileCommandsTest : public GuiTestFixture {
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (form_ && watched == named("Shape2")) {
+        if (form_ && watched == WidgetOf(*form_, "Shape2")) {
             auto* fill = static_cast<QWidget*>(watched);
             // A hidden widget gets its resize when shown; the Show gives the width it shows.
             if (event->type() == QEvent::Show ||
@@ -249,9 +233,9 @@ class FileCommandsTest : public GuiTestFixture {
         form_ = std::make_unique<MainWindow>();
         form_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-        named("Shape2")->installEventFilter(this);
+        WidgetOf(*form_, "Shape2")->installEventFilter(this);
         for (int b = 0; b < kBanks; ++b) {
-            auto* list = form_->findChild<QListWidget*>(QStringLiteral("List1(%1)").arg(b));
+            auto* list = BankListOf(*form_, b);
             connect(list->model(), &QAbstractItemModel::dataChanged, this,
                     [this, b, list](const QModelIndex& from, const QModelIndex& to) {
                         for (int s = from.row(); s <= to.row(); ++s) {
@@ -280,7 +264,7 @@ class FileCommandsTest : public GuiTestFixture {
         // 1 unit is about 93 twips; all 64 patches about 4149 twips, past the 3975-twip frame.
         QCOMPARE(FillPixels(1.0), 93 / 15);
         QCOMPARE(FillPixelsFor(64), static_cast<int>(std::lround(4149 / 15.0)));
-        QVERIFY(FillPixelsFor(64) > named("Shape1")->width());
+        QVERIFY(FillPixelsFor(64) > WidgetOf(*form_, "Shape1")->width());
         QCOMPARE(FillPixelsFor(0), 0);
     }
 
@@ -305,7 +289,7 @@ class FileCommandsTest : public GuiTestFixture {
         QCOMPARE(form_->library().patch(5).Data[448], 0x5A);
         QCOMPARE(form_->windowTitle(), "Bankwright - " + path("bulk.syx"));
         QCOMPARE(form_->statusText(), kReadyStatus);
-        verifyAtRest();
+        QCOMPARE(RestProblem(*form_), QString());
 
         // The walk fills 0 to 64 patches (raw: after each patch, 0 to 63), then the naming
         // pass counts 0 to 63 again.
@@ -394,7 +378,7 @@ class FileCommandsTest : public GuiTestFixture {
             expected.fileName = file;
             QCOMPARE(Difference(expected, Capture(*form_)), QString());
         }
-        verifyAtRest();
+        QCOMPARE(RestProblem(*form_), QString());
         QCOMPARE(ReadBytes(file), written);
     }
 
@@ -411,7 +395,7 @@ class FileCommandsTest : public GuiTestFixture {
         QCOMPARE(ChosenFile::FileName(), saved);
         QCOMPARE(form_->windowTitle(), saved);
         QCOMPARE(form_->statusText(), kReadyStatus);
-        verifyAtRest();
+        QCOMPARE(RestProblem(*form_), QString());
         verifySet(set, 1);  // the save changes no patch
         QVERIFY(entryWrites_.empty());
 
@@ -449,7 +433,7 @@ class FileCommandsTest : public GuiTestFixture {
         verifySet(set, 1);
         QCOMPARE(form_->windowTitle(), "Bankwright - " + saved);
         QCOMPARE(form_->statusText(), kReadyStatus);
-        verifyAtRest();
+        QCOMPARE(RestProblem(*form_), QString());
     }
 
     void patchRoundTripIntoAnotherSlot() {
@@ -474,7 +458,7 @@ class FileCommandsTest : public GuiTestFixture {
         QCOMPARE(seen.caption, kSavePatchItem);
         QVERIFY(!seen.loadDialog && seen.modalOverOwner);
         QVERIFY(boxes_.empty());
-        const PatchData patch = PatchOf(set, 19);
+        const PatchData patch = fx::PatchOf(set, 19);
         const std::vector<std::uint8_t> bytes = ToByteVector(ReadBytes(path("one.syx")));
         QCOMPARE(bytes.size(), std::size_t{468});
         const std::vector<std::uint8_t> head1{0xF0, 0x41, 0x00, 0x14, 0x12, 0x00, 0x00, 0x00};
@@ -493,7 +477,7 @@ class FileCommandsTest : public GuiTestFixture {
         afterSave.fileName = path("one.syx");
         QCOMPARE(Difference(afterSave, Capture(*form_)), QString());
         QVERIFY(fills_.empty());
-        verifyAtRest();
+        QCOMPARE(RestProblem(*form_), QString());
 
         ClickEntry(*form_, 6, 0);
         QCOMPARE(form_->library().curPatch(), 48);
@@ -521,7 +505,7 @@ class FileCommandsTest : public GuiTestFixture {
         expected.fileName = path("one.syx");
         QCOMPARE(Difference(expected, Capture(*form_)), QString());
         QVERIFY(fills_.empty());
-        verifyAtRest();
+        QCOMPARE(RestProblem(*form_), QString());
     }
 
     // A keyboard user loads the first file: Tab into File1, whose first file Qt makes current
@@ -616,7 +600,7 @@ class FileCommandsTest : public GuiTestFixture {
         expected.status = kReadyStatus;
         expected.fileName = path("raw.p50");
         QCOMPARE(Difference(expected, Capture(*form_)), QString());
-        verifyAtRest();
+        QCOMPARE(RestProblem(*form_), QString());
     }
 
     void failedLoadChangesNothing_data() {
@@ -625,7 +609,7 @@ class FileCommandsTest : public GuiTestFixture {
         QTest::addColumn<QString>("message");
         auto bytes = [](const std::vector<std::uint8_t>& v) { return ToBytes(v); };
         const SetStream other = NamedSet(7);
-        const std::vector<std::uint8_t> patch = PatchDump(PatchOf(other, 5));
+        const std::vector<std::uint8_t> patch = PatchDump(fx::PatchOf(other, 5));
         QTest::newRow("set: truncated dump")
             << true << bytes(fx::TruncatedTo(SetDump(other), 20000)) << kLoadSetErrorMessage;
         QTest::newRow("set: truncated raw file")
@@ -661,7 +645,7 @@ class FileCommandsTest : public GuiTestFixture {
         expected.fileName = path("bad.syx");
         QCOMPARE(Difference(expected, Capture(*form_)),
                  QString());  // data, names, entries, title, selection
-        verifyAtRest();
+        QCOMPARE(RestProblem(*form_), QString());
         QCOMPARE(ReadBytes(path("bad.syx")), file);
     }
 
@@ -705,7 +689,7 @@ class FileCommandsTest : public GuiTestFixture {
             expected.status = kReadyStatus;
         }
         QCOMPARE(Difference(expected, Capture(*form_)), QString());
-        verifyAtRest();
+        QCOMPARE(RestProblem(*form_), QString());
     }
 
     void eightBitDataIsNotSaved() {
@@ -731,7 +715,7 @@ class FileCommandsTest : public GuiTestFixture {
         WindowState expected = loaded;
         expected.fileName = path("target.syx");
         QCOMPARE(Difference(expected, Capture(*form_)), QString());
-        verifyAtRest();
+        QCOMPARE(RestProblem(*form_), QString());
 
         run("mnuFileSaveSet", SaveOver("target.syx"));
         QCOMPARE(boxes_.size(), std::size_t{1});
@@ -741,7 +725,7 @@ class FileCommandsTest : public GuiTestFixture {
         expected.title = expected.windowTitle = path("target.syx");
         expected.status = kReadyStatus;
         QCOMPARE(Difference(expected, Capture(*form_)), QString());
-        verifyAtRest();
+        QCOMPARE(RestProblem(*form_), QString());
         QCOMPARE(QDir(work_).entryList(QDir::Files), QStringList({"high.d50", "target.syx"}));
     }
 
@@ -774,7 +758,7 @@ class FileCommandsTest : public GuiTestFixture {
         QCOMPARE(Difference(before, Capture(*form_)),
                  QString());  // FileName, title and status line too
         QCOMPARE(Tree(work_), files);
-        verifyAtRest();
+        QCOMPARE(RestProblem(*form_), QString());
     }
 
     void firstDialogClosedAtOnceDoesNothing() {
@@ -784,7 +768,7 @@ class FileCommandsTest : public GuiTestFixture {
         QVERIFY(boxes_.empty());
         QCOMPARE(ChosenFile::FileName(), QString());
         QCOMPARE(Difference(before, Capture(*form_)), QString());
-        verifyAtRest();
+        QCOMPARE(RestProblem(*form_), QString());
     }
 };
 
