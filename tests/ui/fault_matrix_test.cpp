@@ -45,7 +45,6 @@
 #include "support/ui/window_driver.h"
 #include "support/ui/window_state.h"
 #include "ui/common/user_texts.h"
-#include "ui/dialogs/chosen_file.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/message_box.h"
 
@@ -644,11 +643,8 @@ class FaultMatrixTest : public GuiTestFixture {
         Answer answer = SaveWithNameBoxAsItIs();
         QString shown;
         answer.before = [&](QDialog* dialog) {
+            QVERIFY(TypeName(dialog, QString()));  // an empty box with the focus
             QLineEdit* box = NameBoxOf(dialog);
-            QVERIFY(box);
-            box->setFocus();
-            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClick(box, Qt::Key_Backspace);
             if (pasted) {
                 QGuiApplication::clipboard()->setText(name);
                 QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
@@ -762,14 +758,8 @@ class FaultMatrixTest : public GuiTestFixture {
         QCOMPARE(shown.problem, QString());
         QCOMPARE(shown.shown, 1);
 
-        checkMessage(boxes, set ? texts::kSaveSetErrorMessage : texts::kSavePatchErrorMessage);
-        WindowState expected = before;
-        expected.fileName = target;
-        if (set) {
-            expected.title = expected.windowTitle = target;
-            expected.status = texts::kReadyStatus;
-        }
-        QCOMPARE(Difference(expected, Capture(*form_)), QString());
+        checkFailedSave(set, boxes, before, target);
+        if (QTest::currentTestFailed()) return;
         QCOMPARE(ReadBytes(target), old);
         if (kind == Fault::VanishingFolder) {
             QVERIFY(!QFileInfo::exists(folder));
