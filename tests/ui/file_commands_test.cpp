@@ -132,7 +132,6 @@ class FileCommandsTest : public GuiTestFixture {
         bool barShown = false;
     };
 
-    QString work_;
     std::unique_ptr<MainWindow> form_;
     std::vector<Moment> fills_;
     std::vector<Moment> entryWrites_;
@@ -153,7 +152,6 @@ class FileCommandsTest : public GuiTestFixture {
             WidgetOf(*form_, "Shape1")->isVisible() && WidgetOf(*form_, "Shape2")->isVisible();
         return m;
     }
-    QString path(const QString& name) const { return work_ + "/" + name; }
     QString entry(int p) const {
         auto* list = BankListOf(*form_, p / 8);
         return list->item(p % 8)->text();
@@ -202,7 +200,7 @@ class FileCommandsTest : public GuiTestFixture {
 
     // A set loaded through the menu, as the starting point of most cases.
     void loadSet(const QString& name, const SetStream& stream) {
-        QVERIFY(WriteBytes(path(name), SetDump(stream)));
+        QVERIFY(WriteBytes(workFile(name), SetDump(stream)));
         const Seen seen = run("mnuFileLoadSet", Pick(name));
         QVERIFY(seen.shown);
         QVERIFY(boxes_.empty());
@@ -228,7 +226,6 @@ class FileCommandsTest : public GuiTestFixture {
   private slots:
     void init() {
         QVERIFY(enterWorkFolder({"work/banks", "work/sub.syx"}, "work"));
-        work_ = workPath();
 
         form_ = std::make_unique<MainWindow>();
         form_->show();
@@ -276,18 +273,18 @@ class FileCommandsTest : public GuiTestFixture {
     void setLoadShowsProgressAndNames() {
         QFETCH(bool, raw);
         const SetStream set = NamedSet(3);
-        QVERIFY(WriteBytes(path("bulk.syx"), raw ? fx::RawDump(set) : SetDump(set)));
+        QVERIFY(WriteBytes(workFile("bulk.syx"), raw ? fx::RawDump(set) : SetDump(set)));
         form_->library().editPatch(5).Data[448] = 0x5A;
 
         const Seen seen = run("mnuFileLoadSet", Pick("bulk.syx"));
         QVERIFY(seen.shown && seen.loadDialog && seen.modalOverOwner);
         QCOMPARE(seen.caption, kLoadSetItem);
         QVERIFY(boxes_.empty());
-        QCOMPARE(ChosenFile::FileName(), path("bulk.syx"));
+        QCOMPARE(ChosenFile::FileName(), workFile("bulk.syx"));
 
         verifySet(set, 3);
         QCOMPARE(form_->library().patch(5).Data[448], 0x5A);
-        QCOMPARE(form_->windowTitle(), "Bankwright - " + path("bulk.syx"));
+        QCOMPARE(form_->windowTitle(), "Bankwright - " + workFile("bulk.syx"));
         QCOMPARE(form_->statusText(), kReadyStatus);
         QCOMPARE(RestProblem(*form_), QString());
 
@@ -329,7 +326,7 @@ class FileCommandsTest : public GuiTestFixture {
     void setRewrittenWhileReadIsNeverMixed() {
         QFETCH(int, rewrites);
         loadSet("start.syx", NamedSet(4));
-        const QString file = path("moving.syx");
+        const QString file = workFile("moving.syx");
         QVERIFY(WriteBytes(file, SetDump(NamedSet(5))));
         // Times long past, so that the first rewrite shows however coarse the clock is; each
         // later one makes the file longer.
@@ -391,7 +388,7 @@ class FileCommandsTest : public GuiTestFixture {
         QVERIFY(seen.shown && !seen.loadDialog && seen.modalOverOwner);
         QCOMPARE(seen.caption, kSaveSetItem);
         QVERIFY(boxes_.empty());
-        const QString saved = work_ + "/banks/saved.syx";
+        const QString saved = workFile("banks/saved.syx");
         QCOMPARE(ChosenFile::FileName(), saved);
         QCOMPARE(form_->windowTitle(), saved);
         QCOMPARE(form_->statusText(), kReadyStatus);
@@ -440,7 +437,7 @@ class FileCommandsTest : public GuiTestFixture {
         // Right after start every patch is zeros: checksums 00h and 7Eh.
         run("mnuFileSavePatch", SaveAs("zero.syx"));
         QVERIFY(boxes_.empty());
-        const std::vector<std::uint8_t> zero = ToByteVector(ReadBytes(path("zero.syx")));
+        const std::vector<std::uint8_t> zero = ToByteVector(ReadBytes(workFile("zero.syx")));
         QCOMPARE(zero.size(), std::size_t{468});
         QCOMPARE(zero[264], 0x00);
         QCOMPARE(zero[466], 0x7E);
@@ -459,7 +456,7 @@ class FileCommandsTest : public GuiTestFixture {
         QVERIFY(!seen.loadDialog && seen.modalOverOwner);
         QVERIFY(boxes_.empty());
         const PatchData patch = fx::PatchOf(set, 19);
-        const std::vector<std::uint8_t> bytes = ToByteVector(ReadBytes(path("one.syx")));
+        const std::vector<std::uint8_t> bytes = ToByteVector(ReadBytes(workFile("one.syx")));
         QCOMPARE(bytes.size(), std::size_t{468});
         const std::vector<std::uint8_t> head1{0xF0, 0x41, 0x00, 0x14, 0x12, 0x00, 0x00, 0x00};
         const std::vector<std::uint8_t> head2{0xF0, 0x41, 0x00, 0x14, 0x12, 0x00, 0x02, 0x00};
@@ -474,7 +471,7 @@ class FileCommandsTest : public GuiTestFixture {
         QVERIFY2(fx::Mismatch(bytes, PatchDump(patch)).empty(), "not the single-patch layout");
         // Save Patch touches neither the title, nor the status line, nor the patches.
         WindowState afterSave = before;
-        afterSave.fileName = path("one.syx");
+        afterSave.fileName = workFile("one.syx");
         QCOMPARE(Difference(afterSave, Capture(*form_)), QString());
         QVERIFY(fills_.empty());
         QCOMPARE(RestProblem(*form_), QString());
@@ -500,9 +497,9 @@ class FileCommandsTest : public GuiTestFixture {
         QCOMPARE(entryWrites_[0].status, kReadyStatus);  // not a raw file
         expected.patches[48] = target;
         expected.entries[6][0] = entry(19);
-        expected.title = expected.windowTitle = path("one.syx");
+        expected.title = expected.windowTitle = workFile("one.syx");
         expected.status = kReadyStatus;
-        expected.fileName = path("one.syx");
+        expected.fileName = workFile("one.syx");
         QCOMPARE(Difference(expected, Capture(*form_)), QString());
         QVERIFY(fills_.empty());
         QCOMPARE(RestProblem(*form_), QString());
@@ -513,8 +510,8 @@ class FileCommandsTest : public GuiTestFixture {
     void firstArrowInTheLoadDialogLoadsTheFirstFile() {
         const PatchData first = fx::SamplePatch(1);
         const PatchData second = fx::SamplePatch(2);
-        QVERIFY(WriteBytes(path("a-first.syx"), PatchDump(first)));
-        QVERIFY(WriteBytes(path("b-second.syx"), PatchDump(second)));
+        QVERIFY(WriteBytes(workFile("a-first.syx"), PatchDump(first)));
+        QVERIFY(WriteBytes(workFile("b-second.syx"), PatchDump(second)));
         ClickEntry(*form_, 3, 2);
         const Seen seen = run("mnuFileLoadPatch", AnswerBy([](QDialog* d) {
                                   QVERIFY(QTest::qWaitForWindowActive(d));
@@ -522,7 +519,7 @@ class FileCommandsTest : public GuiTestFixture {
                                   QTest::keyClick(d->focusWidget(), Qt::Key_Down);
                               }));
         QVERIFY(seen.shown && boxes_.empty());
-        QCOMPARE(ChosenFile::FileName(), path("a-first.syx"));
+        QCOMPARE(ChosenFile::FileName(), workFile("a-first.syx"));
         QVERIFY(std::equal(first.begin(), first.end(), form_->library().patch(26).Data.begin()));
         QCOMPARE(form_->library().curPatch(), 26);
     }
@@ -545,7 +542,7 @@ class FileCommandsTest : public GuiTestFixture {
         QFETCH(int, after);
         QFETCH(bool, clicks);
         const PatchData data = fx::SamplePatch(4);
-        QVERIFY(WriteBytes(path("one.syx"), PatchDump(data)));
+        QVERIFY(WriteBytes(workFile("one.syx"), PatchDump(data)));
         ClickEntry(*form_, 2, 3);
         QCOMPARE(form_->library().curPatch(), 19);
 
@@ -580,8 +577,8 @@ class FileCommandsTest : public GuiTestFixture {
         QFETCH(int, extraBytes);
         PatchData data = fx::SamplePatch(9);
         data[0] = 0x10;  // not F0h: raw
-        QVERIFY(
-            WriteBytes(path("raw.p50"), fx::RawDump(data, static_cast<std::size_t>(extraBytes))));
+        QVERIFY(WriteBytes(workFile("raw.p50"),
+                           fx::RawDump(data, static_cast<std::size_t>(extraBytes))));
         ClickEntry(*form_, 7, 7);
         form_->library().editPatch(63).Data[448] = 0x33;
         WindowState expected = Capture(*form_);
@@ -596,9 +593,9 @@ class FileCommandsTest : public GuiTestFixture {
         QCOMPARE(entryWrites_[0].status, kRawStatus);
         expected.patches[63] = patch;
         expected.entries[7][7] = QString::fromStdString(DecodePatchName(patch.Data));
-        expected.title = expected.windowTitle = path("raw.p50");
+        expected.title = expected.windowTitle = workFile("raw.p50");
         expected.status = kReadyStatus;
-        expected.fileName = path("raw.p50");
+        expected.fileName = workFile("raw.p50");
         QCOMPARE(Difference(expected, Capture(*form_)), QString());
         QCOMPARE(RestProblem(*form_), QString());
     }
@@ -628,7 +625,7 @@ class FileCommandsTest : public GuiTestFixture {
         QFETCH(QString, message);
         loadSet("good.syx", NamedSet(4));
         ClickEntry(*form_, 1, 2);
-        QVERIFY(WriteBytes(path("bad.syx"), file));
+        QVERIFY(WriteBytes(workFile("bad.syx"), file));
         WindowState expected = Capture(*form_);
 
         run(set ? "mnuFileLoadSet" : "mnuFileLoadPatch", Pick("bad.syx"));
@@ -642,11 +639,11 @@ class FileCommandsTest : public GuiTestFixture {
         }
         QVERIFY(entryWrites_.empty());
         expected.status = kReadyStatus;
-        expected.fileName = path("bad.syx");
+        expected.fileName = workFile("bad.syx");
         QCOMPARE(Difference(expected, Capture(*form_)),
                  QString());  // data, names, entries, title, selection
         QCOMPARE(RestProblem(*form_), QString());
-        QCOMPARE(ReadBytes(path("bad.syx")), file);
+        QCOMPARE(ReadBytes(workFile("bad.syx")), file);
     }
 
     void failedSaveCreatesNoFile_data() {
@@ -671,21 +668,21 @@ class FileCommandsTest : public GuiTestFixture {
         loadSet("good.syx", NamedSet(5));
         ClickEntry(*form_, 3, 1);
         WindowState expected = Capture(*form_);
-        const QMap<QString, QByteArray> files = Tree(work_);
+        const QMap<QString, QByteArray> files = Tree(workPath());
 
         run(set ? "mnuFileSaveSet" : "mnuFileSavePatch",
             retype ? SaveAs(name) : SaveWithNameBoxAsItIs());
-        QCOMPARE(ChosenFile::FileName(), path(name));
+        QCOMPARE(ChosenFile::FileName(), workFile(name));
         QCOMPARE(boxes_.size(), std::size_t{1});
         QCOMPARE(boxes_[0].title, kApplicationTitle);
         QCOMPARE(boxes_[0].text, set ? kSaveSetErrorMessage : kSavePatchErrorMessage);
         QVERIFY(boxes_[0].at.busy);
         QCOMPARE(boxes_[0].at.barShown, set);
-        QCOMPARE(Tree(work_), files);
-        expected.fileName = path(name);
+        QCOMPARE(Tree(workPath()), files);
+        expected.fileName = workFile(name);
         if (set) {
             // The set save shows the path it was given before it fails.
-            expected.title = expected.windowTitle = path(name);
+            expected.title = expected.windowTitle = workFile(name);
             expected.status = kReadyStatus;
         }
         QCOMPARE(Difference(expected, Capture(*form_)), QString());
@@ -696,9 +693,9 @@ class FileCommandsTest : public GuiTestFixture {
         // A raw file may carry bytes of 80h and above; System Exclusive cannot.
         PatchData data{};
         for (int i = 0; i < kPatchBytes; ++i) data[i] = static_cast<std::uint8_t>(0x80 + i % 0x70);
-        QVERIFY(WriteBytes(path("high.d50"), fx::RawDump(data)));
+        QVERIFY(WriteBytes(workFile("high.d50"), fx::RawDump(data)));
         const std::vector<std::uint8_t> old = PatchDump(fx::SamplePatch(1));
-        QVERIFY(WriteBytes(path("target.syx"), old));
+        QVERIFY(WriteBytes(workFile("target.syx"), old));
         ClickEntry(*form_, 4, 4);
         run("mnuFileLoadPatch", Pick("high.d50"));
         QVERIFY(boxes_.empty());
@@ -707,13 +704,13 @@ class FileCommandsTest : public GuiTestFixture {
 
         // Onto an existing file, its name taken from a click in File1.
         run("mnuFileSavePatch", SaveOver("target.syx"));
-        QCOMPARE(ChosenFile::FileName(), path("target.syx"));
+        QCOMPARE(ChosenFile::FileName(), workFile("target.syx"));
         QCOMPARE(boxes_.size(), std::size_t{1});
         QCOMPARE(boxes_[0].text, kSavePatchErrorMessage);
         QCOMPARE(boxes_[0].title, kApplicationTitle);
-        QCOMPARE(ToByteVector(ReadBytes(path("target.syx"))), old);
+        QCOMPARE(ToByteVector(ReadBytes(workFile("target.syx"))), old);
         WindowState expected = loaded;
-        expected.fileName = path("target.syx");
+        expected.fileName = workFile("target.syx");
         QCOMPARE(Difference(expected, Capture(*form_)), QString());
         QCOMPARE(RestProblem(*form_), QString());
 
@@ -721,12 +718,12 @@ class FileCommandsTest : public GuiTestFixture {
         QCOMPARE(boxes_.size(), std::size_t{1});
         QCOMPARE(boxes_[0].text, kSaveSetErrorMessage);
         QCOMPARE(boxes_[0].title, kApplicationTitle);
-        QCOMPARE(ToByteVector(ReadBytes(path("target.syx"))), old);
-        expected.title = expected.windowTitle = path("target.syx");
+        QCOMPARE(ToByteVector(ReadBytes(workFile("target.syx"))), old);
+        expected.title = expected.windowTitle = workFile("target.syx");
         expected.status = kReadyStatus;
         QCOMPARE(Difference(expected, Capture(*form_)), QString());
         QCOMPARE(RestProblem(*form_), QString());
-        QCOMPARE(QDir(work_).entryList(QDir::Files), QStringList({"high.d50", "target.syx"}));
+        QCOMPARE(QDir(workPath()).entryList(QDir::Files), QStringList({"high.d50", "target.syx"}));
     }
 
     void closingTheDialogCancels_data() {
@@ -743,10 +740,10 @@ class FileCommandsTest : public GuiTestFixture {
         loadSet("chosen.syx", NamedSet(6));
         // The file chosen last now holds another set: a load that went on would read it, a
         // save that went on would replace it.
-        QVERIFY(WriteBytes(path("chosen.syx"), SetDump(NamedSet(8))));
+        QVERIFY(WriteBytes(workFile("chosen.syx"), SetDump(NamedSet(8))));
         ClickEntry(*form_, 5, 6);
         const WindowState before = Capture(*form_);
-        const QMap<QString, QByteArray> files = Tree(work_);
+        const QMap<QString, QByteArray> files = Tree(workPath());
 
         const Seen seen = run(item.constData(), load ? CloseFromFrame({"banks"})
                                                      : CloseFromFrame({"banks"}, "new.syx"));
@@ -757,7 +754,7 @@ class FileCommandsTest : public GuiTestFixture {
         QVERIFY(entryWrites_.empty());
         QCOMPARE(Difference(before, Capture(*form_)),
                  QString());  // FileName, title and status line too
-        QCOMPARE(Tree(work_), files);
+        QCOMPARE(Tree(workPath()), files);
         QCOMPARE(RestProblem(*form_), QString());
     }
 

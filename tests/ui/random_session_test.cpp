@@ -28,7 +28,6 @@
 #include "support/ui/gui_test_fixture.h"
 #include "support/ui/window_driver.h"
 #include "ui/common/user_texts.h"
-#include "ui/dialogs/file_system.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/message_box.h"
 
@@ -90,7 +89,6 @@ class RandomSessionTest : public GuiTestFixture {
     Q_OBJECT
 
   private:
-    QString dir_;
     std::unique_ptr<MainWindow> form_;
     std::mt19937 rng_;
 
@@ -117,7 +115,6 @@ class RandomSessionTest : public GuiTestFixture {
 
     int pick(int n) { return static_cast<int>(rng_() % static_cast<std::uint32_t>(n)); }
     bool chance(int percent) { return pick(100) < percent; }
-    QString path(const QString& name) const { return JoinPath(dir_, name); }
 
     // --- the session's folder ---
 
@@ -127,7 +124,7 @@ class RandomSessionTest : public GuiTestFixture {
         f.bytes = ToBytes(bytes);
         f.asPatch = asPatch;
         f.asSet = asSet;
-        QVERIFY(WriteBytes(path(name), *f.bytes));
+        QVERIFY(WriteBytes(workFile(name), *f.bytes));
         files_[name] = f;
     }
 
@@ -173,7 +170,7 @@ class RandomSessionTest : public GuiTestFixture {
         addFile("only-f7.syx", std::vector<std::uint8_t>(300, 0xF7), std::nullopt, std::nullopt);
 
         // A folder named like a dump: the dialogs do not list it, a save onto it fails.
-        QVERIFY(QDir(dir_).mkdir("folder.syx"));
+        QVERIFY(QDir(workPath()).mkdir("folder.syx"));
         ModelFile folder;
         folder.folder = true;
         files_["folder.syx"] = folder;
@@ -349,7 +346,7 @@ class RandomSessionTest : public GuiTestFixture {
         const QString name = names[pick(static_cast<int>(names.size()))];
         answer = Pick(name);
         const ModelFile& f = files_[name];
-        const QString full = path(name);
+        const QString full = workFile(name);
         status_ = texts::kReadyStatus;
         if (set && f.asSet) {
             for (int p = 0; p < kSetPatches; ++p) {
@@ -401,7 +398,7 @@ class RandomSessionTest : public GuiTestFixture {
             answer = SaveWithNameBoxAsItIs();
         }
         const QString name = saveText_;
-        const QString full = path(name);
+        const QString full = workFile(name);
         std::vector<std::uint8_t> data;
         if (set) {
             for (const ModelPatch& p : patches_)
@@ -458,7 +455,7 @@ class RandomSessionTest : public GuiTestFixture {
 
     // A file a save reported written: a complete dump of what was saved, read back whole.
     QString checkWritten(const QString& name, bool set) {
-        const std::optional<QByteArray> bytes = ReadBytes(path(name));
+        const std::optional<QByteArray> bytes = ReadBytes(workFile(name));
         if (!bytes) return name + " was not written";
         const qsizetype size = set ? kSetFileBytes : kPatchFileBytes;
         if (bytes->size() != size)
@@ -467,7 +464,7 @@ class RandomSessionTest : public GuiTestFixture {
         ModelFile f;
         f.bytes = bytes;
         if (set) {
-            const SetFileRead read = LoadSetFile(path(name));
+            const SetFileRead read = LoadSetFile(workFile(name));
             SetStream want;
             for (int p = 0; p < kSetPatches; ++p)
                 std::copy(patches_[p].data.begin(), patches_[p].data.end(),
@@ -477,7 +474,7 @@ class RandomSessionTest : public GuiTestFixture {
             f.asSet = want;
             f.asPatch = fixtures::PatchOf(want, 0);
         } else {
-            const PatchFileRead read = LoadPatchFile(path(name));
+            const PatchFileRead read = LoadPatchFile(workFile(name));
             if (read.error != FileError::None || read.data != patches_[curPatch_].data)
                 return name + " does not read back as the saved patch";
             f.asPatch = read.data;
@@ -490,16 +487,17 @@ class RandomSessionTest : public GuiTestFixture {
         QStringList names;
         for (const auto& [name, f] : files_) {
             if (f.folder) {
-                if (!QFileInfo(path(name)).isDir()) return name + " is no longer a folder";
+                if (!QFileInfo(workFile(name)).isDir()) return name + " is no longer a folder";
                 names << name;
                 continue;
             }
-            const std::optional<QByteArray> now = ReadBytes(path(name));
+            const std::optional<QByteArray> now = ReadBytes(workFile(name));
             if (now != f.bytes) return name + " changed";
             if (f.bytes) names << name;
         }
-        const QStringList onDisk = QDir(dir_).entryList(QDir::AllEntries | QDir::Hidden |
-                                                        QDir::System | QDir::NoDotAndDotDot);
+        const QStringList onDisk =
+            QDir(workPath())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         if (sorted(onDisk) != sorted(names))
             return "the folder holds " + onDisk.join(", ") + ", not " + names.join(", ");
         return {};
@@ -578,7 +576,6 @@ class RandomSessionTest : public GuiTestFixture {
   private slots:
     void init() {
         QVERIFY(enterWorkFolder());  // where the dialogs open
-        dir_ = workPath();
         makeFiles();
         form_ = std::make_unique<MainWindow>();
         form_->show();
