@@ -29,6 +29,7 @@
 #include "support/ui/gui_test_fixture.h"
 #include "support/ui/window_driver.h"
 #include "support/ui/window_state.h"
+#include "ui/common/screen_units.h"
 #include "ui/common/user_texts.h"
 #include "ui/dialogs/chosen_file.h"
 #include "ui/main_window/main_window.h"
@@ -40,15 +41,6 @@ using namespace bw::texts;
 namespace fx = bw::fixtures;
 
 namespace {
-
-// Pixels of the progress fill for a width in units of the window's user scale (8280 twips are
-// 89.06194 units, 15 twips a pixel).
-int FillPixels(double units) {
-    return static_cast<int>(std::lround(units * 8280.0 / 89.06194 / 15.0));
-}
-int FillPixelsFor(int k) {
-    return FillPixels(static_cast<float>(44.632 * k / 64.0));
-}
 
 // Names that use the whole character table, some of 18 characters, some shorter (a code of 64
 // ends them), so decoding, padding and trimming all show.
@@ -192,9 +184,9 @@ class FileCommandsTest : public GuiTestFixture {
     // The fill as a set command draws it: 1 unit when shown, then the width of each patch
     // count in turn.
     static std::vector<int> ExpectedFill(std::initializer_list<std::pair<int, int>> runs) {
-        std::vector<int> widths{FillPixels(1.0)};
+        std::vector<int> widths{PixelsFromUnits(1.0)};
         for (const auto& [from, to] : runs)
-            for (int k = from; k <= to; ++k) widths.push_back(FillPixelsFor(k));
+            for (int k = from; k <= to; ++k) widths.push_back(PixelsFromUnits(ProgressUnits(k)));
         return widths;
     }
 
@@ -259,10 +251,10 @@ class FileCommandsTest : public GuiTestFixture {
 
     void fillWidthsMatchTheWindowScale() {
         // 1 unit is about 93 twips; all 64 patches about 4149 twips, past the 3975-twip frame.
-        QCOMPARE(FillPixels(1.0), 93 / 15);
-        QCOMPARE(FillPixelsFor(64), static_cast<int>(std::lround(4149 / 15.0)));
-        QVERIFY(FillPixelsFor(64) > WidgetOf(*form_, "Shape1")->width());
-        QCOMPARE(FillPixelsFor(0), 0);
+        QCOMPARE(PixelsFromUnits(1.0), 93 / 15);
+        QCOMPARE(PixelsFromUnits(ProgressUnits(64)), static_cast<int>(std::lround(4149 / 15.0)));
+        QVERIFY(PixelsFromUnits(ProgressUnits(64)) > WidgetOf(*form_, "Shape1")->width());
+        QCOMPARE(PixelsFromUnits(ProgressUnits(0)), 0);
     }
 
     void setLoadShowsProgressAndNames_data() {
@@ -336,7 +328,7 @@ class FileCommandsTest : public GuiTestFixture {
         int done = 0;
         QByteArray written;
         onFill_ = [&](int width) {
-            if (width != FillPixelsFor(20) || done == rewrites) return;
+            if (width != PixelsFromUnits(ProgressUnits(20)) || done == rewrites) return;
             ++done;
             fx::DumpLayout layout = fx::SetFileLayout();
             layout.extraMessages = static_cast<std::size_t>(done - 1);
