@@ -141,12 +141,6 @@ std::string ShownName(std::span<const std::uint8_t> data) {
     return name;
 }
 
-PatchData PatchOf(const SetStream& stream, int index) {
-    PatchData data;
-    std::copy_n(stream.begin() + index * kPatchBytes, kPatchBytes, data.begin());
-    return data;
-}
-
 std::string SetNameLines(const std::string& file, const SetStream& stream) {
     std::string text;
     for (int p = 0; p < kSetPatches; ++p) {

@@ -9,6 +9,7 @@
 #include "core/patch.h"
 #include "files/codecs/patch_file.h"
 #include "files/codecs/set_file.h"
+#include "support/codecs/dump_fixtures.h"
 
 namespace bw::tool_test {
 
@@ -47,7 +48,7 @@ std::vector<std::uint8_t> SetFileOf(const SetStream& stream);
 std::vector<std::uint8_t> PatchFileOf(const PatchData& data);
 // A name as the bank list shows it, trailing spaces dropped.
 std::string ShownName(std::span<const std::uint8_t> data);
-PatchData PatchOf(const SetStream& stream, int index);
+using fixtures::PatchOf;
 // The `names` lines of a set loaded from `file`.
 std::string SetNameLines(const std::string& file, const SetStream& stream);
 std::vector<std::string> Lines(const std::string& text);

@@ -77,19 +77,15 @@ class DialogsTest : public GuiTestFixture {
     Q_OBJECT
 
   private:
-    QString base_;  // the temporary tree's root
-    QString work_;  // the program's current directory during a test
     QString banks_;
 
   private slots:
     void init() {
         QVERIFY(enterWorkFolder({"work/banks/deeper", "work/sub.syx", "work/.hidden_dir"}, "work"));
-        base_ = basePath();
-        work_ = workPath();
         for (const char* name : {"a.syx", "B.SYX", "c.d50", "d.P50", "notes.txt", ".hidden.syx",
                                  "e.syxx", "syx", "banks/x.syx", "banks/deeper/y.d50"})
             QVERIFY(WriteBytes(workFile(QLatin1String(name)), QByteArray()));
-        banks_ = work_ + "/banks";
+        banks_ = workFile("banks");
     }
 
     void cleanup() { leaveWorkFolder(); }
@@ -122,15 +118,15 @@ class DialogsTest : public GuiTestFixture {
     }
     void fileListOffersOnlyRegularFilesBehindLinks() {
         QFETCH(bool, load);
-        QVERIFY(::mkfifo(QFile::encodeName(work_ + "/pipe.syx").constData(), 0600) == 0);
+        QVERIFY(::mkfifo(QFile::encodeName(workFile("pipe.syx")).constData(), 0600) == 0);
         struct Link {
             const char* name;
             QString target;
         };
         const Link links[] = {
-            {"to-file.syx", work_ + "/a.syx"}, {"to-fifo.syx", work_ + "/pipe.syx"},
-            {"to-zero.syx", "/dev/zero"},      {"to-null.d50", "/dev/null"},
-            {"dangling.syx", work_ + "/gone"}, {"to-folder.syx", banks_},
+            {"to-file.syx", workFile("a.syx")}, {"to-fifo.syx", workFile("pipe.syx")},
+            {"to-zero.syx", "/dev/zero"},       {"to-null.d50", "/dev/null"},
+            {"dangling.syx", workFile("gone")}, {"to-folder.syx", banks_},
         };
         for (const Link& link : links)
             QVERIFY2(QFile::link(link.target, workFile(QLatin1String(link.name))), link.name);
@@ -241,7 +237,7 @@ class DialogsTest : public GuiTestFixture {
             QVERIFY(ClickFile(d, "B.SYX"));
         });
         QVERIFY(chosen);
-        QCOMPARE(ChosenFile::FileName(), work_ + "/B.SYX");
+        QCOMPARE(ChosenFile::FileName(), workFile("B.SYX"));
         QVERIFY(seen);
         QCOMPARE(ChosenFile::CurrentLoadDialog(), seen.data());
         QVERIFY(!seen->isVisible());
@@ -253,17 +249,17 @@ class DialogsTest : public GuiTestFixture {
             FileListOf(d)->setFocus();
             QTest::keyClick(FileListOf(d), Qt::Key_Down);
         }));
-        QCOMPARE(ChosenFile::FileName(), work_ + "/a.syx");
+        QCOMPARE(ChosenFile::FileName(), workFile("a.syx"));
         // Shown again with a.syx selected, the next one down is chosen.
         QVERIFY(ShowLoad([](LoadFileDialog* d) { QTest::keyClick(FileListOf(d), Qt::Key_Down); }));
-        QCOMPARE(ChosenFile::FileName(), work_ + "/B.SYX");
+        QCOMPARE(ChosenFile::FileName(), workFile("B.SYX"));
         // A key that leaves the selection where it is chooses nothing.
         QVERIFY(!ShowLoad([](LoadFileDialog* d) {
             QTest::keyClick(FileListOf(d), Qt::Key_Left);
             QVERIFY(d->isVisible());
             d->close();
         }));
-        QCOMPARE(ChosenFile::FileName(), work_ + "/B.SYX");
+        QCOMPARE(ChosenFile::FileName(), workFile("B.SYX"));
     }
 
     // A list that takes the focus makes its first file current without selecting it; the first
@@ -289,7 +285,7 @@ class DialogsTest : public GuiTestFixture {
         };
         if (load) {
             QVERIFY(ShowLoad([&](LoadFileDialog* d) { enterFile1(d); }));
-            QCOMPARE(ChosenFile::FileName(), work_ + "/a.syx");
+            QCOMPARE(ChosenFile::FileName(), workFile("a.syx"));
         } else {
             QVERIFY(!ShowSave([&](SaveFileDialog* d) {
                 enterFile1(d);
@@ -342,7 +338,7 @@ class DialogsTest : public GuiTestFixture {
                 if (chosenBefore) QCOMPARE(FileListOf(d)->fileName(), QString("c.d50"));
                 pressOnFile1(d);
             }));
-            QCOMPARE(ChosenFile::FileName(), work_ + "/" + expected);
+            QCOMPARE(ChosenFile::FileName(), workFile(expected));
         } else {
             QVERIFY(!ShowSave([&](SaveFileDialog* d) {
                 if (chosenBefore) {
@@ -373,7 +369,7 @@ class DialogsTest : public GuiTestFixture {
             QCOMPARE(d->focusWidget(), SaveButtonOf(d));
             QTest::keyClick(SaveButtonOf(d), Qt::Key(key));
         }));
-        QCOMPARE(ChosenFile::FileName(), work_ + "/typed.syx");
+        QCOMPARE(ChosenFile::FileName(), workFile("typed.syx"));
     }
 
     void dirListOpensFoldersByDoubleClickAndEnter() {
@@ -382,7 +378,7 @@ class DialogsTest : public GuiTestFixture {
             QTreeWidgetItem* here = DirListOf(d)->currentItem();
             QVERIFY(here);
             QCOMPARE(here->text(0), QString("work"));
-            QCOMPARE(here->data(0, Qt::UserRole).toString(), work_);
+            QCOMPARE(here->data(0, Qt::UserRole).toString(), workPath());
             QCOMPARE(DirListOf(d)->topLevelItem(0)->text(0), QString("/"));
             QStringList children;
             for (int i = 0; i < here->childCount(); ++i) children << here->child(i)->text(0);
@@ -394,7 +390,7 @@ class DialogsTest : public GuiTestFixture {
             QVERIFY(OpenFolder(d, "deeper"));
             QCOMPARE(FileNamesShown(d), QStringList({"y.d50"}));
             QVERIFY(OpenFolder(d, "work"));
-            QCOMPARE(DirListOf(d)->path(), work_);
+            QCOMPARE(DirListOf(d)->path(), workPath());
             QCOMPARE(FileNamesShown(d).size(), 4);
 
             DirListOf(d)->setFocus();
@@ -406,7 +402,7 @@ class DialogsTest : public GuiTestFixture {
         });
         QVERIFY(chosen);
         QCOMPARE(ChosenFile::FileName(), banks_ + "/x.syx");
-        QCOMPARE(QDir::currentPath(), work_);
+        QCOMPARE(QDir::currentPath(), workPath());
     }
 
     void saveTakesNameBoxUnchanged_data() {
@@ -435,9 +431,9 @@ class DialogsTest : public GuiTestFixture {
             QVERIFY(PressSave(d));
         });
         QVERIFY(chosen);
-        QCOMPARE(ChosenFile::FileName(), work_ + expected);
+        QCOMPARE(ChosenFile::FileName(), workPath() + expected);
         // The dialog names a file; it creates none.
-        QCOMPARE(QDir(work_).entryList(QDir::Files).size(), 7);
+        QCOMPARE(QDir(workPath()).entryList(QDir::Files).size(), 7);
     }
 
     void saveEnterDoesNotPressSave() {
@@ -540,12 +536,12 @@ class DialogsTest : public GuiTestFixture {
         }));
         QVERIFY(!ChosenFile::CurrentSaveDialog());
         QVERIFY(ShowSave([this](SaveFileDialog* d) {
-            QCOMPARE(DirListOf(d)->path(), work_);
-            QCOMPARE(FileListOf(d)->path(), work_);
+            QCOMPARE(DirListOf(d)->path(), workPath());
+            QCOMPARE(FileListOf(d)->path(), workPath());
             QCOMPARE(NameBoxOf(d)->text(), QString("*.syx"));
             QVERIFY(PressSave(d));
         }));
-        QCOMPARE(ChosenFile::FileName(), work_ + "/*.syx");
+        QCOMPARE(ChosenFile::FileName(), workFile("*.syx"));
     }
 
     void dialogsAreIndependent() {
@@ -554,19 +550,19 @@ class DialogsTest : public GuiTestFixture {
             QVERIFY(ClickFile(d, "x.syx"));
         }));
         QVERIFY(ShowSave([this](SaveFileDialog* d) {
-            QCOMPARE(DirListOf(d)->path(), work_);
+            QCOMPARE(DirListOf(d)->path(), workPath());
             QCOMPARE(NameBoxOf(d)->text(), QString("*.syx"));
             QVERIFY(OpenFolder(d, "sub.syx"));
             QVERIFY(TypeName(d, "out.syx"));
             QVERIFY(PressSave(d));
         }));
-        QCOMPARE(ChosenFile::FileName(), work_ + "/sub.syx/out.syx");
+        QCOMPARE(ChosenFile::FileName(), workFile("sub.syx/out.syx"));
         QVERIFY(!ShowLoad([this](LoadFileDialog* d) {
             QCOMPARE(DirListOf(d)->path(), banks_);
             d->close();
         }));
-        QCOMPARE(ChosenFile::FileName(), work_ + "/sub.syx/out.syx");
-        QCOMPARE(QDir::currentPath(), work_);
+        QCOMPARE(ChosenFile::FileName(), workFile("sub.syx/out.syx"));
+        QCOMPARE(QDir::currentPath(), workPath());
     }
 
     void joinFileName_data() {
@@ -605,10 +601,10 @@ class DialogsTest : public GuiTestFixture {
     }
 
     void unreadableDriveRestoresDriveList() {
-        const QString vol = base_ + "/vol";
+        const QString vol = basePath() + "/vol";
         QVERIFY(QDir().mkpath(vol + "/inner"));
         QVERIFY(WriteBytes(vol + "/v.syx", QByteArray()));
-        const QString gone = base_ + "/gone";  // a drive without a medium
+        const QString gone = basePath() + "/gone";  // a drive without a medium
         VolumeSource = [&] { return QList<Volume>{{vol, "Data"}, {"/", ""}, {gone, ""}}; };
         QVERIFY(!ShowLoad([&](LoadFileDialog* d) {
             DriveList* drives = DriveListOf(d);
@@ -617,7 +613,7 @@ class DialogsTest : public GuiTestFixture {
             drives->setFocus();
             QTest::keyClick(drives, Qt::Key_Down);  // onto the missing drive
             QCOMPARE(drives->currentText(), QString("/"));
-            QCOMPARE(DirListOf(d)->path(), work_);
+            QCOMPARE(DirListOf(d)->path(), workPath());
             QVERIFY(d->isVisible());
 
             QTest::keyClick(drives, Qt::Key_End);
@@ -628,7 +624,7 @@ class DialogsTest : public GuiTestFixture {
             QCOMPARE(drives->currentText(), vol + " [Data]");
 
             QTest::keyClick(drives, Qt::Key_Home);
-            QCOMPARE(DirListOf(d)->path(), work_);  // the drive holding the current directory
+            QCOMPARE(DirListOf(d)->path(), workPath());  // the drive holding the current directory
             QCOMPARE(FileNamesShown(d).size(), 4);
             QVERIFY(OpenFolder(d, "/"));
             for (const QString& part : vol.split('/', Qt::SkipEmptyParts))
@@ -641,7 +637,7 @@ class DialogsTest : public GuiTestFixture {
 
     void mountedVolumesIncludeRoot() {
         const QList<Volume> volumes = ListVolumes();
-        QVERIFY(VolumeOf(volumes, work_) >= 0);
+        QVERIFY(VolumeOf(volumes, workPath()) >= 0);
         QVERIFY(VolumeOf(volumes, "/") >= 0);
     }
 
@@ -716,7 +712,7 @@ class DialogsTest : public GuiTestFixture {
             QVERIFY(ClickFile(d, "a.syx"));
         });
         QVERIFY(ChosenFile::ShowLoadDialog(&owner, "Load Patch"));
-        QCOMPARE(ChosenFile::FileName(), work_ + "/a.syx");
+        QCOMPARE(ChosenFile::FileName(), workFile("a.syx"));
         QCOMPARE(ChosenFile::CurrentLoadDialog()->parentWidget(), &owner);
     }
 
@@ -733,10 +729,10 @@ class DialogsTest : public GuiTestFixture {
         }
         QVERIFY(!ChosenFile::CurrentLoadDialog());
         QVERIFY(ShowLoad([this](LoadFileDialog* d) {
-            QCOMPARE(DirListOf(d)->path(), work_);
+            QCOMPARE(DirListOf(d)->path(), workPath());
             QVERIFY(ClickFile(d, "c.d50"));
         }));
-        QCOMPARE(ChosenFile::FileName(), work_ + "/c.d50");
+        QCOMPARE(ChosenFile::FileName(), workFile("c.d50"));
     }
 };
 

@@ -45,7 +45,6 @@
 #include "support/ui/window_driver.h"
 #include "support/ui/window_state.h"
 #include "ui/common/user_texts.h"
-#include "ui/dialogs/chosen_file.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/message_box.h"
 
@@ -218,7 +217,6 @@ class FaultMatrixTest : public GuiTestFixture {
 
   private:
     QString startDir_;  // in the build tree, where the test starts
-    QString dir_;
     std::unique_ptr<MainWindow> form_;
     std::vector<std::unique_ptr<Mount>> mounts_;
     std::vector<QString> locked_;  // folders and files made read-only by permission bits
@@ -226,8 +224,6 @@ class FaultMatrixTest : public GuiTestFixture {
     static constexpr int kSetInMemory = 100;
     static constexpr int kSelectedBank = 3;
     static constexpr int kSelectedSlot = 5;
-
-    QString path(const QString& name) const { return dir_ + '/' + name; }
 
     void lock(const QString& p, mode_t mode) {
         QVERIFY(::chmod(Native(p).constData(), mode) == 0);
@@ -309,7 +305,6 @@ class FaultMatrixTest : public GuiTestFixture {
     void init() {
         startDir_ = QDir::currentPath();
         QVERIFY(enterWorkFolder());
-        dir_ = workPath();
         makeWindow();
     }
 
@@ -380,7 +375,7 @@ class FaultMatrixTest : public GuiTestFixture {
         QFETCH(bool, set);
         QFETCH(QByteArray, bytes);
         QFETCH(int, target);
-        const QString file = path("case.syx");
+        const QString file = workFile("case.syx");
         const auto kind = static_cast<Target>(target);
         QVERIFY(MakeTarget(file, bytes, kind));
         Answer answer = Pick("case.syx");
@@ -414,8 +409,8 @@ class FaultMatrixTest : public GuiTestFixture {
         QFETCH(bool, set);
         const QString folder = QString::fromUtf8("Bänke und Klänge");
         const QString name = QString::fromUtf8("Größter Satz – Nr. 1 ÆØÅ.syx");
-        QVERIFY(QDir(dir_).mkdir(folder));
-        const QString file = path(folder + '/' + name);
+        QVERIFY(QDir(workPath()).mkdir(folder));
+        const QString file = workFile(folder + '/' + name);
         QVERIFY(WriteBytes(file, set ? SetDump(9) : PatchDump(9)));
 
         const Answer answer = Pick(name, {folder});
@@ -461,7 +456,7 @@ class FaultMatrixTest : public GuiTestFixture {
         QFETCH(bool, set);
         QFETCH(QByteArray, bytes);
         QFETCH(int, target);
-        const QString file = path("case.syx");
+        const QString file = workFile("case.syx");
         QVERIFY(MakeTarget(file, bytes, static_cast<Target>(target)));
 
         MessageBox::Recorder boxes;
@@ -484,8 +479,8 @@ class FaultMatrixTest : public GuiTestFixture {
     void saveOntoSpecialFileChangesNothing() {
         QFETCH(bool, set);
         QFETCH(QString, kind);
-        const QString target = path("null.syx");
-        const QString fifo = kind == "link to a FIFO" ? path("pipe") : target;
+        const QString target = workFile("null.syx");
+        const QString fifo = kind == "link to a FIFO" ? workFile("pipe") : target;
         if (kind == "device node") {
             if (!IsRoot()) QSKIP("needs root to make a device node with mknod");
             if (::mknod(Native(target).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
@@ -498,7 +493,7 @@ class FaultMatrixTest : public GuiTestFixture {
         const int reader =
             kind == "device node" ? -1 : ::open(Native(fifo).constData(), O_RDONLY | O_NONBLOCK);
         const struct stat was = Lstat(target);
-        const QStringList listing = Listing(dir_);
+        const QStringList listing = Listing(workPath());
 
         const WindowState before = Capture(*form_);
         MessageBox::Recorder boxes;
@@ -510,7 +505,7 @@ class FaultMatrixTest : public GuiTestFixture {
         QCOMPARE(is.st_ino, was.st_ino);
         QCOMPARE(is.st_mode, was.st_mode);
         QCOMPARE(is.st_rdev, was.st_rdev);
-        QCOMPARE(Listing(dir_), listing);
+        QCOMPARE(Listing(workPath()), listing);
         if (reader >= 0) {
             char byte;
             QCOMPARE(::read(reader, &byte, 1), ssize_t{0});  // no writer ever came, nothing sent
@@ -523,8 +518,8 @@ class FaultMatrixTest : public GuiTestFixture {
     void saveThroughLinksInStickyFolder() {
         QFETCH(bool, set);
         if (!IsRoot()) QSKIP("needs root to give a link to another user (chown -h nobody)");
-        const QString shared = path("shared");
-        const QString victim = path("victim");
+        const QString shared = workFile("shared");
+        const QString victim = workFile("victim");
         QVERIFY(QDir().mkdir(shared) && QDir().mkdir(victim));
         QVERIFY(::chmod(Native(shared).constData(), 01777) == 0);
         const QByteArray old = set ? SetDump(3) : PatchDump(3);
@@ -608,13 +603,13 @@ class FaultMatrixTest : public GuiTestFixture {
         const char* item = set ? "mnuFileSaveSet" : "mnuFileSavePatch";
         MessageBox::Recorder boxes;
         QCOMPARE(TriggerCommand(*form_, item, SaveAs(name)).problem, QString());
-        QCOMPARE(ReadBytes(path(name)), saved(set));
+        QCOMPARE(ReadBytes(workFile(name)), saved(set));
         form_->library().storeSet(*form_, fixtures::SampleSet(kSetInMemory + 1));
         QCOMPARE(TriggerCommand(*form_, item, SaveOver(name)).problem, QString());
-        QCOMPARE(ReadBytes(path(name)), saved(set));
+        QCOMPARE(ReadBytes(workFile(name)), saved(set));
         QVERIFY(boxes.boxes.empty());
         QCOMPARE(RestProblem(*form_), QString());
-        QCOMPARE(Listing(dir_), QStringList{name});
+        QCOMPARE(Listing(workPath()), QStringList{name});
     }
 
     // A name that would not be the name shown: pasted with a control character or a line end,
@@ -644,11 +639,8 @@ class FaultMatrixTest : public GuiTestFixture {
         Answer answer = SaveWithNameBoxAsItIs();
         QString shown;
         answer.before = [&](QDialog* dialog) {
+            QVERIFY(TypeName(dialog, QString()));  // an empty box with the focus
             QLineEdit* box = NameBoxOf(dialog);
-            QVERIFY(box);
-            box->setFocus();
-            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClick(box, Qt::Key_Backspace);
             if (pasted) {
                 QGuiApplication::clipboard()->setText(name);
                 QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
@@ -659,15 +651,15 @@ class FaultMatrixTest : public GuiTestFixture {
             }
             shown = box->text();
         };
-        const QStringList listing = Listing(dir_);
+        const QStringList listing = Listing(workPath());
         const WindowState before = Capture(*form_);
         MessageBox::Recorder boxes;
         const Seen run =
             TriggerCommand(*form_, set ? "mnuFileSaveSet" : "mnuFileSavePatch", answer);
         QCOMPARE(run.problem, QString());
         QCOMPARE(shown, name);  // the name box holds the character
-        checkFailedSave(set, boxes, before, path(name));
-        QCOMPARE(Listing(dir_), listing);
+        checkFailedSave(set, boxes, before, workFile(name));
+        QCOMPARE(Listing(workPath()), listing);
     }
 
     void failedSaveKeepsTarget_data() {
@@ -692,7 +684,7 @@ class FaultMatrixTest : public GuiTestFixture {
         QFETCH(bool, set);
         QFETCH(int, fault);
         const auto kind = static_cast<Fault>(fault);
-        const QString folder = path("place");
+        const QString folder = workFile("place");
         const QString target = folder + "/target.syx";
         QVERIFY(QDir().mkdir(folder));
         std::optional<QByteArray> old;  // the target's content, if it exists
@@ -762,14 +754,8 @@ class FaultMatrixTest : public GuiTestFixture {
         QCOMPARE(shown.problem, QString());
         QCOMPARE(shown.shown, 1);
 
-        checkMessage(boxes, set ? texts::kSaveSetErrorMessage : texts::kSavePatchErrorMessage);
-        WindowState expected = before;
-        expected.fileName = target;
-        if (set) {
-            expected.title = expected.windowTitle = target;
-            expected.status = texts::kReadyStatus;
-        }
-        QCOMPARE(Difference(expected, Capture(*form_)), QString());
+        checkFailedSave(set, boxes, before, target);
+        if (QTest::currentTestFailed()) return;
         QCOMPARE(ReadBytes(target), old);
         if (kind == Fault::VanishingFolder) {
             QVERIFY(!QFileInfo::exists(folder));

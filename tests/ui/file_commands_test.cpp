@@ -29,6 +29,7 @@
 #include "support/ui/gui_test_fixture.h"
 #include "support/ui/window_driver.h"
 #include "support/ui/window_state.h"
+#include "ui/common/screen_units.h"
 #include "ui/common/user_texts.h"
 #include "ui/dialogs/chosen_file.h"
 #include "ui/main_window/main_window.h"
@@ -40,15 +41,6 @@ using namespace bw::texts;
 namespace fx = bw::fixtures;
 
 namespace {
-
-// Pixels of the progress fill for a width in units of the window's user scale (8280 twips are
-// 89.06194 units, 15 twips a pixel).
-int FillPixels(double units) {
-    return static_cast<int>(std::lround(units * 8280.0 / 89.06194 / 15.0));
-}
-int FillPixelsFor(int k) {
-    return FillPixels(static_cast<float>(44.632 * k / 64.0));
-}
 
 // Names that use the whole character table, some of 18 characters, some shorter (a code of 64
 // ends them), so decoding, padding and trimming all show.
@@ -94,12 +86,6 @@ std::vector<std::uint8_t> PatchDump(std::span<const std::uint8_t> data) {
     return fx::SysExDump(data, fx::PatchFileLayout());
 }
 
-PatchData PatchOf(const SetStream& stream, int p) {
-    PatchData data{};
-    std::copy_n(stream.begin() + p * kPatchBytes, kPatchBytes, data.begin());
-    return data;
-}
-
 // The Roland checksum worked out by hand: the 7-bit sum of address and data plus it is 0.
 std::uint8_t ChecksumOf(std::span<const std::uint8_t> addressAndData) {
     unsigned sum = 0;
@@ -138,7 +124,6 @@ class FileCommandsTest : public GuiTestFixture {
         bool barShown = false;
     };
 
-    QString work_;
     std::unique_ptr<MainWindow> form_;
     std::vector<Moment> fills_;
     std::vector<Moment> entryWrites_;
@@ -149,23 +134,18 @@ class FileCommandsTest : public GuiTestFixture {
     std::vector<Box> boxes_;
     std::function<void(int width)> onFill_;  // called at each fill moment, after its record
 
-    QWidget* named(const char* name) const {
-        auto* w = form_->findChild<QWidget*>(QLatin1String(name));
-        Q_ASSERT(w);
-        return w;
-    }
     bool busy() const { return form_->cursor().shape() == Qt::WaitCursor; }
     Moment now() const {
         Moment m;
         m.status = form_->statusText();
         m.title = form_->windowTitle();
         m.busy = busy();
-        m.barShown = named("Shape1")->isVisible() && named("Shape2")->isVisible();
+        m.barShown =
+            WidgetOf(*form_, "Shape1")->isVisible() && WidgetOf(*form_, "Shape2")->isVisible();
         return m;
     }
-    QString path(const QString& name) const { return work_ + "/" + name; }
     QString entry(int p) const {
-        auto* list = form_->findChild<QListWidget*>(QStringLiteral("List1(%1)").arg(p / 8));
+        auto* list = BankListOf(*form_, p / 8);
         return list->item(p % 8)->text();
     }
     void clearRecords() {
@@ -180,12 +160,6 @@ class FileCommandsTest : public GuiTestFixture {
         return seen;
     }
 
-    // The window at rest: default pointer, bar hidden.
-    void verifyAtRest() {
-        QCOMPARE(form_->cursor().shape(), Qt::ArrowCursor);
-        QVERIFY(!named("Shape1")->isVisible());
-        QVERIFY(!named("Shape2")->isVisible());
-    }
     void verifySet(const SetStream& stream, int seed) {
         const PatchLibrary& lib = form_->library();
         for (int p = 0; p < kSetPatches; ++p) {
@@ -210,22 +184,22 @@ class FileCommandsTest : public GuiTestFixture {
     // The fill as a set command draws it: 1 unit when shown, then the width of each patch
     // count in turn.
     static std::vector<int> ExpectedFill(std::initializer_list<std::pair<int, int>> runs) {
-        std::vector<int> widths{FillPixels(1.0)};
+        std::vector<int> widths{PixelsFromUnits(1.0)};
         for (const auto& [from, to] : runs)
-            for (int k = from; k <= to; ++k) widths.push_back(FillPixelsFor(k));
+            for (int k = from; k <= to; ++k) widths.push_back(PixelsFromUnits(ProgressUnits(k)));
         return widths;
     }
 
     // A set loaded through the menu, as the starting point of most cases.
     void loadSet(const QString& name, const SetStream& stream) {
-        QVERIFY(WriteBytes(path(name), SetDump(stream)));
+        QVERIFY(WriteBytes(workFile(name), SetDump(stream)));
         const Seen seen = run("mnuFileLoadSet", Pick(name));
         QVERIFY(seen.shown);
         QVERIFY(boxes_.empty());
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (form_ && watched == named("Shape2")) {
+        if (form_ && watched == WidgetOf(*form_, "Shape2")) {
             auto* fill = static_cast<QWidget*>(watched);
             // A hidden widget gets its resize when shown; the Show gives the width it shows.
             if (event->type() == QEvent::Show ||
@@ -244,14 +218,13 @@ class FileCommandsTest : public GuiTestFixture {
   private slots:
     void init() {
         QVERIFY(enterWorkFolder({"work/banks", "work/sub.syx"}, "work"));
-        work_ = workPath();
 
         form_ = std::make_unique<MainWindow>();
         form_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-        named("Shape2")->installEventFilter(this);
+        WidgetOf(*form_, "Shape2")->installEventFilter(this);
         for (int b = 0; b < kBanks; ++b) {
-            auto* list = form_->findChild<QListWidget*>(QStringLiteral("List1(%1)").arg(b));
+            auto* list = BankListOf(*form_, b);
             connect(list->model(), &QAbstractItemModel::dataChanged, this,
                     [this, b, list](const QModelIndex& from, const QModelIndex& to) {
                         for (int s = from.row(); s <= to.row(); ++s) {
@@ -278,10 +251,10 @@ class FileCommandsTest : public GuiTestFixture {
 
     void fillWidthsMatchTheWindowScale() {
         // 1 unit is about 93 twips; all 64 patches about 4149 twips, past the 3975-twip frame.
-        QCOMPARE(FillPixels(1.0), 93 / 15);
-        QCOMPARE(FillPixelsFor(64), static_cast<int>(std::lround(4149 / 15.0)));
-        QVERIFY(FillPixelsFor(64) > named("Shape1")->width());
-        QCOMPARE(FillPixelsFor(0), 0);
+        QCOMPARE(PixelsFromUnits(1.0), 93 / 15);
+        QCOMPARE(PixelsFromUnits(ProgressUnits(64)), static_cast<int>(std::lround(4149 / 15.0)));
+        QVERIFY(PixelsFromUnits(ProgressUnits(64)) > WidgetOf(*form_, "Shape1")->width());
+        QCOMPARE(PixelsFromUnits(ProgressUnits(0)), 0);
     }
 
     void setLoadShowsProgressAndNames_data() {
@@ -292,20 +265,20 @@ class FileCommandsTest : public GuiTestFixture {
     void setLoadShowsProgressAndNames() {
         QFETCH(bool, raw);
         const SetStream set = NamedSet(3);
-        QVERIFY(WriteBytes(path("bulk.syx"), raw ? fx::RawDump(set) : SetDump(set)));
+        QVERIFY(WriteBytes(workFile("bulk.syx"), raw ? fx::RawDump(set) : SetDump(set)));
         form_->library().editPatch(5).Data[448] = 0x5A;
 
         const Seen seen = run("mnuFileLoadSet", Pick("bulk.syx"));
         QVERIFY(seen.shown && seen.loadDialog && seen.modalOverOwner);
         QCOMPARE(seen.caption, kLoadSetItem);
         QVERIFY(boxes_.empty());
-        QCOMPARE(ChosenFile::FileName(), path("bulk.syx"));
+        QCOMPARE(ChosenFile::FileName(), workFile("bulk.syx"));
 
         verifySet(set, 3);
         QCOMPARE(form_->library().patch(5).Data[448], 0x5A);
-        QCOMPARE(form_->windowTitle(), "Bankwright - " + path("bulk.syx"));
+        QCOMPARE(form_->windowTitle(), "Bankwright - " + workFile("bulk.syx"));
         QCOMPARE(form_->statusText(), kReadyStatus);
-        verifyAtRest();
+        QCOMPARE(RestProblem(*form_), QString());
 
         // The walk fills 0 to 64 patches (raw: after each patch, 0 to 63), then the naming
         // pass counts 0 to 63 again.
@@ -345,7 +318,7 @@ class FileCommandsTest : public GuiTestFixture {
     void setRewrittenWhileReadIsNeverMixed() {
         QFETCH(int, rewrites);
         loadSet("start.syx", NamedSet(4));
-        const QString file = path("moving.syx");
+        const QString file = workFile("moving.syx");
         QVERIFY(WriteBytes(file, SetDump(NamedSet(5))));
         // Times long past, so that the first rewrite shows however coarse the clock is; each
         // later one makes the file longer.
@@ -355,7 +328,7 @@ class FileCommandsTest : public GuiTestFixture {
         int done = 0;
         QByteArray written;
         onFill_ = [&](int width) {
-            if (width != FillPixelsFor(20) || done == rewrites) return;
+            if (width != PixelsFromUnits(ProgressUnits(20)) || done == rewrites) return;
             ++done;
             fx::DumpLayout layout = fx::SetFileLayout();
             layout.extraMessages = static_cast<std::size_t>(done - 1);
@@ -394,7 +367,7 @@ class FileCommandsTest : public GuiTestFixture {
             expected.fileName = file;
             QCOMPARE(Difference(expected, Capture(*form_)), QString());
         }
-        verifyAtRest();
+        QCOMPARE(RestProblem(*form_), QString());
         QCOMPARE(ReadBytes(file), written);
     }
 
@@ -407,11 +380,11 @@ class FileCommandsTest : public GuiTestFixture {
         QVERIFY(seen.shown && !seen.loadDialog && seen.modalOverOwner);
         QCOMPARE(seen.caption, kSaveSetItem);
         QVERIFY(boxes_.empty());
-        const QString saved = work_ + "/banks/saved.syx";
+        const QString saved = workFile("banks/saved.syx");
         QCOMPARE(ChosenFile::FileName(), saved);
         QCOMPARE(form_->windowTitle(), saved);
         QCOMPARE(form_->statusText(), kReadyStatus);
-        verifyAtRest();
+        QCOMPARE(RestProblem(*form_), QString());
         verifySet(set, 1);  // the save changes no patch
         QVERIFY(entryWrites_.empty());
 
@@ -449,14 +422,14 @@ class FileCommandsTest : public GuiTestFixture {
         verifySet(set, 1);
         QCOMPARE(form_->windowTitle(), "Bankwright - " + saved);
         QCOMPARE(form_->statusText(), kReadyStatus);
-        verifyAtRest();
+        QCOMPARE(RestProblem(*form_), QString());
     }
 
     void patchRoundTripIntoAnotherSlot() {
         // Right after start every patch is zeros: checksums 00h and 7Eh.
         run("mnuFileSavePatch", SaveAs("zero.syx"));
         QVERIFY(boxes_.empty());
-        const std::vector<std::uint8_t> zero = ToByteVector(ReadBytes(path("zero.syx")));
+        const std::vector<std::uint8_t> zero = ToByteVector(ReadBytes(workFile("zero.syx")));
         QCOMPARE(zero.size(), std::size_t{468});
         QCOMPARE(zero[264], 0x00);
         QCOMPARE(zero[466], 0x7E);
@@ -474,8 +447,8 @@ class FileCommandsTest : public GuiTestFixture {
         QCOMPARE(seen.caption, kSavePatchItem);
         QVERIFY(!seen.loadDialog && seen.modalOverOwner);
         QVERIFY(boxes_.empty());
-        const PatchData patch = PatchOf(set, 19);
-        const std::vector<std::uint8_t> bytes = ToByteVector(ReadBytes(path("one.syx")));
+        const PatchData patch = fx::PatchOf(set, 19);
+        const std::vector<std::uint8_t> bytes = ToByteVector(ReadBytes(workFile("one.syx")));
         QCOMPARE(bytes.size(), std::size_t{468});
         const std::vector<std::uint8_t> head1{0xF0, 0x41, 0x00, 0x14, 0x12, 0x00, 0x00, 0x00};
         const std::vector<std::uint8_t> head2{0xF0, 0x41, 0x00, 0x14, 0x12, 0x00, 0x02, 0x00};
@@ -490,10 +463,10 @@ class FileCommandsTest : public GuiTestFixture {
         QVERIFY2(fx::Mismatch(bytes, PatchDump(patch)).empty(), "not the single-patch layout");
         // Save Patch touches neither the title, nor the status line, nor the patches.
         WindowState afterSave = before;
-        afterSave.fileName = path("one.syx");
+        afterSave.fileName = workFile("one.syx");
         QCOMPARE(Difference(afterSave, Capture(*form_)), QString());
         QVERIFY(fills_.empty());
-        verifyAtRest();
+        QCOMPARE(RestProblem(*form_), QString());
 
         ClickEntry(*form_, 6, 0);
         QCOMPARE(form_->library().curPatch(), 48);
@@ -516,12 +489,12 @@ class FileCommandsTest : public GuiTestFixture {
         QCOMPARE(entryWrites_[0].status, kReadyStatus);  // not a raw file
         expected.patches[48] = target;
         expected.entries[6][0] = entry(19);
-        expected.title = expected.windowTitle = path("one.syx");
+        expected.title = expected.windowTitle = workFile("one.syx");
         expected.status = kReadyStatus;
-        expected.fileName = path("one.syx");
+        expected.fileName = workFile("one.syx");
         QCOMPARE(Difference(expected, Capture(*form_)), QString());
         QVERIFY(fills_.empty());
-        verifyAtRest();
+        QCOMPARE(RestProblem(*form_), QString());
     }
 
     // A keyboard user loads the first file: Tab into File1, whose first file Qt makes current
@@ -529,8 +502,8 @@ class FileCommandsTest : public GuiTestFixture {
     void firstArrowInTheLoadDialogLoadsTheFirstFile() {
         const PatchData first = fx::SamplePatch(1);
         const PatchData second = fx::SamplePatch(2);
-        QVERIFY(WriteBytes(path("a-first.syx"), PatchDump(first)));
-        QVERIFY(WriteBytes(path("b-second.syx"), PatchDump(second)));
+        QVERIFY(WriteBytes(workFile("a-first.syx"), PatchDump(first)));
+        QVERIFY(WriteBytes(workFile("b-second.syx"), PatchDump(second)));
         ClickEntry(*form_, 3, 2);
         const Seen seen = run("mnuFileLoadPatch", AnswerBy([](QDialog* d) {
                                   QVERIFY(QTest::qWaitForWindowActive(d));
@@ -538,7 +511,7 @@ class FileCommandsTest : public GuiTestFixture {
                                   QTest::keyClick(d->focusWidget(), Qt::Key_Down);
                               }));
         QVERIFY(seen.shown && boxes_.empty());
-        QCOMPARE(ChosenFile::FileName(), path("a-first.syx"));
+        QCOMPARE(ChosenFile::FileName(), workFile("a-first.syx"));
         QVERIFY(std::equal(first.begin(), first.end(), form_->library().patch(26).Data.begin()));
         QCOMPARE(form_->library().curPatch(), 26);
     }
@@ -561,7 +534,7 @@ class FileCommandsTest : public GuiTestFixture {
         QFETCH(int, after);
         QFETCH(bool, clicks);
         const PatchData data = fx::SamplePatch(4);
-        QVERIFY(WriteBytes(path("one.syx"), PatchDump(data)));
+        QVERIFY(WriteBytes(workFile("one.syx"), PatchDump(data)));
         ClickEntry(*form_, 2, 3);
         QCOMPARE(form_->library().curPatch(), 19);
 
@@ -596,8 +569,8 @@ class FileCommandsTest : public GuiTestFixture {
         QFETCH(int, extraBytes);
         PatchData data = fx::SamplePatch(9);
         data[0] = 0x10;  // not F0h: raw
-        QVERIFY(
-            WriteBytes(path("raw.p50"), fx::RawDump(data, static_cast<std::size_t>(extraBytes))));
+        QVERIFY(WriteBytes(workFile("raw.p50"),
+                           fx::RawDump(data, static_cast<std::size_t>(extraBytes))));
         ClickEntry(*form_, 7, 7);
         form_->library().editPatch(63).Data[448] = 0x33;
         WindowState expected = Capture(*form_);
@@ -612,11 +585,11 @@ class FileCommandsTest : public GuiTestFixture {
         QCOMPARE(entryWrites_[0].status, kRawStatus);
         expected.patches[63] = patch;
         expected.entries[7][7] = QString::fromStdString(DecodePatchName(patch.Data));
-        expected.title = expected.windowTitle = path("raw.p50");
+        expected.title = expected.windowTitle = workFile("raw.p50");
         expected.status = kReadyStatus;
-        expected.fileName = path("raw.p50");
+        expected.fileName = workFile("raw.p50");
         QCOMPARE(Difference(expected, Capture(*form_)), QString());
-        verifyAtRest();
+        QCOMPARE(RestProblem(*form_), QString());
     }
 
     void failedLoadChangesNothing_data() {
@@ -625,7 +598,7 @@ class FileCommandsTest : public GuiTestFixture {
         QTest::addColumn<QString>("message");
         auto bytes = [](const std::vector<std::uint8_t>& v) { return ToBytes(v); };
         const SetStream other = NamedSet(7);
-        const std::vector<std::uint8_t> patch = PatchDump(PatchOf(other, 5));
+        const std::vector<std::uint8_t> patch = PatchDump(fx::PatchOf(other, 5));
         QTest::newRow("set: truncated dump")
             << true << bytes(fx::TruncatedTo(SetDump(other), 20000)) << kLoadSetErrorMessage;
         QTest::newRow("set: truncated raw file")
@@ -644,7 +617,7 @@ class FileCommandsTest : public GuiTestFixture {
         QFETCH(QString, message);
         loadSet("good.syx", NamedSet(4));
         ClickEntry(*form_, 1, 2);
-        QVERIFY(WriteBytes(path("bad.syx"), file));
+        QVERIFY(WriteBytes(workFile("bad.syx"), file));
         WindowState expected = Capture(*form_);
 
         run(set ? "mnuFileLoadSet" : "mnuFileLoadPatch", Pick("bad.syx"));
@@ -658,11 +631,11 @@ class FileCommandsTest : public GuiTestFixture {
         }
         QVERIFY(entryWrites_.empty());
         expected.status = kReadyStatus;
-        expected.fileName = path("bad.syx");
+        expected.fileName = workFile("bad.syx");
         QCOMPARE(Difference(expected, Capture(*form_)),
                  QString());  // data, names, entries, title, selection
-        verifyAtRest();
-        QCOMPARE(ReadBytes(path("bad.syx")), file);
+        QCOMPARE(RestProblem(*form_), QString());
+        QCOMPARE(ReadBytes(workFile("bad.syx")), file);
     }
 
     void failedSaveCreatesNoFile_data() {
@@ -687,34 +660,34 @@ class FileCommandsTest : public GuiTestFixture {
         loadSet("good.syx", NamedSet(5));
         ClickEntry(*form_, 3, 1);
         WindowState expected = Capture(*form_);
-        const QMap<QString, QByteArray> files = Tree(work_);
+        const QMap<QString, QByteArray> files = Tree(workPath());
 
         run(set ? "mnuFileSaveSet" : "mnuFileSavePatch",
             retype ? SaveAs(name) : SaveWithNameBoxAsItIs());
-        QCOMPARE(ChosenFile::FileName(), path(name));
+        QCOMPARE(ChosenFile::FileName(), workFile(name));
         QCOMPARE(boxes_.size(), std::size_t{1});
         QCOMPARE(boxes_[0].title, kApplicationTitle);
         QCOMPARE(boxes_[0].text, set ? kSaveSetErrorMessage : kSavePatchErrorMessage);
         QVERIFY(boxes_[0].at.busy);
         QCOMPARE(boxes_[0].at.barShown, set);
-        QCOMPARE(Tree(work_), files);
-        expected.fileName = path(name);
+        QCOMPARE(Tree(workPath()), files);
+        expected.fileName = workFile(name);
         if (set) {
             // The set save shows the path it was given before it fails.
-            expected.title = expected.windowTitle = path(name);
+            expected.title = expected.windowTitle = workFile(name);
             expected.status = kReadyStatus;
         }
         QCOMPARE(Difference(expected, Capture(*form_)), QString());
-        verifyAtRest();
+        QCOMPARE(RestProblem(*form_), QString());
     }
 
     void eightBitDataIsNotSaved() {
         // A raw file may carry bytes of 80h and above; System Exclusive cannot.
         PatchData data{};
         for (int i = 0; i < kPatchBytes; ++i) data[i] = static_cast<std::uint8_t>(0x80 + i % 0x70);
-        QVERIFY(WriteBytes(path("high.d50"), fx::RawDump(data)));
+        QVERIFY(WriteBytes(workFile("high.d50"), fx::RawDump(data)));
         const std::vector<std::uint8_t> old = PatchDump(fx::SamplePatch(1));
-        QVERIFY(WriteBytes(path("target.syx"), old));
+        QVERIFY(WriteBytes(workFile("target.syx"), old));
         ClickEntry(*form_, 4, 4);
         run("mnuFileLoadPatch", Pick("high.d50"));
         QVERIFY(boxes_.empty());
@@ -723,26 +696,26 @@ class FileCommandsTest : public GuiTestFixture {
 
         // Onto an existing file, its name taken from a click in File1.
         run("mnuFileSavePatch", SaveOver("target.syx"));
-        QCOMPARE(ChosenFile::FileName(), path("target.syx"));
+        QCOMPARE(ChosenFile::FileName(), workFile("target.syx"));
         QCOMPARE(boxes_.size(), std::size_t{1});
         QCOMPARE(boxes_[0].text, kSavePatchErrorMessage);
         QCOMPARE(boxes_[0].title, kApplicationTitle);
-        QCOMPARE(ToByteVector(ReadBytes(path("target.syx"))), old);
+        QCOMPARE(ToByteVector(ReadBytes(workFile("target.syx"))), old);
         WindowState expected = loaded;
-        expected.fileName = path("target.syx");
+        expected.fileName = workFile("target.syx");
         QCOMPARE(Difference(expected, Capture(*form_)), QString());
-        verifyAtRest();
+        QCOMPARE(RestProblem(*form_), QString());
 
         run("mnuFileSaveSet", SaveOver("target.syx"));
         QCOMPARE(boxes_.size(), std::size_t{1});
         QCOMPARE(boxes_[0].text, kSaveSetErrorMessage);
         QCOMPARE(boxes_[0].title, kApplicationTitle);
-        QCOMPARE(ToByteVector(ReadBytes(path("target.syx"))), old);
-        expected.title = expected.windowTitle = path("target.syx");
+        QCOMPARE(ToByteVector(ReadBytes(workFile("target.syx"))), old);
+        expected.title = expected.windowTitle = workFile("target.syx");
         expected.status = kReadyStatus;
         QCOMPARE(Difference(expected, Capture(*form_)), QString());
-        verifyAtRest();
-        QCOMPARE(QDir(work_).entryList(QDir::Files), QStringList({"high.d50", "target.syx"}));
+        QCOMPARE(RestProblem(*form_), QString());
+        QCOMPARE(QDir(workPath()).entryList(QDir::Files), QStringList({"high.d50", "target.syx"}));
     }
 
     void closingTheDialogCancels_data() {
@@ -759,10 +732,10 @@ class FileCommandsTest : public GuiTestFixture {
         loadSet("chosen.syx", NamedSet(6));
         // The file chosen last now holds another set: a load that went on would read it, a
         // save that went on would replace it.
-        QVERIFY(WriteBytes(path("chosen.syx"), SetDump(NamedSet(8))));
+        QVERIFY(WriteBytes(workFile("chosen.syx"), SetDump(NamedSet(8))));
         ClickEntry(*form_, 5, 6);
         const WindowState before = Capture(*form_);
-        const QMap<QString, QByteArray> files = Tree(work_);
+        const QMap<QString, QByteArray> files = Tree(workPath());
 
         const Seen seen = run(item.constData(), load ? CloseFromFrame({"banks"})
                                                      : CloseFromFrame({"banks"}, "new.syx"));
@@ -773,8 +746,8 @@ class FileCommandsTest : public GuiTestFixture {
         QVERIFY(entryWrites_.empty());
         QCOMPARE(Difference(before, Capture(*form_)),
                  QString());  // FileName, title and status line too
-        QCOMPARE(Tree(work_), files);
-        verifyAtRest();
+        QCOMPARE(Tree(workPath()), files);
+        QCOMPARE(RestProblem(*form_), QString());
     }
 
     void firstDialogClosedAtOnceDoesNothing() {
@@ -784,7 +757,7 @@ class FileCommandsTest : public GuiTestFixture {
         QVERIFY(boxes_.empty());
         QCOMPARE(ChosenFile::FileName(), QString());
         QCOMPARE(Difference(before, Capture(*form_)), QString());
-        verifyAtRest();
+        QCOMPARE(RestProblem(*form_), QString());
     }
 };
 

@@ -63,11 +63,6 @@ class MainWindowTest : public QObject {
         Q_ASSERT(w);
         return w;
     }
-    QWidget* named(const QString& name) const {
-        auto* w = form->findChild<QWidget*>(name);
-        Q_ASSERT(w);
-        return w;
-    }
     QAction* action(const char* name) const {
         QAction* a = ActionOf(*form, name);
         Q_ASSERT(a);
@@ -108,8 +103,8 @@ class MainWindowTest : public QObject {
         QCOMPARE(form->library().curPatch(), 0);
         auto* status = form->findChild<QLabel*>(QStringLiteral("Label2"));
         QCOMPARE(status->text(), texts::kReadyStatus);
-        QVERIFY(!named(QStringLiteral("Shape1"))->isVisible());
-        QVERIFY(!named(QStringLiteral("Shape2"))->isVisible());
+        QVERIFY(!WidgetOf(*form, "Shape1")->isVisible());
+        QVERIFY(!WidgetOf(*form, "Shape2")->isVisible());
         QCOMPARE(form->cursor().shape(), Qt::ArrowCursor);
         QCOMPARE(list(0)->viewport()->cursor().shape(), Qt::ArrowCursor);
 
@@ -134,7 +129,7 @@ class MainWindowTest : public QObject {
     void layout() {
         QFETCH(QString, control);
         QFETCH(QRect, geometry);
-        QWidget* w = named(control);
+        QWidget* w = WidgetOf(*form, qPrintable(control));
         QCOMPARE(w->parentWidget(), form->centralWidget());
         QCOMPARE(w->geometry(), geometry);
     }
@@ -184,9 +179,9 @@ class MainWindowTest : public QObject {
         QCOMPARE(status->focusPolicy(), Qt::NoFocus);
         // The progress bar is drawn over the status line, the fill over the frame.
         const QObjectList order = form->centralWidget()->children();
-        QVERIFY(order.indexOf(status) < order.indexOf(named(QStringLiteral("Shape1"))));
-        QVERIFY(order.indexOf(named(QStringLiteral("Shape1"))) <
-                order.indexOf(named(QStringLiteral("Shape2"))));
+        QVERIFY(order.indexOf(status) < order.indexOf(WidgetOf(*form, "Shape1")));
+        QVERIFY(order.indexOf(WidgetOf(*form, "Shape1")) <
+                order.indexOf(WidgetOf(*form, "Shape2")));
     }
 
     // A loaded name has up to 18 characters; none of them may be cut off at the list's edge.
@@ -494,8 +489,8 @@ class MainWindowTest : public QObject {
     void progressBar() {
         QFETCH(int, k);
         QFETCH(int, width);
-        QWidget* frame = named(QStringLiteral("Shape1"));
-        QWidget* fill = named(QStringLiteral("Shape2"));
+        QWidget* frame = WidgetOf(*form, "Shape1");
+        QWidget* fill = WidgetOf(*form, "Shape2");
 
         form->showProgress();
         QVERIFY(frame->isVisible());
@@ -535,7 +530,7 @@ class MainWindowTest : public QObject {
                 return false;
             }
         } counter;
-        QWidget* status = named(QStringLiteral("Label2"));
+        QWidget* status = WidgetOf(*form, "Label2");
         QCoreApplication::processEvents();
         status->installEventFilter(&counter);
         form->setStatusText(QStringLiteral("Loading"));

@@ -57,7 +57,7 @@ class PrintFixture : public GuiTestFixture {
         QCOMPARE(boxes.boxes[0].text, text);
         QCOMPARE(boxes.boxes[0].title, texts::kApplicationTitle);
         QCOMPARE(Difference(before, Capture(*form)), QString());
-        QCOMPARE(form->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(RestProblem(*form), QString());
     }
 
     std::unique_ptr<MainWindow> form;

@@ -28,8 +28,6 @@
 #include "support/ui/gui_test_fixture.h"
 #include "support/ui/window_driver.h"
 #include "ui/common/user_texts.h"
-#include "ui/dialogs/chosen_file.h"
-#include "ui/dialogs/file_system.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/message_box.h"
 
@@ -66,12 +64,6 @@ bool SevenBit(std::span<const std::uint8_t> bytes) {
     return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b < 0x80; });
 }
 
-PatchData FirstPatch(const SetStream& set) {
-    PatchData p;
-    std::copy_n(set.begin(), kPatchBytes, p.begin());
-    return p;
-}
-
 struct ModelPatch {
     PatchData data{};
     Name name{};
@@ -97,7 +89,6 @@ class RandomSessionTest : public GuiTestFixture {
     Q_OBJECT
 
   private:
-    QString dir_;
     std::unique_ptr<MainWindow> form_;
     std::mt19937 rng_;
 
@@ -124,7 +115,6 @@ class RandomSessionTest : public GuiTestFixture {
 
     int pick(int n) { return static_cast<int>(rng_() % static_cast<std::uint32_t>(n)); }
     bool chance(int percent) { return pick(100) < percent; }
-    QString path(const QString& name) const { return JoinPath(dir_, name); }
 
     // --- the session's folder ---
 
@@ -134,7 +124,7 @@ class RandomSessionTest : public GuiTestFixture {
         f.bytes = ToBytes(bytes);
         f.asPatch = asPatch;
         f.asSet = asSet;
-        QVERIFY(WriteBytes(path(name), *f.bytes));
+        QVERIFY(WriteBytes(workFile(name), *f.bytes));
         files_[name] = f;
     }
 
@@ -151,12 +141,12 @@ class RandomSessionTest : public GuiTestFixture {
         DumpLayout longer = SetFileLayout();
         longer.extraMessages = 3;
 
-        addFile("set-a.syx", sysex(set(1000), SetFileLayout()), FirstPatch(set(1000)), set(1000));
-        addFile("set-b.d50", sysex(set(2000), device), FirstPatch(set(2000)), set(2000));
-        addFile("SET-C.SYX", RawDump(set(3000), 100), FirstPatch(set(3000)), set(3000));
-        addFile("set-d.p50", sysex(set(4000), longer), FirstPatch(set(4000)), set(4000));
+        addFile("set-a.syx", sysex(set(1000), SetFileLayout()), PatchOf(set(1000), 0), set(1000));
+        addFile("set-b.d50", sysex(set(2000), device), PatchOf(set(2000), 0), set(2000));
+        addFile("SET-C.SYX", RawDump(set(3000), 100), PatchOf(set(3000), 0), set(3000));
+        addFile("set-d.p50", sysex(set(4000), longer), PatchOf(set(4000), 0), set(4000));
         addFile(QString::fromUtf8("Klänge Nr 2.syx"), sysex(set(5000), SetFileLayout()),
-                FirstPatch(set(5000)), set(5000));
+                PatchOf(set(5000), 0), set(5000));
         addFile("patch-a.syx", SysExDump(SamplePatch(500), PatchFileLayout()), SamplePatch(500),
                 std::nullopt);
         addFile("patch-b.d50", RawDump(SamplePatch(600)), SamplePatch(600), std::nullopt);
@@ -165,22 +155,22 @@ class RandomSessionTest : public GuiTestFixture {
         SetStream high = set(6000);
         for (auto& b : high) b |= 0x80;
         high[0] = 0x81;  // not F0h, so read as raw
-        addFile("high-set.syx", RawDump(high), FirstPatch(high), high);
-        addFile("high-patch.syx", RawDump(FirstPatch(high)), FirstPatch(high), std::nullopt);
+        addFile("high-set.syx", RawDump(high), PatchOf(high, 0), high);
+        addFile("high-patch.syx", RawDump(PatchOf(high, 0)), PatchOf(high, 0), std::nullopt);
 
         // Files no load accepts, or only the single-patch load.
         const std::vector<std::uint8_t> own = SysExDump(set(7000), SetFileLayout());
         addFile("empty.syx", {}, std::nullopt, std::nullopt);
         addFile("cut-header.syx", TruncatedTo(own, 5), std::nullopt, std::nullopt);
-        addFile("cut-data.syx", TruncatedTo(own, 15000), FirstPatch(set(7000)), std::nullopt);
-        addFile("cut-last.syx", TruncatedTo(own, DataOffset(kSetBytes - 1)), FirstPatch(set(7000)),
+        addFile("cut-data.syx", TruncatedTo(own, 15000), PatchOf(set(7000), 0), std::nullopt);
+        addFile("cut-last.syx", TruncatedTo(own, DataOffset(kSetBytes - 1)), PatchOf(set(7000), 0),
                 std::nullopt);
         addFile("byte9-f7.syx", WithByte(own, 8, 0xF7), std::nullopt, std::nullopt);
         addFile("raw-short.p50", TruncatedTo(RawDump(set(8000)), 300), std::nullopt, std::nullopt);
         addFile("only-f7.syx", std::vector<std::uint8_t>(300, 0xF7), std::nullopt, std::nullopt);
 
         // A folder named like a dump: the dialogs do not list it, a save onto it fails.
-        QVERIFY(QDir(dir_).mkdir("folder.syx"));
+        QVERIFY(QDir(workPath()).mkdir("folder.syx"));
         ModelFile folder;
         folder.folder = true;
         files_["folder.syx"] = folder;
@@ -339,7 +329,7 @@ class RandomSessionTest : public GuiTestFixture {
     // A close or Esc; true when the dialog is answered that way.
     bool closes(Answer& answer, int percent) {
         if (!chance(percent)) return false;
-        answer.kind = chance(60) ? Answer::Kind::Close : Answer::Kind::Escape;
+        answer = chance(60) ? CloseFromFrame() : PressEscape();
         return true;
     }
 
@@ -356,7 +346,7 @@ class RandomSessionTest : public GuiTestFixture {
         const QString name = names[pick(static_cast<int>(names.size()))];
         answer = Pick(name);
         const ModelFile& f = files_[name];
-        const QString full = path(name);
+        const QString full = workFile(name);
         status_ = texts::kReadyStatus;
         if (set && f.asSet) {
             for (int p = 0; p < kSetPatches; ++p) {
@@ -408,7 +398,7 @@ class RandomSessionTest : public GuiTestFixture {
             answer = SaveWithNameBoxAsItIs();
         }
         const QString name = saveText_;
-        const QString full = path(name);
+        const QString full = workFile(name);
         std::vector<std::uint8_t> data;
         if (set) {
             for (const ModelPatch& p : patches_)
@@ -465,7 +455,7 @@ class RandomSessionTest : public GuiTestFixture {
 
     // A file a save reported written: a complete dump of what was saved, read back whole.
     QString checkWritten(const QString& name, bool set) {
-        const std::optional<QByteArray> bytes = ReadBytes(path(name));
+        const std::optional<QByteArray> bytes = ReadBytes(workFile(name));
         if (!bytes) return name + " was not written";
         const qsizetype size = set ? kSetFileBytes : kPatchFileBytes;
         if (bytes->size() != size)
@@ -474,7 +464,7 @@ class RandomSessionTest : public GuiTestFixture {
         ModelFile f;
         f.bytes = bytes;
         if (set) {
-            const SetFileRead read = LoadSetFile(path(name));
+            const SetFileRead read = LoadSetFile(workFile(name));
             SetStream want;
             for (int p = 0; p < kSetPatches; ++p)
                 std::copy(patches_[p].data.begin(), patches_[p].data.end(),
@@ -482,9 +472,9 @@ class RandomSessionTest : public GuiTestFixture {
             if (read.error != FileError::None || read.stream != want)
                 return name + " does not read back as the saved set";
             f.asSet = want;
-            f.asPatch = FirstPatch(want);
+            f.asPatch = fixtures::PatchOf(want, 0);
         } else {
-            const PatchFileRead read = LoadPatchFile(path(name));
+            const PatchFileRead read = LoadPatchFile(workFile(name));
             if (read.error != FileError::None || read.data != patches_[curPatch_].data)
                 return name + " does not read back as the saved patch";
             f.asPatch = read.data;
@@ -497,16 +487,17 @@ class RandomSessionTest : public GuiTestFixture {
         QStringList names;
         for (const auto& [name, f] : files_) {
             if (f.folder) {
-                if (!QFileInfo(path(name)).isDir()) return name + " is no longer a folder";
+                if (!QFileInfo(workFile(name)).isDir()) return name + " is no longer a folder";
                 names << name;
                 continue;
             }
-            const std::optional<QByteArray> now = ReadBytes(path(name));
+            const std::optional<QByteArray> now = ReadBytes(workFile(name));
             if (now != f.bytes) return name + " changed";
             if (f.bytes) names << name;
         }
-        const QStringList onDisk = QDir(dir_).entryList(QDir::AllEntries | QDir::Hidden |
-                                                        QDir::System | QDir::NoDotAndDotDot);
+        const QStringList onDisk =
+            QDir(workPath())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         if (sorted(onDisk) != sorted(names))
             return "the folder holds " + onDisk.join(", ") + ", not " + names.join(", ");
         return {};
@@ -585,7 +576,6 @@ class RandomSessionTest : public GuiTestFixture {
   private slots:
     void init() {
         QVERIFY(enterWorkFolder());  // where the dialogs open
-        dir_ = workPath();
         makeFiles();
         form_ = std::make_unique<MainWindow>();
         form_->show();

@@ -15,7 +15,9 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QtTest>
 #include <algorithm>
 #include <atomic>
@@ -34,7 +36,9 @@
 #include "support/ui/window_driver.h"
 #include "ui/common/screen_units.h"
 #include "ui/common/user_texts.h"
-#include "ui/dialogs/chosen_file.h"
+#include "ui/dialogs/dir_list.h"
+#include "ui/dialogs/drive_list.h"
+#include "ui/dialogs/file_list.h"
 #include "ui/dialogs/load_file_dialog.h"
 #include "ui/dialogs/save_file_dialog.h"
 #include "ui/main_window/main_window.h"
@@ -193,19 +197,14 @@ class WindowReportingTest : public GuiTestFixture {
     SlowMedium::Counts* counts = nullptr;
     int keysDuringCommand = 0;
 
-    QWidget* named(const char* name) const {
-        auto* w = form->findChild<QWidget*>(QLatin1String(name));
-        Q_ASSERT(w);
-        return w;
-    }
-    QLabel* status() const { return qobject_cast<QLabel*>(named("Label2")); }
+    QLabel* status() const { return qobject_cast<QLabel*>(WidgetOf(*form, "Label2")); }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (counts && event->type() == QEvent::Paint) {
             const QString name = watched->objectName();
             if (name == QLatin1String("Label2") && form->statusText() == texts::kLoadingSetStatus &&
-                named("Shape1")->isVisible()) {
+                WidgetOf(*form, "Shape1")->isVisible()) {
                 ++counts->bandPaints;
                 if (counts->reading) ++counts->bandPaintsReading;
             }
@@ -289,7 +288,7 @@ class WindowReportingTest : public GuiTestFixture {
     }
     void progressBarIsExposedAsOne() {
         QFETCH(int, k);
-        QAccessibleInterface* bar = Accessible(named("Shape1"));
+        QAccessibleInterface* bar = Accessible(WidgetOf(*form, "Shape1"));
         QCOMPARE(bar->role(), QAccessible::ProgressBar);
         QVERIFY(bar->state().invisible);
         form->showProgress();
@@ -301,8 +300,8 @@ class WindowReportingTest : public GuiTestFixture {
         QCOMPARE(value->minimumValue().toInt(), 0);
         QCOMPARE(value->maximumValue().toInt(), 64);
         // The fill is part of the bar's picture, not a second thing to read.
-        QVERIFY(Accessible(named("Shape2"))->state().invisible);
-        QCOMPARE(named("Shape2")->width(), bw::PixelsFromUnits(bw::ProgressUnits(k)));
+        QVERIFY(Accessible(WidgetOf(*form, "Shape2"))->state().invisible);
+        QCOMPARE(WidgetOf(*form, "Shape2")->width(), bw::PixelsFromUnits(bw::ProgressUnits(k)));
         form->hideProgress();
         QVERIFY(bar->state().invisible);
     }
@@ -310,18 +309,13 @@ class WindowReportingTest : public GuiTestFixture {
     void dialogControlsAreNamed() {
         bw::LoadFileDialog load;
         bw::SaveFileDialog save;
-        for (QWidget* dialog : {static_cast<QWidget*>(&load), static_cast<QWidget*>(&save)}) {
-            QCOMPARE(AccessibleName(dialog->findChild<QWidget*>(QStringLiteral("Drive1"))),
-                     QStringLiteral("Drive"));
-            QCOMPARE(AccessibleName(dialog->findChild<QWidget*>(QStringLiteral("Dir1"))),
-                     QStringLiteral("Folders"));
-            QCOMPARE(AccessibleName(dialog->findChild<QWidget*>(QStringLiteral("File1"))),
-                     QStringLiteral("Files"));
+        for (const QDialog* dialog : {static_cast<QDialog*>(&load), static_cast<QDialog*>(&save)}) {
+            QCOMPARE(AccessibleName(DriveListOf(dialog)), QStringLiteral("Drive"));
+            QCOMPARE(AccessibleName(DirListOf(dialog)), QStringLiteral("Folders"));
+            QCOMPARE(AccessibleName(FileListOf(dialog)), QStringLiteral("Files"));
         }
-        QCOMPARE(AccessibleName(save.findChild<QWidget*>(QStringLiteral("Text1"))),
-                 QStringLiteral("File name"));
-        QCOMPARE(AccessibleName(save.findChild<QWidget*>(QStringLiteral("Command1"))),
-                 texts::kSaveButton);
+        QCOMPARE(AccessibleName(NameBoxOf(&save)), QStringLiteral("File name"));
+        QCOMPARE(AccessibleName(SaveButtonOf(&save)), texts::kSaveButton);
     }
 
     // A set on a slow medium: the status line and the bar are painted before the file is opened,

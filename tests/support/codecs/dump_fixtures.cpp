@@ -56,6 +56,12 @@ SetStream SampleSet(int seed) {
     return stream;
 }
 
+PatchData PatchOf(const SetStream& stream, int index) {
+    PatchData data{};
+    std::copy_n(stream.begin() + index * kPatchBytes, kPatchBytes, data.begin());
+    return data;
+}
+
 DumpLayout SetFileLayout() {
     return DumpLayout{};
 }

@@ -15,6 +15,8 @@ namespace bw::fixtures {
 PatchData SamplePatch(int seed);
 // Patches SamplePatch(seed), SamplePatch(seed + 1), ... back to back.
 SetStream SampleSet(int seed = 0);
+// Patch `index` (0-based) of a set.
+PatchData PatchOf(const SetStream& stream, int index);
 
 // How a dump frames its data into data-set messages. The defaults give the set file as the
 // system writes it; PatchFileLayout() gives the single-patch file.

@@ -23,6 +23,10 @@ QAction* ActionOf(const MainWindow& form, const char* name) {
     return form.findChild<QAction*>(QLatin1String(name));
 }
 
+QWidget* WidgetOf(const MainWindow& form, const char* name) {
+    return form.findChild<QWidget*>(QLatin1String(name));
+}
+
 void ClickEntry(const MainWindow& form, int bank, int slot, Qt::KeyboardModifiers modifiers) {
     QListWidget* list = BankListOf(form, bank);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers,
@@ -74,7 +78,7 @@ QString RestProblem(const MainWindow& form) {
         return QStringLiteral("the pointer is not the default");
     if (QApplication::overrideCursor()) return QStringLiteral("an override pointer is left");
     for (const char* shape : {"Shape1", "Shape2"}) {
-        const QWidget* w = form.findChild<QWidget*>(QLatin1String(shape));
+        const QWidget* w = WidgetOf(form, shape);
         if (!w || !w->isHidden()) return QLatin1String(shape) + QStringLiteral(" is shown");
     }
     if (QApplication::activeModalWidget()) return QStringLiteral("a modal window is still open");

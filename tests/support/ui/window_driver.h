@@ -9,6 +9,7 @@
 
 class QAction;
 class QListWidget;
+class QWidget;
 
 namespace bw {
 class MainWindow;
@@ -19,6 +20,8 @@ namespace bw::testing {
 // List1(bank), and the menu item or menu of objectName `name`; nullptr when there is none.
 QListWidget* BankListOf(const MainWindow& form, int bank);
 QAction* ActionOf(const MainWindow& form, const char* name);
+// The control of objectName `name` (Shape1, Label2, ...); nullptr when there is none.
+QWidget* WidgetOf(const MainWindow& form, const char* name);
 
 // A mouse click on entry `slot` of List1(bank), with `modifiers` held.
 void ClickEntry(const MainWindow& form, int bank, int slot, Qt::KeyboardModifiers modifiers = {});
