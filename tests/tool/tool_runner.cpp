@@ -135,15 +135,10 @@ std::vector<std::uint8_t> PatchFileOf(const PatchData& data) {
     return bytes;
 }
 
-std::string ShownName(std::span<const std::uint8_t> data) {
-    std::string name = DecodePatchName(data);
-    name.erase(name.find_last_not_of(' ') + 1);
-    return name;
-}
-
 PatchData PatchOf(const SetStream& stream, int index) {
+    const auto bytes = PatchBytesOf(stream, index);
     PatchData data;
-    std::copy_n(stream.begin() + index * kPatchBytes, kPatchBytes, data.begin());
+    std::copy(bytes.begin(), bytes.end(), data.begin());
     return data;
 }
 
