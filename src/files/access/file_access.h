@@ -65,8 +65,6 @@ class FileSource final : public ByteSource {
     std::size_t aheadEnd_ = 0;
 };
 
-// SaveFileAtomically (files/access/atomic_save.h) on the path's bytes in the local encoding;
-// an empty path fails with CannotCreate.
 // Runs `read(stamp)`, a walk of `source` from its first byte, until the file looks the same
 // after a walk as it did before it (`stamp`), twice at most, so that a mix of old and new bytes
 // is never handed on. None when the last walk stands; ChangedWhileRead when the file changed
@@ -85,6 +83,8 @@ FileError ReadUnchanged(FileSource& source, Read&& read) {
     }
 }
 
+// SaveFileAtomically (files/access/atomic_save.h) on the path's bytes in the local encoding;
+// an empty path fails with CannotCreate.
 FileError SaveFileAtomically(const QString& path, std::span<const std::uint8_t> bytes);
 
 // The file commands' entry points: one call each, the file closed again on return. A load
