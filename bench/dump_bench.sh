@@ -24,12 +24,6 @@ set -- "$dir"/sets/*.syx
 [ "$#" -eq "$files" ] || { echo "dump_bench.sh: collection not made" >&2; exit 1; }
 
 names=(cat check names dups)
-run() {
-    case $1 in
-        cat) cat "$@" >/dev/null ;;
-        *) "$tool" "$@" >/dev/null ;;
-    esac
-}
 # Wall time of one run in microseconds, without forking a clock.
 time_us() {
     local what=$1 start end
@@ -45,7 +39,6 @@ time_us() {
 
 for what in "${names[@]}"; do time_us "$what" "$@" >/dev/null; done  # warm the cache
 for ((i = 0; i < rounds; i++)); do
-    line=""
     for k in 0 1 2 3; do
         what=${names[$(((k + i) % 4))]}
         declare "t_$what=$(time_us "$what" "$@")"

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,6 +23,12 @@ inline constexpr int kNameCodes = 18;
 using PatchData = std::array<std::uint8_t, kPatchBytes>;
 // The set stream: cells 0..447 of patches 0..63 back to back.
 using SetStream = std::array<std::uint8_t, kSetBytes>;
+
+// The 448 bytes of patch `index` (0..63) in a set stream.
+inline std::span<const std::uint8_t, kPatchBytes> PatchBytesOf(const SetStream& stream, int index) {
+    return std::span<const std::uint8_t, kPatchBytes>(
+        stream.data() + static_cast<std::size_t>(index) * kPatchBytes, kPatchBytes);
+}
 
 struct Patch {
     // Fixed text; a Name never written holds twenty zero characters.

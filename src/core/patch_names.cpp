@@ -16,4 +16,10 @@ std::string DecodePatchName(std::span<const std::uint8_t> data) {
     return text;
 }
 
+std::string ShownName(std::span<const std::uint8_t> data) {
+    std::string name = DecodePatchName(data);
+    name.erase(name.find_last_not_of(' ') + 1);
+    return name;
+}
+
 }  // namespace bw

@@ -15,5 +15,7 @@ inline constexpr std::string_view PatchChars =
 // Codes of 64 and above give no character, so the result has 0 to 18 characters.
 // The block must hold at least 402 cells; nothing is written.
 std::string DecodePatchName(std::span<const std::uint8_t> data);
+// The decoded name as the bank list shows it, trailing spaces dropped.
+std::string ShownName(std::span<const std::uint8_t> data);
 
 }  // namespace bw

@@ -181,8 +181,6 @@ int CheckCommand(const std::vector<std::string>& files, bool verbose, ToolOutput
                                                           ? counted.fileSize - counted.fileBytesRead
                                                           : 0);
         }
-        detail += "\n";
-        detail.pop_back();
         output.line(detail);
     }
     const int status = output.exitStatus();

@@ -13,9 +13,8 @@ namespace bw {
 int NamesCommand(const std::vector<std::string>& files, bool printout, ToolOutput& output);
 int CheckCommand(const std::vector<std::string>& files, bool verbose, ToolOutput& output);
 int ConvertCommand(const std::string& in, const std::string& out, bool patch, ToolOutput& output);
-// `bank` and `slot` are 0..7.
-int ExtractCommand(const std::string& set, int bank, int slot, const std::string& out,
-                   ToolOutput& output);
+// `index` is the place 0..63, as ParsePatchPlace gives it.
+int ExtractCommand(const std::string& set, int index, const std::string& out, ToolOutput& output);
 int DupsCommand(const std::vector<std::string>& files, bool exact, ToolOutput& output);
 
 }  // namespace bw

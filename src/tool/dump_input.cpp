@@ -89,23 +89,18 @@ InputRead ReadInput(const std::filesystem::path& path, Reading reading, const Su
         result.error = file.openError();
         return result;
     }
-    // As the window's loads do: a file that looks different after a read than before it was
-    // written meanwhile, so it is read once more from the first byte, and refused if it changed
-    // again. A mix of old and new bytes is never handed on.
-    FileStamp before = file.openedStamp();
-    for (int attempt = 0;; ++attempt) {
+    // As the window's loads do: read once more if the file changed under the read, refused if it
+    // changed again; what was counted stays for check to show.
+    const FileError changed = ReadUnchanged(file, [&](const FileStamp& before) {
         result = InputRead{};
         result.fileSize = static_cast<std::uint64_t>(before.size);
         ReadOnce(file, reading, surveyed, reader, result);
-        const std::optional<FileStamp> after = file.stamp();
-        if (after && *after == before) return result;
-        if (!after || attempt > 0 || !file.rewind()) {
-            result.error = after ? FileError::ChangedWhileRead : FileError::ReadFailed;
-            result.midiError = MidiError::None;
-            return result;
-        }
-        before = *after;
+    });
+    if (changed != FileError::None) {
+        result.error = changed;
+        result.midiError = MidiError::None;
     }
+    return result;
 }
 
 }  // namespace

@@ -96,10 +96,6 @@ int UsageError(std::FILE* err, std::string_view text) {
     return kUsageError;
 }
 
-int Finish(std::FILE* out, int status) {
-    return std::fflush(out) == 0 && status == 0 ? 0 : (status == 0 ? 1 : status);
-}
-
 }  // namespace
 
 int RunDumpTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
@@ -107,13 +103,13 @@ int RunDumpTool(const std::vector<std::string>& args, std::FILE* out, std::FILE*
     const std::string_view first = args[0];
     if (first == "--help" || first == "-h") {
         Print(out, kOverallHelp);
-        return Finish(out, 0);
+        return ToolOutput(out, err).exitStatus();
     }
     if (first == "--version") {
         Print(out, "bankwright-dump ");
         Print(out, kBankwrightVersion);
         Print(out, "\n");
-        return Finish(out, 0);
+        return ToolOutput(out, err).exitStatus();
     }
     const Command* command = nullptr;
     for (const Command& c : kCommands) {
@@ -130,7 +126,7 @@ int RunDumpTool(const std::vector<std::string>& args, std::FILE* out, std::FILE*
             options = false;
         } else if (options && (arg == "--help" || arg == "-h")) {
             Print(out, command->help);
-            return Finish(out, 0);
+            return ToolOutput(out, err).exitStatus();
         } else if (options && !command->flag.empty() && arg == command->flag) {
             flag = true;
         } else if (options && arg.size() > 1 && arg[0] == '-') {
@@ -153,7 +149,7 @@ int RunDumpTool(const std::vector<std::string>& args, std::FILE* out, std::FILE*
     if (!place) {
         return UsageError(err, "extract: '" + operands[1] + "' is not a place b-s (1-1 to 8-8)");
     }
-    return ExtractCommand(operands[0], *place / 8, *place % 8, operands[2], output);
+    return ExtractCommand(operands[0], *place, operands[2], output);
 }
 
 }  // namespace bw

@@ -36,12 +36,6 @@ XXH128_hash_t SoundHash(std::span<const std::uint8_t> data, bool exact) {
     return XXH3_128bits(sound.data(), sound.size());
 }
 
-std::string ShownName(std::span<const std::uint8_t> data) {
-    std::string name = DecodePatchName(data);
-    name.erase(name.find_last_not_of(' ') + 1);
-    return name;
-}
-
 bool Less(const XXH128_hash_t& a, const XXH128_hash_t& b) {
     return a.high64 != b.high64 ? a.high64 < b.high64 : a.low64 < b.low64;
 }
@@ -54,10 +48,8 @@ int DupsCommand(const std::vector<std::string>& files, bool exact, ToolOutput& o
         SetStream stream;
         const InputRead set = ReadSetInput(files[f], Reading::Convert, stream);
         if (set.ok()) {
-            const std::span<const std::uint8_t> all(stream);
             for (int p = 0; p < kSetPatches; ++p) {
-                const auto data =
-                    all.subspan(static_cast<std::size_t>(p) * kPatchBytes, kPatchBytes);
+                const auto data = PatchBytesOf(stream, p);
                 seen.push_back(
                     {SoundHash(data, exact), f, static_cast<std::int8_t>(p), ShownName(data)});
             }

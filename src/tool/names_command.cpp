@@ -8,16 +8,6 @@
 
 namespace bw {
 
-namespace {
-
-std::string ShownName(std::span<const std::uint8_t> data) {
-    std::string name = DecodePatchName(data);
-    name.erase(name.find_last_not_of(' ') + 1);
-    return name;
-}
-
-}  // namespace
-
 int NamesCommand(const std::vector<std::string>& files, bool printout, ToolOutput& output) {
     std::string line;
     for (const std::string& file : files) {
@@ -33,14 +23,12 @@ int NamesCommand(const std::vector<std::string>& files, bool printout, ToolOutpu
         }
         const std::string shownFile = EscapedPath(file);
         if (set.ok()) {
-            const std::span<const std::uint8_t> all(stream);
             for (int p = 0; p < kSetPatches; ++p) {
                 line = shownFile;
                 line += '\t';
                 line += PatchPlace(p);
                 line += '\t';
-                line +=
-                    ShownName(all.subspan(static_cast<std::size_t>(p) * kPatchBytes, kPatchBytes));
+                line += ShownName(PatchBytesOf(stream, p));
                 output.line(line);
             }
             continue;

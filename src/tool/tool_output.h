@@ -22,7 +22,6 @@ class ToolOutput {
     void fileFailed(std::string_view path, std::string_view reason);
     // A reason that belongs to no file (a usage error), under the program's name.
     void error(std::string_view text);
-    bool anyFailed() const { return failed_; }
     // 0 when every file was handled, 1 when one failed or the output could not be written.
     int exitStatus();
 

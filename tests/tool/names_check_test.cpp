@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "support/codecs/dump_fixtures.h"
+#include "support/core/printout_expectations.h"
 #include "tool_runner.h"
 
 namespace bw::tool_test {
@@ -235,24 +236,16 @@ TEST_F(NamesAndCheck, NamesAsTheWindowShowsThem) {
     EXPECT_EQ(lines[63], p + "\t8-8\tPatch 63");
 }
 
-std::string PrintoutName(const std::string& name) {
-    std::string padded = name;
-    padded.resize(20, ' ');
-    return padded;
-}
-
 TEST_F(NamesAndCheck, Printout) {
     const std::string set = put("set.syx", SetFileOf(fixtures::SampleSet(0)));
     const std::string one = put("one.syx", PatchFileOf(fixtures::SamplePatch(1)));
     const ToolRun r = run({"names", "--printout", set, one});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "bankwright-dump: " + one + ": file ends before the data is complete\n");
-    std::string expected = "D50 Patch Set Names - " + set + "\n\n";
-    for (int i = 0; i < 32; ++i) {
-        expected += " " + std::to_string(i) + " " + PrintoutName("Patch " + std::to_string(i)) +
-                    " " + std::to_string(i + 32) + " " +
-                    PrintoutName("Patch " + std::to_string(i + 32)) + "\n";
-    }
+    std::vector<std::string> names;
+    for (int p = 0; p < kSetPatches; ++p) names.push_back(Padded("Patch " + std::to_string(p)));
+    std::string expected;
+    for (const std::string& line : ExpectedPrintout(set, names)) expected += line + "\n";
     EXPECT_EQ(r.out, expected);
     const auto lines = Lines(r.out);
     ASSERT_EQ(lines.size(), 34u);

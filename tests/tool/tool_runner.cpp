@@ -135,17 +135,11 @@ std::vector<std::uint8_t> PatchFileOf(const PatchData& data) {
     return bytes;
 }
 
-std::string ShownName(std::span<const std::uint8_t> data) {
-    std::string name = DecodePatchName(data);
-    name.erase(name.find_last_not_of(' ') + 1);
-    return name;
-}
-
 std::string SetNameLines(const std::string& file, const SetStream& stream) {
     std::string text;
     for (int p = 0; p < kSetPatches; ++p) {
         text += file + "\t" + std::to_string(p / 8 + 1) + "-" + std::to_string(p % 8 + 1) + "\t" +
-                ShownName(PatchOf(stream, p)) + "\n";
+                ShownName(PatchBytesOf(stream, p)) + "\n";
     }
     return text;
 }

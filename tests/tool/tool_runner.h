@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/patch.h"
+#include "core/patch_names.h"
 #include "files/codecs/patch_file.h"
 #include "files/codecs/set_file.h"
 #include "support/codecs/dump_fixtures.h"
@@ -46,8 +47,6 @@ PatchFileRead WindowPatch(const std::vector<std::uint8_t>& bytes);
 // What Save Patch Set / Save Patch write.
 std::vector<std::uint8_t> SetFileOf(const SetStream& stream);
 std::vector<std::uint8_t> PatchFileOf(const PatchData& data);
-// A name as the bank list shows it, trailing spaces dropped.
-std::string ShownName(std::span<const std::uint8_t> data);
 using fixtures::PatchOf;
 // The `names` lines of a set loaded from `file`.
 std::string SetNameLines(const std::string& file, const SetStream& stream);

@@ -104,26 +104,18 @@ FileError SaveFileAtomically(const QString& path, std::span<const std::uint8_t> 
 
 namespace {
 
-// Runs `read` over `source` until the file looks the same after a walk as before it, twice at
-// most. A mix of old and new bytes is never handed on. One named result, built in place: the
-// 28 KiB set is never copied on its way out.
+// A result the file changed under is refused whole; only the form stays, for the message.
 template <typename Result, typename Read>
-Result ReadUnchanged(FileSource& source, const Read& read) {
-    Result result = read();
-    FileStamp before = source.openedStamp();
-    for (int attempt = 0;; ++attempt) {
-        const std::optional<FileStamp> after = source.stamp();
-        if (after && *after == before) return result;
-        if (!after || attempt > 0 || !source.rewind()) {
-            const FileForm form = result.form;
-            result = Result{};
-            result.error = after ? FileError::ChangedWhileRead : FileError::ReadFailed;
-            result.form = form;
-            return result;
-        }
-        before = *after;
-        result = read();
+Result ReadWhole(FileSource& source, const Read& read) {
+    Result result;
+    const FileError error = ReadUnchanged(source, [&](const FileStamp&) { result = read(); });
+    if (error != FileError::None) {
+        const FileForm form = result.form;
+        result = Result{};
+        result.error = error;
+        result.form = form;
     }
+    return result;
 }
 
 }  // namespace
@@ -131,13 +123,13 @@ Result ReadUnchanged(FileSource& source, const Read& read) {
 PatchFileRead LoadPatchFile(const std::filesystem::path& path) {
     FileSource source(path);
     if (!source.isOpen()) return PatchFileRead{source.openError(), FileForm::Raw, {}};
-    return ReadUnchanged<PatchFileRead>(source, [&] { return ReadPatchFile(source); });
+    return ReadWhole<PatchFileRead>(source, [&] { return ReadPatchFile(source); });
 }
 
 SetFileRead LoadSetFile(const std::filesystem::path& path, const SetProgress& progress) {
     FileSource source(path);
     if (!source.isOpen()) return SetFileRead{source.openError(), FileForm::Raw, SetStream{}};
-    return ReadUnchanged<SetFileRead>(source, [&] { return ReadSetFile(source, progress); });
+    return ReadWhole<SetFileRead>(source, [&] { return ReadSetFile(source, progress); });
 }
 
 PatchFileRead LoadPatchFile(const QString& path) {

@@ -65,6 +65,24 @@ class FileSource final : public ByteSource {
     std::size_t aheadEnd_ = 0;
 };
 
+// Runs `read(stamp)`, a walk of `source` from its first byte, until the file looks the same
+// after a walk as it did before it (`stamp`), twice at most, so that a mix of old and new bytes
+// is never handed on. None when the last walk stands; ChangedWhileRead when the file changed
+// again, ReadFailed when it could not be looked at or rewound.
+template <typename Read>
+FileError ReadUnchanged(FileSource& source, Read&& read) {
+    FileStamp before = source.openedStamp();
+    for (int attempt = 0;; ++attempt) {
+        read(static_cast<const FileStamp&>(before));
+        const std::optional<FileStamp> after = source.stamp();
+        if (after && *after == before) return FileError::None;
+        if (!after || attempt > 0 || !source.rewind()) {
+            return after ? FileError::ChangedWhileRead : FileError::ReadFailed;
+        }
+        before = *after;
+    }
+}
+
 // SaveFileAtomically (files/access/atomic_save.h) on the path's bytes in the local encoding;
 // an empty path fails with CannotCreate.
 FileError SaveFileAtomically(const QString& path, std::span<const std::uint8_t> bytes);

@@ -57,8 +57,9 @@ SetStream SampleSet(int seed) {
 }
 
 PatchData PatchOf(const SetStream& stream, int index) {
+    const auto bytes = PatchBytesOf(stream, index);
     PatchData data{};
-    std::copy_n(stream.begin() + index * kPatchBytes, kPatchBytes, data.begin());
+    std::copy(bytes.begin(), bytes.end(), data.begin());
     return data;
 }
 
