@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 namespace bw {
@@ -107,8 +110,14 @@ namespace {
 // A result the file changed under is refused whole; only the form stays, for the message.
 template <typename Result, typename Read>
 Result ReadWhole(FileSource& source, const Read& read) {
+    static_assert(std::is_trivially_destructible_v<Result>);
     Result result;
-    const FileError error = ReadUnchanged(source, [&](const FileStamp&) { result = read(); });
+    // Each read is built where the result stays, not copied there: a set is 28 KiB, a copy per
+    // load a tenth of the load's time.
+    const FileError error = ReadUnchanged(source, [&](const FileStamp&) {
+        std::destroy_at(&result);
+        ::new (static_cast<void*>(&result)) Result(read());
+    });
     if (error != FileError::None) {
         const FileForm form = result.form;
         result = Result{};
