@@ -2,6 +2,8 @@
 // its standard input what a user would do, one command a line, answering "ok" when it is done:
 //   dialogs        shows the load and the save dialog beside the window
 //   select B S     clicks entry S of List1(B)
+//   entry B S NAME shows NAME, filled with spaces to a patch name's 18 characters, as entry S of
+//                  List1(B), as a load writes it
 //   progress K     shows the progress bar at K of the 64 patches
 //   quit
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <memory>
 
 #include "app/startup.h"
+#include "core/patch.h"
 #include "support/ui/window_driver.h"
 #include "ui/common/user_texts.h"
 #include "ui/dialogs/load_file_dialog.h"
@@ -44,6 +47,10 @@ int main(int argc, char* argv[]) {
             save->show();
         } else if (command == QLatin1String("select") && words.size() == 3) {
             bw::testing::ClickEntry(*form, words[1].toInt(), words[2].trimmed().toInt());
+        } else if (command == QLatin1String("entry") && words.size() >= 4) {
+            const QString name = words.mid(3).join(QLatin1Char(' ')).trimmed();
+            form->setEntry(words[1].toInt(), words[2].toInt(),
+                           name.leftJustified(bw::kNameCodes).toLatin1().toStdString());
         } else if (command == QLatin1String("progress") && words.size() == 2) {
             form->showProgress();
             form->setProgress(words[1].trimmed().toInt());
