@@ -58,13 +58,20 @@ QString entryString(const std::string& text) {
     return QString::fromLatin1(text.data(), end - text.begin());
 }
 
-// A name is shown filled with spaces to its full width; a screen reader hears it without them.
-void showEntry(QListWidgetItem& item, const QString& text) {
-    qsizetype spoken = text.size();
-    while (spoken > 0 && text.at(spoken - 1) == QLatin1Char(' ')) --spoken;
-    item.setText(text);
-    item.setData(Qt::AccessibleTextRole, text.left(spoken));
-}
+// An entry of a bank list. A name is shown filled with spaces to its full width; a screen reader
+// hears it without them.
+class BankEntry : public QListWidgetItem {
+  public:
+    using QListWidgetItem::QListWidgetItem;
+    QVariant data(int role) const override {
+        if (role != Qt::AccessibleTextRole) return QListWidgetItem::data(role);
+        QString spoken = text();
+        qsizetype end = spoken.size();
+        while (end > 0 && spoken.at(end - 1) == QLatin1Char(' ')) --end;
+        spoken.truncate(end);
+        return spoken;
+    }
+};
 
 QString indexed(const char* name, int index) {
     return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
@@ -234,13 +241,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::appendEntry(int bank, const std::string& text) {
-    auto* item = new QListWidgetItem;
-    showEntry(*item, entryString(text));
-    lists_[bank]->addItem(item);
+    lists_[bank]->addItem(new BankEntry(entryString(text)));
 }
 
 void MainWindow::setEntry(int bank, int slot, const std::string& text) {
-    showEntry(*lists_[bank]->item(slot), entryString(text));
+    lists_[bank]->item(slot)->setText(entryString(text));
 }
 
 std::string MainWindow::entryText(int bank, int slot) const {

@@ -235,6 +235,27 @@ def main():
                           if n.getState().contains(pyatspi.STATE_SELECTED)]
                 check(chosen == [shown],
                       f"{title}: the selected entry of its list is that drive: {chosen!r}")
+                check(shown.endswith(" [Work]"), f"{title}: it is the current directory's")
+
+        # Another drive picked by the keyboard: the reader hears the new text, finds it as the
+        # drive list's text and as the selected entry of its list.
+        load = [n for n in walk(app) if n.name == "Load Patch"
+                and n.getRoleName() in ("dialog", "frame")]
+        drive = find_all(load[0], "combo box", "Drive") if load else []
+        check(bool(drive), "the load dialog's drive list is found again")
+        if drive:
+            del texts_inserted[:]
+            target.tell("drive")
+            inserted = wait_for(lambda: ("combo box", "object:text-changed:insert", "/")
+                                in texts_inserted)
+            check(bool(inserted), f"the new drive's text is heard: {texts_inserted!r}")
+            check(text_of(drive[0]) == "/", f"the drive list's text is \"/\": "
+                  f"{text_of(drive[0])!r}")
+            check(drive[0].name == "Drive", f"its name stays \"Drive\": {drive[0].name!r}")
+            entries = walk(drive[0].getChildAtIndex(0))
+            chosen = [n.name for n in entries if n.getRoleName() in ("list item", "table cell")
+                      and n.getState().contains(pyatspi.STATE_SELECTED)]
+            check(chosen == ["/"], f"the selected entry of its list is \"/\": {chosen!r}")
     finally:
         target.stop()
     if failures:
