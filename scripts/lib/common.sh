@@ -12,14 +12,20 @@ BUILD_PACKAGES=(
     qt6-base-dev libgl-dev libglx-dev libcups2-dev libxxhash-dev
     qt6-wayland fonts-dejavu-core x11-utils
 )
+# What cpack needs for the Debian package on top of those (scripts/package installs these too):
+# dpkg-shlibdeps for the dependencies, file to find the binaries.
+PACKAGE_PACKAGES=(dpkg-dev file)
 # Packages only the tests and benchmarks need (scripts/test installs these as well).
-# util-linux: setpriv, to run the permission test as an unprivileged user.
+# util-linux: setpriv, to run the permission test as an unprivileged user. cups-daemon and
+# cups-client: the printout tests' private print server and lpstat; installing cups-daemon
+# enables the system's CUPS service, but no queue is added to it. poppler-utils: reading the
+# printed PDF back. lintian and appstream: Debian's checks of the package and its metainfo.
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev clang-format
     xvfb xauth hyperfine util-linux
-    cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
+    cups-daemon cups-client poppler-utils
     clang-14 libclang-rt-14-dev
-    dpkg-dev file fakeroot desktop-file-utils
+    "${PACKAGE_PACKAGES[@]}" fakeroot desktop-file-utils lintian appstream
     acl attr
     at-spi2-core python3-pyatspi dbus-daemon openbox
 )
@@ -80,13 +86,16 @@ configure() {
     cmake -S "$ROOT" -B "$dir" "$@" >/dev/null
 }
 
-# Builds one configured tree, all of it or the named targets: build DIR [targets...]
+# Builds one configured tree, all of it or the named targets, showing the build's own progress
+# lines: build DIR [targets...]
 build() {
     local dir=$1
     shift
     local targets=()
     [ $# -gt 0 ] && targets=(--target "$@")
-    cmake --build "$dir" -j "$JOBS" "${targets[@]}" -- --no-print-directory >/dev/null
+    local quiet=()
+    [ -f "$dir/Makefile" ] && quiet=(-- --no-print-directory)
+    cmake --build "$dir" -j "$JOBS" "${targets[@]}" "${quiet[@]}"
 }
 
 # configure_and_build DIR [cmake args...]
