@@ -103,3 +103,52 @@ configure_and_build() {
     configure "$@"
     build "$1"
 }
+
+# Runs a tree's tests through ctest, then names each test ctest skipped with the reason it gave,
+# so that a skip is never only "(Skipped)": run_tests DIR [ctest args...]
+run_tests() {
+    local dir=$1
+    shift
+    local out status=0
+    out=$(mktemp)
+    ctest --test-dir "$dir" --output-on-failure -j "$JOBS" "$@" | tee "$out" || status=$?
+    skip_reasons "$dir/Testing/Temporary/LastTest.log" "$out"
+    rm -f "$out"
+    return "$status"
+}
+
+# Prints the reason of every test that CTEST_OUTPUT lists as skipped, read from LOG, ctest's
+# record of each test's output: a test says why as GoogleTest ("file:line: Skipped" and the
+# message), QtTest ("SKIP   : test() why") or a script ("SKIP: why") does; failing those, its
+# last line of output stands: skip_reasons LOG CTEST_OUTPUT
+skip_reasons() {
+    local log=$1 output=$2
+    grep -qE '^[[:space:]]+[0-9]+ - .* \(Skipped\)$' "$output" || return 0
+    echo "Skipped, and why:"
+    sed -nE 's/^[[:space:]]+[0-9]+ - (.*) \(Skipped\)$/\1/p' "$output" |
+        awk -v logfile="$log" '
+            { skipped[$0] = 1; order[++count] = $0 }
+            END {
+                while ((getline line < logfile) > 0) {
+                    if (line ~ /^[0-9]+\/[0-9]+ Test: /) {
+                        name = substr(line, index(line, "Test: ") + 6)
+                        continue
+                    }
+                    if (line == "Output:") { getline line < logfile; inside = 1; why = ""; last = ""; next_is_why = 0; continue }
+                    if (!inside) continue
+                    if (line == "<end of output>") {
+                        inside = 0
+                        reason[name] = why != "" ? why : last
+                        continue
+                    }
+                    if (next_is_why) { if (why == "") why = line; next_is_why = 0 }
+                    else if (line ~ /: Skipped$/) next_is_why = 1
+                    else if (line ~ /^SKIP *: /) { if (why == "") why = line; sub(/^SKIP *: */, "", why) }
+                    if (line ~ /[^[:space:]]/ && line !~ /^\[/) last = line
+                }
+                for (i = 1; i <= count; ++i) {
+                    n = order[i]
+                    printf "  %s: %s\n", n, (n in reason && reason[n] != "") ? reason[n] : "no reason given"
+                }
+            }'
+}
