@@ -117,16 +117,19 @@ QImage Grab(QWidget* widget) {
 
 // The dialog a command shows, given to `use` once it is up; `use` must end it.
 void WithNextDialog(std::function<void(QDialog*)> use) {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [poll, use] {
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, use] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (dialog && dialog->isVisible() && QTest::qWaitForWindowExposed(dialog)) {
+        if (!dialog || !dialog->isVisible()) return;
+        poll->stop();
+        poll->deleteLater();
+        if (QTest::qWaitForWindowExposed(dialog))
             use(dialog);
-            return;
-        }
-        QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+        else
+            dialog->reject();
+    });
+    poll->start();
 }
 
 void Trigger(QWidget* window, const char* action) {
