@@ -350,10 +350,13 @@ int Check(const QString& dir) {
     }
     shown = shown.convertToFormat(QImage::Format_RGB32);
     const QImage drawn = Grab(form.get()).convertToFormat(QImage::Format_RGB32);
+    // What the window draws now, for a look, beside this program in its build tree.
+    const QString nowPath =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/main-window-now.png");
     if (drawn.size() != shown.size()) {
         std::printf("%s is %dx%d, the window draws %dx%d: run scripts/screenshots\n",
                     qPrintable(path), shown.width(), shown.height(), drawn.width(), drawn.height());
-        drawn.save(QStringLiteral("main-window-now.png"));
+        drawn.save(nowPath);
         return 1;
     }
     QRect differs;
@@ -368,12 +371,12 @@ int Check(const QString& dir) {
         std::printf("%s is what the window draws\n", qPrintable(path));
         return 0;
     }
-    drawn.save(QStringLiteral("main-window-now.png"));
+    drawn.save(nowPath);
     std::printf(
         "%s differs from what the window draws in %d pixels, within x %d..%d, y %d..%d (the "
         "window as drawn now: %s): run scripts/screenshots\n",
         qPrintable(path), count, differs.left(), differs.right(), differs.top(), differs.bottom(),
-        qPrintable(QDir::current().absoluteFilePath(QStringLiteral("main-window-now.png"))));
+        qPrintable(nowPath));
     return 1;
 }
 
