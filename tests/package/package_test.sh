@@ -7,6 +7,9 @@ set -euo pipefail
 build=$1
 work=$(mktemp -d)
 trap 'kill "${app_pid:-0}" "${xvfb_pid:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
+# The started program's runtime folder, which Qt would otherwise make in /tmp.
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
 
 (cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1) || {
     cat "$work/cpack.log"
@@ -40,8 +43,9 @@ if grep -vE '^\./usr/(bin|share/(applications|icons|doc|man|metainfo|bash-comple
 fi
 
 # Debian's own check of the package: no error and no warning (info and pedantic tags may stay).
+# Its scratch files go with the work folder.
 command -v lintian >/dev/null || fail "lintian is missing (Debian package lintian)"
-lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || {
+TMPDIR="$work" lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || {
     cat "$work/lintian.log"
     fail "lintian finds errors or warnings in the package"
 }
