@@ -6,7 +6,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <cerrno>
+#include <utility>
 
 namespace bw {
 
@@ -103,9 +105,12 @@ QList<Mount> ParseMountInfo(QByteArrayView text) {
         qsizetype dash = kFirstOptional;
         while (dash < fields.size() && fields[dash] != "-") ++dash;
         if (dash + 2 >= fields.size()) continue;
+        bool idOk = false, parentOk = false;
+        const int id = fields[0].toInt(&idOk);
+        const int parentId = fields[1].toInt(&parentOk);
         const QString mountPoint = QFile::decodeName(UnescapeMountField(fields[kMountPoint]));
-        if (!mountPoint.startsWith(kSeparator)) continue;
-        mounts.append({mountPoint, UnescapeMountField(fields[dash + 1]),
+        if (!idOk || !parentOk || !mountPoint.startsWith(kSeparator)) continue;
+        mounts.append({id, parentId, mountPoint, UnescapeMountField(fields[dash + 1]),
                        QFile::decodeName(UnescapeMountField(fields[dash + 2]))});
     }
     return mounts;
@@ -152,15 +157,20 @@ QHash<QString, QString> ReadDiskLabels(const QString& folder) {
 }
 
 QList<Volume> VolumesOfMounts(const QList<Mount>& mounts, const QHash<QString, QString>& labels) {
+    // A mount made at the very place of another hides it.
+    QSet<std::pair<int, QString>> covered;
+    for (const Mount& m : mounts) covered.insert({m.parentId, QDir::cleanPath(m.mountPoint)});
     QHash<QString, qsizetype> onTop;
-    for (qsizetype i = 0; i < mounts.size(); ++i)
-        onTop.insert(QDir::cleanPath(mounts[i].mountPoint), i);
+    for (qsizetype i = 0; i < mounts.size(); ++i) {
+        const QString point = QDir::cleanPath(mounts[i].mountPoint);
+        if (!covered.contains({mounts[i].id, point})) onTop.insert(point, i);
+    }
     QList<Volume> volumes;
     bool root = false;
     for (qsizetype i = 0; i < mounts.size(); ++i) {
         const Mount& m = mounts[i];
         const QString point = QDir::cleanPath(m.mountPoint);
-        if (onTop.value(point) != i || IsSystemPlace(point) || m.type == "rootfs" ||
+        if (onTop.value(point, -1) != i || IsSystemPlace(point) || m.type == "rootfs" ||
             !IsBrowsableFileSystem(m.type))
             continue;
         // Only names under /dev are followed: another source may name a path on any mount.

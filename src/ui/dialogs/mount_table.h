@@ -16,6 +16,8 @@ namespace bw {
 
 // One line of /proc/self/mountinfo, its fields unescaped.
 struct Mount {
+    int id = 0;
+    int parentId = 0;  // the mount it was made on
     QString mountPoint;
     QByteArray type;  // with its subtype, as "fuse.sshfs"
     QString source;   // the device or share, as "/dev/sda1" or "host:/export"
@@ -40,10 +42,11 @@ QString FollowLinks(const QString& path);
 // (as FollowLinks gives it). Empty when the folder is missing.
 QHash<QString, QString> ReadDiskLabels(const QString& folder);
 
-// What the drive list offers of `mounts`: at each mount point only the mount on top (the last
-// one there), none at or under /dev, /proc, /sys, /var/run or /var/lock, none of type rootfs or
-// one IsBrowsableFileSystem leaves out. A mount of a device under /dev that has a label in
-// `labels` (by ReadDiskLabels) shows it. The root is always offered.
+// What the drive list offers of `mounts`: at each mount point only the mount on top (the one no
+// other mount there was made on; the last of them when there are more), none at or under /dev,
+// /proc, /sys, /var/run or /var/lock, none of type rootfs or one IsBrowsableFileSystem leaves out.
+// A mount of a device under /dev that has a label in `labels` (by ReadDiskLabels) shows it. The
+// root is always offered.
 QList<Volume> VolumesOfMounts(const QList<Mount>& mounts, const QHash<QString, QString>& labels);
 
 // The volumes of this process's mount table with the labels of /dev/disk/by-label; the root alone
