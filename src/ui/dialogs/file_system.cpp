@@ -123,9 +123,10 @@ QString ReadableDirectoryWithin(const QString& path, std::chrono::milliseconds w
     const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     // Reads that have not answered yet, by path: a dead drive picked again adds no thread.
     static QHash<QString, std::shared_ptr<DirectoryRead>> unanswered;
-    std::shared_ptr<DirectoryRead> read = unanswered.take(absolute);
     for (auto it = unanswered.begin(); it != unanswered.end();)
         it = Answered(*it.value()) ? unanswered.erase(it) : std::next(it);
+    // One that has answered since is not asked: the drive may have come back meanwhile.
+    std::shared_ptr<DirectoryRead> read = unanswered.take(absolute);
     if (!read) read = StartRead(QFile::encodeName(absolute).toStdString());
     if (!read) return QString();
     std::unique_lock lock(read->mutex);
