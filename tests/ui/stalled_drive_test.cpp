@@ -236,15 +236,16 @@ class StalledDriveTest : public GuiTestFixture {
   private:
     std::unique_ptr<StalledMount> stall;
 
-    // A stalled mount at `where`, made as a folder first; skips the case when there is none.
-    bool stallAt(const QString& where) {
-        if (!QDir().mkpath(where)) return false;
+    // A stalled mount at `where`, made as a folder first; why there is none, empty when it
+    // stands.
+    std::string stallAt(const QString& where) {
+        if (!QDir().mkpath(where)) return "no folder " + where.toStdString();
         stall = std::make_unique<StalledMount>(where);
-        return stall->error().empty();
+        return stall->error();
     }
 
   private slots:
-    void init() { QVERIFY(enterWorkFolder({"work/sub"}, "work")); }
+    void init() { QVERIFY(enterWorkFolder({"work"}, "work")); }
     void cleanup() {
         // Before the folder goes: removing it would wait on the mount.
         stall.reset();
@@ -255,7 +256,8 @@ class StalledDriveTest : public GuiTestFixture {
     void dialogsOpenBesideAStalledMount() {
         const QString where = workFile("stalled");
         QVERIFY(WriteBytes(workFile("a.syx"), QByteArray()));
-        if (!stallAt(where)) QSKIP(("no stalled mount: " + stall->error()).c_str());
+        if (const std::string why = stallAt(where); !why.empty())
+            QSKIP(("no stalled mount: " + why).c_str());
         const Watchdog watchdog(*stall);
         QElapsedTimer clock;
         clock.start();
@@ -285,7 +287,8 @@ class StalledDriveTest : public GuiTestFixture {
     void pickingAStalledDriveComesBackAsUnreadable() {
         const QString where = basePath() + QStringLiteral("/stalled");
         QVERIFY(WriteBytes(workFile("a.syx"), QByteArray()));
-        if (!stallAt(where)) QSKIP(("no stalled mount: " + stall->error()).c_str());
+        if (const std::string why = stallAt(where); !why.empty())
+            QSKIP(("no stalled mount: " + why).c_str());
         const Watchdog watchdog(*stall);
         const int threadsBefore = Threads();
         QVERIFY(!Show<LoadFileDialog>([&](LoadFileDialog* d) {
@@ -321,7 +324,8 @@ class StalledDriveTest : public GuiTestFixture {
     // at the root, and the program's current directory stays.
     void dialogMadeOnAStalledDriveOpensAtTheRoot() {
         // Mounted over the current directory, whose path then leads into the stall.
-        if (!stallAt(workPath())) QSKIP(("no stalled mount: " + stall->error()).c_str());
+        if (const std::string why = stallAt(workPath()); !why.empty())
+            QSKIP(("no stalled mount: " + why).c_str());
         const Watchdog watchdog(*stall);
         QElapsedTimer clock;
         clock.start();
