@@ -334,7 +334,7 @@ FileError Fill(int fd, std::span<const std::uint8_t> bytes, const Place& place) 
 // save's sweep that took a file it had just made.
 constexpr int kNameAttempts = 16;
 constexpr std::string_view kHiddenSuffix = ".bwsave";
-// "." + 16 hex digits of the target's name, then "." + 16 random hex digits + ".bwsave".
+// "." + 16 hex digits of a hash of the target's name, then "." + 16 random hex digits + ".bwsave".
 constexpr std::size_t kPrefixBytes = 17;
 constexpr std::size_t kHiddenBytes = kPrefixBytes + 1 + 16 + kHiddenSuffix.size();
 
