@@ -8,8 +8,10 @@
 #include "core/patch_library.h"
 #include "support/core/printout_expectations.h"
 #include "support/core/recording_view.h"
+#include "support/files/watchdog.h"
 #include "support/ui/cups_jobs.h"
 #include "support/ui/cups_spool.h"
+#include "support/ui/misbehaving_servers.h"
 #include "support/ui/pdf_text.h"
 #include "ui/printing/default_printer_printout.h"
 
@@ -24,6 +26,15 @@ class DefaultQueue {
     ~DefaultQueue() { qunsetenv("PRINTER"); }
     DefaultQueue(const DefaultQueue&) = delete;
     DefaultQueue& operator=(const DefaultQueue&) = delete;
+};
+
+// Makes `server` the system's printing service for its lifetime, as CUPS_SERVER would.
+class SystemServer {
+  public:
+    explicit SystemServer(const std::string& server) { cupsSetServer(server.c_str()); }
+    ~SystemServer() { cupsSetServer(nullptr); }
+    SystemServer(const SystemServer&) = delete;
+    SystemServer& operator=(const SystemServer&) = delete;
 };
 
 bw::PatchLibrary StartedLibrary() {
@@ -156,6 +167,31 @@ class PrintoutCupsTest : public QObject {
             QCOMPARE(added.size(), std::size_t{1});
             QCOMPARE(added.begin()->second, IPP_JSTATE_CANCELED);
         }
+    }
+
+    // A server that takes Create-Job and then stops answering at Send-Document: the command
+    // fails at its deadline, and the job it made is cancelled over a connection of its own
+    // instead of waiting for a document that never comes. The relay is the system's server,
+    // reached by name, as libcups treats any other server as a printer of its own.
+    void aJobLeftHangingAtTheDeadlineIsCancelled() {
+        const StallingRelay relay(qgetenv("CUPS_SERVER").toStdString());
+        QVERIFY(relay.isListening());
+        const QStringList before = spool_.documents();
+        const std::map<int, ipp_jstate_t> jobsBefore = JobsOf(QStringLiteral("PDF"));
+        {
+            const SystemServer relayed("localhost:" + std::to_string(relay.port()));
+            const bw::PrintService service = bw::SystemPrintService();
+            QCOMPARE(service.port, relay.port());
+            const bw::testing::Watchdog watchdog(20);
+            QCOMPARE(bw::PrintSetNamesVia(service, StartedLibrary(), QStringLiteral("/a.syx")),
+                     bw::PrintResult::JobFailed);
+        }
+        QCOMPARE(relay.stalled(), 1);
+        std::map<int, ipp_jstate_t> added = JobsOf(QStringLiteral("PDF"));
+        for (const auto& [id, state] : jobsBefore) added.erase(id);
+        QCOMPARE(added.size(), std::size_t{1});
+        QCOMPARE(added.begin()->second, IPP_JSTATE_CANCELED);
+        QCOMPARE(spool_.documents(), before);
     }
 
     // A default destination the server does not have is no printer at all.
