@@ -202,10 +202,14 @@ class TricklingServer : public misbehaving::ServerThread {
 
 // Relays each loopback connection to a CUPS server's local socket, until the client sends
 // Send-Document: from then on that connection goes nowhere and gets no answer (what the client
-// sends is read and dropped), while other connections are still relayed.
+// sends is read and dropped), while other connections are still relayed; with Stall::Everything
+// every later connection too is accepted and never answered.
 class StallingRelay : public misbehaving::ServerThread {
   public:
-    explicit StallingRelay(std::string upstreamPath) : upstream_(std::move(upstreamPath)) {
+    enum class Stall { ThatConnection, Everything };
+
+    explicit StallingRelay(std::string upstreamPath, Stall stall = Stall::ThatConnection)
+        : upstream_(std::move(upstreamPath)), stall_(stall) {
         start();
     }
     ~StallingRelay() override { stop(); }
@@ -256,9 +260,10 @@ class StallingRelay : public misbehaving::ServerThread {
             if ((polls[1].revents & POLLIN) != 0) {
                 const int fd = ::accept4(listener(), nullptr, nullptr, SOCK_CLOEXEC);
                 if (fd >= 0) {
-                    const int server = connectUpstream();
-                    if (server >= 0) {
-                        pairs.push_back(Pair{fd, server, {}, false});
+                    const bool stalled = stall_ == Stall::Everything && stalled_ > 0;
+                    const int server = stalled ? -1 : connectUpstream();
+                    if (stalled || server >= 0) {
+                        pairs.push_back(Pair{fd, server, {}, stalled});
                     } else {
                         ::close(fd);
                     }
@@ -303,5 +308,6 @@ class StallingRelay : public misbehaving::ServerThread {
     }
 
     const std::string upstream_;
+    const Stall stall_;
     std::atomic<int> stalled_{0};
 };
