@@ -31,14 +31,29 @@ CupsConnection::CupsConnection(const CupsLibrary& cups, const std::string& host,
         return;  // never connect without a watchdog
     }
     // The addresses are given, so libcups looks up nothing; the connect waits only the time left.
-    _http_s* const http =
-        cups_.httpConnect2(host.c_str(), port, addresses_.list(), AF_UNSPEC, cups_.cupsEncryption(),
-                           1, static_cast<int>(std::min<long long>(left, 1 << 30)), nullptr);
+    // A connection that is encrypted from the start is made plain first, so that its handshake
+    // runs where the watchdog can cut it.
+    const http_encryption_t encryption = cups_.cupsEncryption();
+    _http_s* const http = cups_.httpConnect2(
+        host.c_str(), port, addresses_.list(), AF_UNSPEC,
+        encryption == HTTP_ENCRYPTION_ALWAYS ? HTTP_ENCRYPTION_IF_REQUESTED : encryption, 1,
+        static_cast<int>(std::min<long long>(left, 1 << 30)), nullptr);
     if (http == nullptr) return;
     cups_.httpSetTimeout(http, kPollSeconds, &CupsConnection::StillInTime, this);
-    const std::lock_guard lock(mutex_);
-    http_ = http;
-    armed_ = http;
+    {
+        const std::lock_guard lock(mutex_);
+        http_ = http;
+        armed_ = http;
+    }
+    if (encryption == HTTP_ENCRYPTION_ALWAYS &&
+        (cups_.httpEncryption(http_, HTTP_ENCRYPTION_ALWAYS) != 0 || !inTime())) {
+        {
+            const std::lock_guard lock(mutex_);
+            armed_ = nullptr;
+        }
+        cups_.httpClose(http_);
+        http_ = nullptr;
+    }
 }
 
 CupsConnection::~CupsConnection() {

@@ -96,11 +96,12 @@ class ServerThread {
 
 // Answers each request it gets slowly enough that no answer is ever complete in time, but
 // never pauses long enough for a wait on it to time out: every 50 ms it sends one more line
-// of HTTP header (HeaderLines, for ever) or one more byte of a complete answer (AnswerBytes;
-// about 50 s for the whole).
+// of HTTP header (HeaderLines, for ever), one more byte of a complete answer (AnswerBytes;
+// about 50 s for the whole) or one more byte of the first record of a TLS handshake
+// (TlsRecord; 16 KiB).
 class TricklingServer : public misbehaving::ServerThread {
   public:
-    enum class Trickle { HeaderLines, AnswerBytes };
+    enum class Trickle { HeaderLines, AnswerBytes, TlsRecord };
 
     explicit TricklingServer(Trickle trickle) : trickle_(trickle) { start(); }
     ~TricklingServer() override { stop(); }
@@ -195,7 +196,10 @@ class TricklingServer : public misbehaving::ServerThread {
     }
 
     const Trickle trickle_;
-    const std::string answer_ = Answer();
+    const std::string answer_ =
+        trickle_ == Trickle::TlsRecord
+            ? std::string("\x16\x03\x03\x40\x00", 5) + std::string(16384, 'x')
+            : Answer();
     std::atomic<int> accepted_{0};
     std::atomic<int> open_{0};
 };
