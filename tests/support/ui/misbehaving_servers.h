@@ -161,6 +161,7 @@ class TricklingServer : public misbehaving::ServerThread {
                 std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - Clock::now());
             ::poll(polls.data(), polls.size(), static_cast<int>(std::max<long>(0, wait.count())));
             if (stopRequested(polls[0])) break;
+            const std::size_t polled = clients.size();
             if ((polls[1].revents & POLLIN) != 0) {
                 const int fd = ::accept4(listener(), nullptr, nullptr, SOCK_CLOEXEC);
                 if (fd >= 0) {
@@ -169,7 +170,7 @@ class TricklingServer : public misbehaving::ServerThread {
                     ++open_;
                 }
             }
-            for (std::size_t i = 0; i < clients.size(); ++i) {
+            for (std::size_t i = 0; i < polled; ++i) {
                 if ((polls[2 + i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
                 char buffer[4096];
                 const ssize_t got = ::recv(clients[i].fd, buffer, sizeof(buffer), MSG_DONTWAIT);
@@ -261,6 +262,7 @@ class StallingRelay : public misbehaving::ServerThread {
             }
             ::poll(polls.data(), polls.size(), -1);
             if (stopRequested(polls[0])) break;
+            const std::size_t polled = pairs.size();
             if ((polls[1].revents & POLLIN) != 0) {
                 const int fd = ::accept4(listener(), nullptr, nullptr, SOCK_CLOEXEC);
                 if (fd >= 0) {
@@ -273,7 +275,7 @@ class StallingRelay : public misbehaving::ServerThread {
                     }
                 }
             }
-            for (std::size_t i = 0; i < pairs.size(); ++i) {
+            for (std::size_t i = 0; i < polled; ++i) {
                 Pair& pair = pairs[i];
                 char buffer[16384];
                 if ((polls[2 + 2 * i].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
