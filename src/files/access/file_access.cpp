@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -17,11 +16,6 @@ namespace bw {
 
 namespace {
 
-// The bytes the system sees for a name the window shows.
-std::filesystem::path NativePath(const QString& path) {
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-
 FileStamp StampOf(const struct stat& st) {
     return FileStamp{st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec,
                      st.st_ctim.tv_nsec};
@@ -33,13 +27,18 @@ FileStamp StampOf(const struct stat& st) {
 // the whole decoding of a set.
 FileSource::FileSource(const std::filesystem::path& path) {
     if (path.empty()) return;  // no path chosen yet
-    // Without O_NONBLOCK the open of a FIFO waits for a writer; O_NOCTTY keeps a terminal from
-    // becoming ours. Only the descriptor's own fstat tells what was opened, race-free.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return;
+    if (!S_ISREG(st.st_mode)) {
+        openError_ = FileError::NotRegularFile;
+        return;
+    }
     do {
         fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     } while (fd_ < 0 && errno == EINTR);
     if (fd_ < 0) return;
-    struct stat st {};
+    // The name may have been given to a FIFO or a device since the stat: the open descriptor's
+    // own fstat is what tells, race-free.
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd_);
         fd_ = -1;
@@ -49,8 +48,6 @@ FileSource::FileSource(const std::filesystem::path& path) {
     openError_ = FileError::None;
     opened_ = StampOf(st);
 }
-
-FileSource::FileSource(const QString& path) : FileSource(NativePath(path)) {}
 
 FileSource::~FileSource() {
     if (fd_ >= 0) ::close(fd_);
@@ -101,22 +98,18 @@ bool FileSource::rewind() {
     return fd_ >= 0 && ::lseek(fd_, 0, SEEK_SET) == 0;
 }
 
-FileError SaveFileAtomically(const QString& path, std::span<const std::uint8_t> bytes) {
-    return SaveFileAtomically(NativePath(path), bytes);
-}
-
 namespace {
 
 // A result the file changed under is refused whole; only the form stays, for the message.
 template <typename Result, typename Read>
-Result ReadWhole(FileSource& source, const Read& read) {
+Result ReadWhole(const std::filesystem::path& path, const Read& read) {
     static_assert(std::is_trivially_destructible_v<Result>);
     Result result;
     // Each read is built where the result stays, not copied there: a set is 28 KiB, a copy per
     // load a tenth of the load's time.
-    const FileError error = ReadUnchanged(source, [&](const FileStamp&) {
+    const FileError error = ReadRegularFile(path, [&](FileSource& source, const FileStamp&) {
         std::destroy_at(&result);
-        ::new (static_cast<void*>(&result)) Result(read());
+        ::new (static_cast<void*>(&result)) Result(read(source));
     });
     if (error != FileError::None) {
         const FileForm form = result.form;
@@ -130,23 +123,12 @@ Result ReadWhole(FileSource& source, const Read& read) {
 }  // namespace
 
 PatchFileRead LoadPatchFile(const std::filesystem::path& path) {
-    FileSource source(path);
-    if (!source.isOpen()) return PatchFileRead{source.openError(), FileForm::Raw, {}};
-    return ReadWhole<PatchFileRead>(source, [&] { return ReadPatchFile(source); });
+    return ReadWhole<PatchFileRead>(path, [](FileSource& source) { return ReadPatchFile(source); });
 }
 
 SetFileRead LoadSetFile(const std::filesystem::path& path, const SetProgress& progress) {
-    FileSource source(path);
-    if (!source.isOpen()) return SetFileRead{source.openError(), FileForm::Raw, SetStream{}};
-    return ReadWhole<SetFileRead>(source, [&] { return ReadSetFile(source, progress); });
-}
-
-PatchFileRead LoadPatchFile(const QString& path) {
-    return LoadPatchFile(NativePath(path));
-}
-
-SetFileRead LoadSetFile(const QString& path, const SetProgress& progress) {
-    return LoadSetFile(NativePath(path), progress);
+    return ReadWhole<SetFileRead>(
+        path, [&](FileSource& source) { return ReadSetFile(source, progress); });
 }
 
 FileError SavePatchFile(const std::filesystem::path& path, const PatchData& data) {
@@ -156,20 +138,12 @@ FileError SavePatchFile(const std::filesystem::path& path, const PatchData& data
     return SaveFileAtomically(path, bytes);
 }
 
-FileError SavePatchFile(const QString& path, const PatchData& data) {
-    return SavePatchFile(NativePath(path), data);
-}
-
 FileError SaveSetFile(const std::filesystem::path& path, const SetStream& stream,
                       const SetProgress& progress) {
     std::vector<std::uint8_t> bytes;
     const FileError error = WriteSetFile(stream, bytes, progress);
     if (error != FileError::None) return error;
     return SaveFileAtomically(path, bytes);
-}
-
-FileError SaveSetFile(const QString& path, const SetStream& stream, const SetProgress& progress) {
-    return SaveSetFile(NativePath(path), stream, progress);
 }
 
 }  // namespace bw

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QString>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -26,17 +25,18 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
-// A regular file opened read-only and closed by the destructor. An ask of 32 KiB or more reads
-// the file straight into the caller's buffer; a smaller one is served from one read of the next
-// 32 KiB, so a whole set file takes one system call and no read goes more than 32 KiB past what
-// was asked for. Opening never creates a file and never blocks: the open itself does not wait
-// (O_NONBLOCK, no controlling terminal), and the open descriptor is checked with fstat, so a
-// FIFO, a device, a socket or a directory is closed again unread (NotRegularFile). The path is
-// taken as bytes; the QString form encodes it as Qt does.
+// A regular file opened read-only and closed by the destructor; the path is taken as bytes.
+// A load never opens anything but a regular file: opening a device can act on its own (a tape
+// rewinds, a watchdog arms), and a FIFO or a terminal would block the read. So the name is
+// looked at with stat first, and what is not a regular file (a FIFO, a device, a socket, a
+// directory, also behind a link) is refused unopened (NotRegularFile). The open itself never
+// waits (O_NONBLOCK, no controlling terminal), and the open descriptor's fstat refuses a file
+// swapped for another kind in between. An ask of 32 KiB or more reads the file straight into the
+// caller's buffer; a smaller one is served from one read of the next 32 KiB, so no read goes
+// more than 32 KiB past what was asked for.
 class FileSource final : public ByteSource {
   public:
     explicit FileSource(const std::filesystem::path& path);
-    explicit FileSource(const QString& path);
     ~FileSource() override;
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
@@ -83,9 +83,15 @@ FileError ReadUnchanged(FileSource& source, Read&& read) {
     }
 }
 
-// SaveFileAtomically (files/access/atomic_save.h) on the path's bytes in the local encoding;
-// an empty path fails with CannotCreate.
-FileError SaveFileAtomically(const QString& path, std::span<const std::uint8_t> bytes);
+// The one way into a file for every load, the window's and the tool's: opens `path` as
+// FileSource does and runs `read(source, stamp)` as ReadUnchanged does. The open's error when it
+// could not be opened, else ReadUnchanged's.
+template <typename Read>
+FileError ReadRegularFile(const std::filesystem::path& path, Read&& read) {
+    FileSource source(path);
+    if (!source.isOpen()) return source.openError();
+    return ReadUnchanged(source, [&](const FileStamp& stamp) { read(source, stamp); });
+}
 
 // The file commands' entry points: one call each, the file closed again on return. A load
 // opens as FileSource does (CannotOpen, NotRegularFile) and fails with the reader's error
@@ -94,16 +100,9 @@ FileError SaveFileAtomically(const QString& path, std::span<const std::uint8_t> 
 // first byte (progress starts again), and fails with ChangedWhileRead if it changed again.
 PatchFileRead LoadPatchFile(const std::filesystem::path& path);
 SetFileRead LoadSetFile(const std::filesystem::path& path, const SetProgress& progress = {});
-// The same for the window's paths.
-PatchFileRead LoadPatchFile(const QString& path);
-SetFileRead LoadSetFile(const QString& path, const SetProgress& progress = {});
 // A save refuses data of 80h and above (NotSevenBit) before touching the file, then fails as
-// SaveFileAtomically does. The path overloads take the name as bytes, for names that are not
-// in the local encoding.
-FileError SavePatchFile(const QString& path, const PatchData& data);
+// SaveFileAtomically does.
 FileError SavePatchFile(const std::filesystem::path& path, const PatchData& data);
-FileError SaveSetFile(const QString& path, const SetStream& stream,
-                      const SetProgress& progress = {});
 FileError SaveSetFile(const std::filesystem::path& path, const SetStream& stream,
                       const SetProgress& progress = {});
 
