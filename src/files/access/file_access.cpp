@@ -54,9 +54,9 @@ FileSource::~FileSource() {
 }
 
 std::optional<std::size_t> FileSource::read(std::span<std::uint8_t> buffer) {
-    // The walk asks for exactly what it needs next, which for a set file takes three asks; a
-    // system call costs as much as the decoding of several messages, so small asks are served
-    // from one read of a block.
+    // Small asks are served from one read of a block, for the set load's goal (at most twice a
+    // plain read, files_bench SetLoad): the walk asks for exactly what it needs next, and a
+    // system call per ask misses it.
     if (aheadBegin_ == aheadEnd_) {
         if (buffer.size() >= kAheadBytes) return readFile(buffer);
         if (!ahead_) ahead_ = std::make_unique_for_overwrite<std::uint8_t[]>(kAheadBytes);
@@ -105,8 +105,8 @@ template <typename Result, typename Read>
 Result ReadWhole(const std::filesystem::path& path, const Read& read) {
     static_assert(std::is_trivially_destructible_v<Result>);
     Result result;
-    // Each read is built where the result stays, not copied there: a set is 28 KiB, a copy per
-    // load a tenth of the load's time.
+    // Each read is built where the result stays, not copied there: for the set load's goal (at
+    // most twice a plain read, files_bench SetLoad), which the 28 KiB copy per load misses.
     const FileError error = ReadRegularFile(path, [&](FileSource& source, const FileStamp&) {
         std::destroy_at(&result);
         ::new (static_cast<void*>(&result)) Result(read(source));

@@ -67,8 +67,8 @@ class FileSource final : public ByteSource {
 
 // Runs `read(stamp)`, a walk of `source` from its first byte, until the file looks the same
 // after a walk as it did before it (`stamp`), twice at most, so that a mix of old and new bytes
-// is never handed on. None when the last walk stands; ChangedWhileRead when the file changed
-// again, ReadFailed when it could not be looked at or rewound.
+// is never handed on. None when the file was unchanged over the last walk; ChangedWhileRead when
+// the file changed again, ReadFailed when it could not be looked at or rewound.
 template <typename Read>
 FileError ReadUnchanged(FileSource& source, Read&& read) {
     FileStamp before = source.openedStamp();
