@@ -496,8 +496,8 @@ bool LinkUnnamed(int fd, int dir, const std::string& prefix, std::string& hidden
 // of the longest length the file system allows can be saved over.
 std::string HiddenSavePrefix(std::string_view name) {
     std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
-    for (const unsigned char c : name) {
-        hash ^= c;
+    for (const char c : name) {
+        hash ^= static_cast<unsigned char>(c);
         hash *= 1099511628211ull;
     }
     std::string prefix = ".";

@@ -59,7 +59,7 @@ class FileSource final : public ByteSource {
     FileError openError_ = FileError::CannotOpen;
     FileStamp opened_;
     bool blocking_ = false;  // O_NONBLOCK cleared after a read answered EAGAIN
-    static constexpr std::size_t kAheadBytes = 32 * 1024;
+    static constexpr std::size_t kAheadBytes = std::size_t{32} * 1024;
     std::unique_ptr<std::uint8_t[]> ahead_;  // made at the first small ask
     std::size_t aheadBegin_ = 0;
     std::size_t aheadEnd_ = 0;

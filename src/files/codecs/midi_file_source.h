@@ -81,7 +81,7 @@ class MidiFileSource final : public ByteSource {
 
     ByteSource& file_;
     std::size_t readLimit_;
-    std::array<std::uint8_t, 16 * 1024> buffer_{};
+    std::array<std::uint8_t, std::size_t{16} * 1024> buffer_{};
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     std::size_t read_ = 0;      // bytes taken from the file
