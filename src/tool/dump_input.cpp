@@ -19,12 +19,14 @@ namespace {
 constexpr std::size_t kHeadBytes = 8;  // enough to tell a Standard MIDI File
 
 // The rest of a MIDI file, parsed to its end: a track whose length runs past the end of the file
-// shows only there.
+// shows only there. Other faults after the data (a long sequence past the read limit among
+// them) leave what convert reads whole.
 MidiError DrainMidi(MidiFileSource& midi) {
     std::array<std::uint8_t, 4096> scratch{};
     for (;;) {
         const auto got = midi.read(scratch);
-        if (!got) return midi.error();
+        if (!got)
+            return midi.error() == MidiError::PastFile ? MidiError::PastFile : MidiError::None;
         if (*got == 0) return MidiError::None;
     }
 }

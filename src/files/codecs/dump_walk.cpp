@@ -293,7 +293,6 @@ DumpRead DumpWalk::read(std::span<std::uint8_t> cells, const CellsFilled& filled
         stop_ = FileError::Truncated;  // raw data has no messages to go on in
     } else {
         result.form = FileForm::SystemExclusive;
-        systemExclusive_ = true;
         cursor_.consume(1);
         place_ = Place::Header;
         offset_ = 1;

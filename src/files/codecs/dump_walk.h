@@ -125,7 +125,6 @@ class DumpWalk {
     std::uint8_t pendingByte_ = 0;
     // Why the walk cannot go on: an error, or the kind of byte it stopped at.
     FileError stop_ = FileError::None;
-    bool systemExclusive_ = false;
 };
 
 // Fills every byte of `cells` from a raw or System Exclusive dump in `source`, as DumpWalk::read.
