@@ -155,24 +155,30 @@ TEST_F(MidiFiles, Failures) {
 }
 
 // A sequencer's recording with a GS reset first reads as the dump alone. A track whose length
-// runs past the end of the file after all the data still converts, and check calls it unsound.
+// runs past the end of the file after all the data still converts, and check calls it unsound;
+// a track whose end-of-track event runs past its own length leaves the data whole.
 TEST_F(MidiFiles, GsResetFirstAndTrackCutAfterTheData) {
     const SetStream set = fixtures::SampleSet(8);
     const auto sysex = fixtures::SysExDump(set, fixtures::SetFileLayout());
     MidiLayout longTrack;
     longTrack.trackLengthChange = 10;
+    MidiLayout shortTrack;
+    shortTrack.trackLengthChange = -2;
     const std::string gsFirst =
         put("gs.mid",
             fixtures::MidiFile(fixtures::InsertedAt(sysex, 0, fixtures::GsReset()), MidiLayout{}));
     const std::string cut = put("cut.mid", fixtures::MidiFile(sysex, longTrack));
-    for (const std::string& mid : {gsFirst, cut}) {
+    const std::string tail = put("tail.mid", fixtures::MidiFile(sysex, shortTrack));
+    for (const std::string& mid : {gsFirst, cut, tail}) {
         SCOPED_TRACE(mid);
         ASSERT_EQ(run({"convert", mid, path("out.syx")}).status, 0);
         EXPECT_EQ(get(path("out.syx")), SetFileOf(set));
     }
-    const ToolRun sound = run({"check", gsFirst});
-    EXPECT_EQ(sound.status, 0);
-    EXPECT_EQ(sound.out.find("unsound"), std::string::npos) << sound.out;
+    for (const std::string& mid : {gsFirst, tail}) {
+        const ToolRun sound = run({"check", mid});
+        EXPECT_EQ(sound.status, 0) << mid;
+        EXPECT_EQ(sound.out.find("unsound"), std::string::npos) << sound.out;
+    }
     const ToolRun unsound = run({"check", cut});
     EXPECT_EQ(unsound.status, 1);
     EXPECT_NE(unsound.out.find("; a Standard MIDI File, from which convert reads a set; unsound: "
