@@ -59,8 +59,8 @@ std::uint32_t AddressOf(const std::array<std::uint8_t, 8>& header) {
 DumpWalk::Cursor::Cursor(ByteSource& source, std::size_t limit)
     : source_(source), limit_(std::min(limit, std::numeric_limits<std::size_t>::max() - 1)) {}
 
-std::span<const std::uint8_t> DumpWalk::Cursor::fill(std::size_t allowance,
-                                                     std::span<std::uint8_t> into) {
+inline std::span<const std::uint8_t> DumpWalk::Cursor::fill(std::size_t allowance,
+                                                            std::span<std::uint8_t> into) {
     if (begin_ == end_ && !failed_ && !over_) {
         const std::span<std::uint8_t> target = into.empty() ? std::span(buffer_) : into;
         data_ = target.data();
@@ -137,7 +137,7 @@ std::size_t DumpWalk::allowance(std::size_t cellsLeft) const {
 
 // Nearly always the next message follows at once, with its whole header already read and no
 // mark or real-time byte in it: then it is taken in one step.
-bool DumpWalk::takeHeader(std::span<const std::uint8_t> bytes) {
+inline bool DumpWalk::takeHeader(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < kDataSetHeaderBytes) return false;
     const std::uint8_t* h = bytes.data();
     if (h[0] != kSysExStart || ((h[1] | h[2] | h[3] | h[4] | h[5] | h[6] | h[7]) & 0x80) != 0) {
