@@ -138,7 +138,8 @@ TEST_F(FileAccess, ReadOnlyFileLoadsAndStaysUnchanged) {
 
 TEST_F(FileAccess, LoadOfAHugeFileReadsOnlyTheDataNeeded) {
     // A sparse gigabyte: read whole, it would take seconds and a gigabyte of memory.
-    Put(path("huge.syx"), {0xF0});
+    // A D-50 data header, then zeros: the first message's data.
+    Put(path("huge.syx"), {0xF0, 0x41, 0x00, 0x14, 0x12, 0x02, 0x00, 0x00});
     fs::resize_file(path("huge.syx"), std::uintmax_t{1} << 30);
     const SetFileRead read = LoadSetFile(path("huge.syx"));
     ASSERT_EQ(read.error, FileError::None);
