@@ -24,6 +24,10 @@ namespace bw {
 // already holds the new content, and the result is CannotWrite all the same.
 FileError SaveFileAtomically(const std::filesystem::path& target,
                              std::span<const std::uint8_t> bytes);
+// The same, and on failure `systemError` is the errno of the system call that failed (EISDIR for
+// a target that is a folder, ELOOP for too many links), or 0 when no system call decided it.
+FileError SaveFileAtomically(const std::filesystem::path& target,
+                             std::span<const std::uint8_t> bytes, int& systemError);
 
 // The one name the saves of a file called `name` (its last path component) give the new content
 // beside it before the rename, and so the one name a crash can leave there: "." + 16 hex digits
