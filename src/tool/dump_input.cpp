@@ -93,7 +93,8 @@ InputRead ReadStandardInput(StandardInput& input, Reading reading, const Surveye
 template <typename Reader>
 InputRead ReadInput(const InputName& input, Reading reading, const Surveyed& surveyed,
                     Reader&& reader) {
-    if (input.standardInput) return ReadStandardInput(*input.standardInput, reading, surveyed, reader);
+    if (input.standardInput)
+        return ReadStandardInput(*input.standardInput, reading, surveyed, reader);
     InputRead result;
     const std::string& path = input.path;
     // Opening a device can have effects of its own (a watchdog arms on open): what is not a
@@ -126,9 +127,9 @@ InputRead ReadInput(const InputName& input, Reading reading, const Surveyed& sur
         result.error = changed;
         result.midiError = MidiError::None;
     }
-    const bool systemFailed = result.error == FileError::ReadFailed &&
-                              (result.midiError == MidiError::None ||
-                               result.midiError == MidiError::ReadFailed);
+    const bool systemFailed =
+        result.error == FileError::ReadFailed &&
+        (result.midiError == MidiError::None || result.midiError == MidiError::ReadFailed);
     if (systemFailed) result.systemError = file.systemError();
     return result;
 }

@@ -58,7 +58,8 @@ constexpr std::string_view kCheckHelp =
     "is standard input.\n"
     "\n"
     "  -v, --verbose     also the form, both loads, and for System Exclusive the messages, device\n"
-    "                    IDs, models, commands, addresses, wrong checksums and bytes after the data\n"
+    "                    IDs, models, commands, addresses, wrong checksums and bytes after the "
+    "data\n"
     "  -r, --recursive   check the *.syx, *.d50, *.p50 and *.mid files below each folder\n"
     "  --files0-from=F   the names of the files to check, each ended by a NUL, from F (- for\n"
     "                    standard input) instead of the command line\n";
@@ -263,13 +264,12 @@ int RunDumpTool(const std::vector<std::string>& args, std::FILE* out, std::FILE*
         }
         // OUT "-" is standard output: only inputs count.
         const std::vector<std::string> inputs(
-            parsed.operands.begin(),
-            parsed.operands.begin() + (command->manyFiles ? count : 1));
+            parsed.operands.begin(), parsed.operands.begin() + (command->manyFiles ? count : 1));
         if (standardInputs(inputs) > 1) return usage("'-' (standard input) named more than once");
         for (const std::string& operand : inputs) {
-            given.push_back({operand == "-" ? InputName::Standard(standardInput)
-                                            : InputName(operand),
-                             "", true});
+            given.push_back(
+                {operand == "-" ? InputName::Standard(standardInput) : InputName(operand), "",
+                 true});
         }
     }
 

@@ -82,8 +82,8 @@ NameList ReadNameList(const std::string& from, StandardInput& standardInput) {
         if (name.empty()) {
             list.entries.push_back({"", where + "invalid zero-length file name", false});
         } else if (name == "-" && fromStandardInput) {
-            list.entries.push_back({"-", where + "'-' not allowed in a list read from standard input",
-                                    false});
+            list.entries.push_back(
+                {"-", where + "'-' not allowed in a list read from standard input", false});
         } else if (name == "-") {
             list.entries.push_back({InputName::Standard(standardInput), "", true});
         } else {
@@ -99,7 +99,9 @@ std::string InputList::enter(const std::string& path, bool followLinks) {
         fd = ::open(path.c_str(),
                     O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
     } while (fd < 0 && errno == EINTR);
-    const auto failed = [](int errnum) { return "cannot read the folder: " + SystemReason(errnum); };
+    const auto failed = [](int errnum) {
+        return "cannot read the folder: " + SystemReason(errnum);
+    };
     if (fd < 0) return failed(errno);
     struct stat st {};
     if (::fstat(fd, &st) != 0) {

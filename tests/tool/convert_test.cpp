@@ -30,7 +30,7 @@ TEST_F(Convert, RoundTripOverTheDumpVariants) {
         } else {
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(r.err, set.error == FileError::None
-                                 ? "bankwright-dump: " + out + ": data byte of 80h or above\n"
+                                 ? "bankwright-dump: " + in + ": data byte of 80h or above\n"
                                  : "bankwright-dump: " + in + ": " +
                                        std::string(DescribeFileError(set.error)) + "\n");
             EXPECT_FALSE(exists(out));
@@ -48,7 +48,7 @@ TEST_F(Convert, RoundTripOverTheDumpVariants) {
 }
 
 // Data of 80h and above cannot travel as System Exclusive: refused as the window's save refuses
-// it, and OUT keeps what it held.
+// it, under the name of the file that holds it, and OUT keeps what it held.
 TEST_F(Convert, RefusesDataOf80hAndAbove) {
     SetStream high = fixtures::SampleSet(1);
     high[44 * kPatchBytes + 100] = 0x80;  // in patch 6-5
@@ -58,7 +58,7 @@ TEST_F(Convert, RefusesDataOf80hAndAbove) {
          {std::vector<std::string>{"convert", in, out}, {"extract", in, "6-5", out}}) {
         const ToolRun r = run(args);
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "bankwright-dump: " + out + ": data byte of 80h or above\n");
+        EXPECT_EQ(r.err, "bankwright-dump: " + in + ": data byte of 80h or above\n");
         EXPECT_EQ(get(out), (std::vector<std::uint8_t>{1, 2, 3}));
     }
     // Other patches of the same set extract fine.
@@ -77,8 +77,8 @@ TEST_F(Convert, ReplacesOutAndLeavesNothingElse) {
 
     const ToolRun r = run({"convert", in, path("no/such/folder.syx")});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err,
-              "bankwright-dump: " + path("no/such/folder.syx") + ": cannot create the file\n");
+    EXPECT_EQ(r.err, "bankwright-dump: " + path("no/such/folder.syx") +
+                         ": cannot create the file: No such file or directory\n");
     EXPECT_EQ(entries(), (std::vector<std::string>{"in.d50", "out.syx"}));
 }
 

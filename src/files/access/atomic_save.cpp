@@ -165,7 +165,8 @@ FileError Resolve(const std::string& path, Place& place) {
             if (++links > kMaxLinks) return Failed(FileError::CannotCreate, ELOOP);
             if (IsPlantedLink(dir.get(), st)) return FileError::UnsafeLink;
             std::string text;
-            if (!ReadLink(dir.get(), part, st.st_size, text)) return Failed(FileError::CannotCreate);
+            if (!ReadLink(dir.get(), part, st.st_size, text))
+                return Failed(FileError::CannotCreate);
             std::deque<std::string> inner = Split(text);
             parts.insert(parts.begin(), inner.begin(), inner.end());
             if (text.front() == '/') dir = OpenRoot();

@@ -35,8 +35,7 @@ FileSource::FileSource(const std::filesystem::path& path, bool followLinks) {
     if (path.empty()) return;  // no path chosen yet
     // Without O_NONBLOCK the open of a FIFO waits for a writer; O_NOCTTY keeps a terminal from
     // becoming ours. Only the descriptor's own fstat tells what was opened, race-free.
-    const int flags =
-        O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW);
+    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW);
     do {
         fd_ = ::open(path.c_str(), flags);
     } while (fd_ < 0 && errno == EINTR);
