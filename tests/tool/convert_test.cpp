@@ -75,10 +75,20 @@ TEST_F(Convert, ReplacesOutAndLeavesNothingElse) {
     EXPECT_EQ(entries(), (std::vector<std::string>{"in.d50", "out.syx"}));
     EXPECT_EQ(get(in), fixtures::RawDump(set));  // IN is only read
 
-    const ToolRun r = run({"convert", in, path("no/such/folder.syx")});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "bankwright-dump: " + path("no/such/folder.syx") +
-                         ": cannot create the file: No such file or directory\n");
+    // An OUT that cannot be made fails with the system's reason, and nothing appears.
+    const struct {
+        std::string out;
+        std::string reason;
+    } failing[] = {
+        {path("no/such/folder.syx"), "cannot create the file: No such file or directory"},
+        {dir_, "cannot create the file: Is a directory"},
+        {path("out.syx/x.syx"), "cannot create the file: Not a directory"},
+    };
+    for (const auto& f : failing) {
+        const ToolRun r = run({"convert", in, f.out});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "bankwright-dump: " + f.out + ": " + f.reason + "\n");
+    }
     EXPECT_EQ(entries(), (std::vector<std::string>{"in.d50", "out.syx"}));
 }
 
@@ -131,11 +141,23 @@ TEST_F(Convert, Extract) {
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(fixtures::Mismatch(get(out), PatchFileOf(PatchOf(set, c.index))), "") << c.place;
     }
-    const std::string cut = put("cut.syx", fixtures::TruncatedTo(SetFileOf(set), 5000));
-    const ToolRun r = run({"extract", cut, "1-1", path("x.syx")});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "bankwright-dump: " + cut + ": file ends before the data is complete\n");
-    EXPECT_FALSE(exists(path("x.syx")));
+    // A set cut short says so; a file of one patch is no set at all.
+    const PatchData patch = fixtures::SamplePatch(3);
+    const struct {
+        std::string file;
+        std::string reason;
+    } failing[] = {
+        {put("cut.syx", fixtures::TruncatedTo(SetFileOf(set), 5000)),
+         "file ends before the data is complete"},
+        {put("one.syx", PatchFileOf(patch)), "holds a single patch, not a set"},
+        {put("one.p50", fixtures::RawDump(patch)), "holds a single patch, not a set"},
+    };
+    for (const auto& f : failing) {
+        const ToolRun r = run({"extract", f.file, "1-1", path("x.syx")});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "bankwright-dump: " + f.file + ": " + f.reason + "\n");
+        EXPECT_FALSE(exists(path("x.syx")));
+    }
 }
 
 }  // namespace

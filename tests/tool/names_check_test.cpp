@@ -123,6 +123,8 @@ TEST_F(NamesAndCheck, OddFiles) {
         {put("status.syx", statusBytes), "status byte among System Exclusive data"},
         {put("endless.syx", fixtures::DatalessMessages(2 * kReadLimit / 10)),
          "read limit passed before the data is complete"},
+        // The kernel answers a read of this process's memory at address 0 with EIO.
+        {"/proc/self/mem", "read error: Input/output error"},
         {path("togood.syx"), ""},
     };
     std::vector<std::string> paths;
@@ -133,8 +135,10 @@ TEST_F(NamesAndCheck, OddFiles) {
         if (!f.reason.empty()) namesErr += "bankwright-dump: " + f.path + ": " + f.reason + "\n";
         const bool skipped = f.reason == "not a regular file" || f.reason == "is a folder" ||
                              f.reason.rfind("cannot", 0) == 0;
+        const bool readFailed = f.reason.rfind("read error", 0) == 0;
         checkOut += f.path + "\t" +
                     (f.reason.empty() ? "Load Patch Set reads it as System Exclusive"
+                     : readFailed     ? "failed: " + f.reason
                                       : (skipped ? "skipped: " : "no load reads it: ") + f.reason) +
                     "\n";
     }
