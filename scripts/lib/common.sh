@@ -13,7 +13,8 @@ BUILD_PACKAGES=(
     qt6-wayland fonts-dejavu-core x11-utils
 )
 # Packages only the tests and benchmarks need (scripts/test installs these as well).
-# util-linux: setpriv, to run the permission test as an unprivileged user.
+# util-linux: setpriv, to run the permission test as an unprivileged user. bash-completion: the
+# loader that finds bankwright-dump's completion where the package installs it.
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev clang-format
     xvfb xauth hyperfine util-linux
@@ -22,6 +23,7 @@ TEST_PACKAGES=(
     dpkg-dev file fakeroot desktop-file-utils
     acl attr
     at-spi2-core python3-pyatspi dbus-daemon openbox
+    bash-completion
 )
 
 as_root() {

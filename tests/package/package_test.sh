@@ -30,7 +30,7 @@ for f in ./usr/bin/bankwright \
     ./usr/share/icons/hicolor/256x256/apps/bankwright.png; do
     grep -qxF "$f" <<<"$contents" || fail "package lacks $f"
 done
-if grep -vE '^\./usr/(bin|share/(applications|icons|doc|man))(/|$)|^\./$|^\./usr/$|^\./usr/share/$' \
+if grep -vE '^\./usr/(bin|share/(applications|icons|doc|man|bash-completion))(/|$)|^\./$|^\./usr/$|^\./usr/share/$' \
     <<<"$contents"; then
     fail "package installs files outside the programs, the menu entry, the icons and the manual page"
 fi
