@@ -143,7 +143,10 @@ int UsageError(std::FILE* err, std::string_view command, std::string_view text) 
 }
 
 std::string Quoted(std::string_view text) {
-    return "'" + EscapedPath(text) + "'";
+    std::string quoted(1, '\'');
+    quoted += EscapedPath(text);
+    quoted += '\'';
+    return quoted;
 }
 
 struct Parsed {
