@@ -45,6 +45,11 @@ _bankwright_dump() {
         cur=
     elif [[ $prev == --files0-from || ($prev == = && ${COMP_WORDS[COMP_CWORD - 2]} == --files0-from) ]]; then
         :
+    elif [[ $cur == --files0-from=* ]]; then
+        # A shell whose COMP_WORDBREAKS lacks the = hands the option and the file over whole.
+        compopt -o filenames 2>/dev/null
+        mapfile -t COMPREPLY < <(compgen -P --files0-from= -f -- "${cur#--files0-from=}")
+        return 0
     elif [[ $options == yes && $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W "$opts" -- "$cur")
         if [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]]; then

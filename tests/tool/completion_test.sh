@@ -84,6 +84,7 @@ expect 'sets/a.syx sets/b.d50 sets/with space.syx' bankwright-dump names sets/
 expect 'list' bankwright-dump dups --files0-from l
 expect 'list' bankwright-dump dups --files0-from = l
 expect 'list sets' bankwright-dump dups --files0-from =
+expect '--files0-from=list' bankwright-dump dups --files0-from=l
 expect '3-1 3-2 3-3 3-4 3-5 3-6 3-7 3-8' bankwright-dump extract sets/a.syx 3-
 expect 'sets' bankwright-dump extract sets/a.syx 3-3 se
 expect 'sets/a.syx' bankwright-dump convert -p sets/a
