@@ -1,5 +1,6 @@
 #include "tool/tool_output.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace bw {
@@ -78,9 +79,17 @@ void ToolOutput::error(std::string_view text) {
 }
 
 int ToolOutput::exitStatus() {
-    // A full disk or a closed pipe under stdout must not pass for success.
-    const bool written = std::fflush(out_) == 0 && !std::ferror(out_);
-    return failed_ || !written ? 1 : 0;
+    // A full disk under stdout must not pass for success (a closed pipe ends the program).
+    const bool flushed = std::fflush(out_) == 0;
+    const int errnum = flushed ? 0 : errno;
+    if ((!flushed || std::ferror(out_)) && !unwritten_) {
+        unwritten_ = true;
+        failed_ = true;
+        std::string text = "standard output: cannot write";
+        if (errnum != 0) text += ": " + SystemReason(errnum);
+        error(text);
+    }
+    return failed_ ? 1 : 0;
 }
 
 }  // namespace bw

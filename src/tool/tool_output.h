@@ -34,13 +34,15 @@ class ToolOutput {
     void error(std::string_view text);
     // Marks the run as failed without a message of its own.
     void markFailed() { failed_ = true; }
-    // 0 when every file was handled, 1 when one failed or the output could not be written.
+    // 0 when every file was handled, 1 when one failed or the output could not be written (which
+    // it reports, with the system's reason).
     int exitStatus();
 
   private:
     std::FILE* out_;
     std::FILE* err_;
     bool failed_ = false;
+    bool unwritten_ = false;
 };
 
 }  // namespace bw
