@@ -151,8 +151,9 @@ TEST_F(DumpInput, SetChangingUnderTheCommands) {
             if (::pwrite(fd, bytes.data(), bytes.size(), 0) < 0) break;
         }
     });
+    // Until enough readings met a change; how many runs that takes depends on the machine.
     int changedRuns = 0;
-    for (int run = 0; run < 300; ++run) {
+    for (int run = 0; run < 10000 && changedRuns < 30; ++run) {
         for (const char* command : {"names", "check", "dups"}) {
             std::FILE* out = std::tmpfile();
             std::FILE* err = std::tmpfile();
@@ -183,9 +184,7 @@ TEST_F(DumpInput, SetChangingUnderTheCommands) {
     stop = true;
     writer.join();
     ::close(fd);
-    // How often a reading met the change depends on the machine; that some did shows the case
-    // was exercised at all.
-    if (changedRuns == 0) GTEST_SKIP() << "no reading met a change in 900 runs";
+    if (changedRuns == 0) GTEST_SKIP() << "no reading met a change in 30,000 runs";
 }
 
 }  // namespace

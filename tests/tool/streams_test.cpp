@@ -136,6 +136,22 @@ TEST_F(StandardStreams, OutputThroughAPipe) {
     EXPECT_EQ(entries(), (std::vector<std::string>{"in.d50"}));
 }
 
+// A standard output that cannot take the lines or the dump fails the run, with the reason.
+TEST_F(StandardStreams, OutputThatCannotBeWritten) {
+    const std::string set = put("set.syx", SetFileOf(fixtures::SampleSet(2)));
+    Streams full;
+    full.outputFile = "/dev/full";
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"names", set},
+                                                 {"convert", set, "-"},
+                                                 {"extract", set, "1-1", "-"}}) {
+        SCOPED_TRACE(args[0]);
+        const ToolRun r = run(args, full);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err,
+                  "bankwright-dump: standard output: cannot write: No space left on device\n");
+    }
+}
+
 // Standard input is read up to the read limit and one byte more, and no further: a dump that
 // needs more fails as from a file, and the tool does not wait for the rest of an endless input.
 TEST_F(StandardStreams, InputPastTheReadLimit) {

@@ -80,6 +80,8 @@ ToolRun DumpToolTest::run(const std::vector<std::string>& args, const Streams& s
     }
     if (streams.outputPipe) {
         posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+    } else if (!streams.outputFile.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 1, streams.outputFile.c_str(), O_WRONLY, 0);
     } else {
         posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
@@ -127,7 +129,7 @@ ToolRun DumpToolTest::run(const std::vector<std::string>& args, const Streams& s
     }
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     if (result.status == 137) result.status = 124;  // the guard's SIGKILL
-    if (!streams.outputPipe) result.out = Slurp(outPath);
+    if (!streams.outputPipe && streams.outputFile.empty()) result.out = Slurp(outPath);
     result.err = Slurp(errPath);
     return result;
 }

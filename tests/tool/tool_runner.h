@@ -26,6 +26,7 @@ struct Streams {
     std::optional<std::vector<std::uint8_t>> input;  // fed through a pipe; else /dev/null
     std::string inputFile;                           // else opened from this file
     bool outputPipe = false;                         // standard output a pipe, not a file
+    std::string outputFile;                          // else opened as this file (/dev/full)
     std::vector<std::string> prefix;                 // a command the tool runs under (setpriv)
 };
 
