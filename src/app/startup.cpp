@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QIcon>
+#include <QMenuBar>
+#include <QScreen>
 
 #include "app/deferred_icon_engine.h"
 #include "ui/common/screen_units.h"
+#include "ui/common/user_texts.h"
 #include "ui/main_window/main_window.h"
 
 // The icons are compiled into this library; a static library's resources are registered only when
@@ -15,6 +18,22 @@ static void registerIcons() {
 }
 
 namespace bw {
+
+namespace {
+
+// The twips factor for the desktop font, held down so that the windows still fit the primary
+// screen: a large font on a small or scaled screen would otherwise push the status line off it.
+double TwipsPerPixelForDesktop(double points) {
+    const double twips = TwipsPerPixelForFont(points);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (twips >= kDefaultTwipsPerPixel || !screen) return twips;
+    // The menu bar's height comes from the desktop font alone, not from the layout's scale.
+    QMenuBar probe;
+    probe.addMenu(texts::kFileMenu);
+    return TwipsPerPixelToFit(twips, screen->availableGeometry().size(), probe.sizeHint().height());
+}
+
+}  // namespace
 
 std::unique_ptr<MainWindow> startProgram() {
     registerIcons();
@@ -28,12 +47,13 @@ std::unique_ptr<MainWindow> startProgram() {
     }
     QApplication::setWindowIcon(QIcon(new DeferredIconEngine(std::move(files))));
 
-    // A desktop font larger than 9 points scales the whole layout with it. A font given in pixels
-    // has no point size of its own; the one it is shown at stands in.
+    // A desktop font larger than 9 points scales the whole layout with it, as far as the screen
+    // holds it. A font given in pixels has no point size of its own; the one it is shown at
+    // stands in.
     const QFont desktop = QApplication::font();
     const double points =
         desktop.pointSizeF() > 0 ? desktop.pointSizeF() : QFontInfo(desktop).pointSizeF();
-    SetTwipsPerPixel(TwipsPerPixelForFont(points));
+    SetTwipsPerPixel(TwipsPerPixelForDesktop(points));
 
     auto window = std::make_unique<MainWindow>();
     window->show();

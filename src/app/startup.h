@@ -7,8 +7,9 @@ namespace bw {
 class MainWindow;
 
 // Everything the program does before its event loop runs: names the application for the desktop,
-// gives it its icon, sets the twips factor from the desktop font and shows the main window, which
-// the caller owns. Needs a QApplication; nothing here can fail.
+// gives it its icon, sets the twips factor from the desktop font (held down to what the primary
+// screen holds) and shows the main window, which the caller owns. Needs a QApplication; nothing
+// here can fail.
 std::unique_ptr<MainWindow> startProgram();
 
 }  // namespace bw

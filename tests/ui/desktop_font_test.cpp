@@ -1,12 +1,14 @@
 // The layout at the desktop's font sizes: start-up scales it by the font's point size over 9, so
-// that every control keeps its text whole; at the default font nothing moves. Run also under
-// QT_SCALE_FACTOR, which reaches the program as a device pixel ratio and leaves the layout alone.
+// that every control keeps its text whole, as far as the screen holds the windows; at the default
+// font nothing moves. Run also under QT_SCALE_FACTOR, which reaches the program as a device pixel
+// ratio and leaves the layout alone, and on screens the tests' CMakeLists.txt gives.
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTreeWidget>
@@ -114,6 +116,12 @@ class DesktopFontTest : public bw::testing::GuiTestFixture {
     void textStaysWhole() {
         QFETCH(double, points);
         QFETCH(double, twips);
+        // Up to 12 points nothing is held down on a screen this large.
+        const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+        QVERIFY2(
+            screen.width() >= 1024 && screen.height() >= 768,
+            qPrintable(
+                QStringLiteral("a screen of %1 x %2").arg(screen.width()).arg(screen.height())));
         QFont desktop(QStringLiteral("DejaVu Sans"));
         desktop.setPointSizeF(points);
         QApplication::setFont(desktop);
@@ -147,6 +155,64 @@ class DesktopFontTest : public bw::testing::GuiTestFixture {
                  PixelRectFromTwips(2280, 120, 2295, 285));
         cut << CutTexts(&load) << CutTexts(&save);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    }
+
+    // However large the font, the main window with its menu bar, the load dialog where it opens
+    // and the save dialog fit the screen with room for their frames: the status line stays on
+    // it. Where the font's scale had to be held down, the main window fills the room to a pixel.
+    void windowFitsTheScreen_data() {
+        QTest::addColumn<double>("points");
+        QTest::newRow("12 pt") << 12.0;
+        QTest::newRow("14 pt") << 14.0;
+        QTest::newRow("18 pt") << 18.0;
+        QTest::newRow("24 pt") << 24.0;
+    }
+    void windowFitsTheScreen() {
+        QFETCH(double, points);
+        QFont desktop(QStringLiteral("DejaVu Sans"));
+        desktop.setPointSizeF(points);
+        QApplication::setFont(desktop);
+        const std::unique_ptr<MainWindow> form = startProgram();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QSize frame(kWindowFramePixels, kWindowFramePixels);
+        QVERIFY(TwipsPerPixel() >= TwipsPerPixelForFont(points));
+        QVERIFY(TwipsPerPixel() <= 15);
+        // The window cannot be made smaller than this, nor is it shown larger.
+        const QSize smallest = form->minimumSizeHint();
+        const QSize window = form->size();
+        QCOMPARE(window, smallest.expandedTo(form->minimumSize()));
+        LoadFileDialog load;
+        SaveFileDialog save;
+        const struct {
+            const char* what;
+            QRect room;
+        } windows[] = {
+            {"Form1", QRect(screen.topLeft(), window + frame)},
+            {"frmLoadFile", QRect(load.geometry().topLeft(), load.size() + frame)},
+            {"frmSaveFile", QRect(screen.topLeft(), save.size() + frame)},
+        };
+        for (const auto& w : windows) {
+            QVERIFY2(screen.contains(w.room),
+                     qPrintable(QStringLiteral("%1 needs %2 x %3 at %4, %5 on %6 x %7")
+                                    .arg(QLatin1String(w.what))
+                                    .arg(w.room.width())
+                                    .arg(w.room.height())
+                                    .arg(w.room.x())
+                                    .arg(w.room.y())
+                                    .arg(screen.width())
+                                    .arg(screen.height())));
+        }
+        if (TwipsPerPixel() > TwipsPerPixelForFont(points)) {
+            const QSize spare = screen.size() - window - frame;
+            QVERIFY2(spare.width() <= 1 || spare.height() <= 1,
+                     qPrintable(QStringLiteral("%1 x %2 pixels to spare")
+                                    .arg(spare.width())
+                                    .arg(spare.height())));
+        }
+        // The status line is whole in the window.
+        const QWidget* status = form->findChild<QWidget*>(QStringLiteral("Label2"));
+        QVERIFY(form->rect().contains(QRect(status->mapTo(form.get(), QPoint()), status->size())));
     }
 
     // Below 9 points nothing shrinks; at the default font every control is where it always was.

@@ -243,60 +243,95 @@ class DialogsTest : public GuiTestFixture {
         QVERIFY(!seen->isVisible());
     }
 
-    void loadKeyboardSelectionChooses() {
-        // With nothing selected the first arrow key selects the first file.
-        QVERIFY(ShowLoad([](LoadFileDialog* d) {
-            FileListOf(d)->setFocus();
-            QTest::keyClick(FileListOf(d), Qt::Key_Down);
-        }));
-        QCOMPARE(ChosenFile::FileName(), workFile("a.syx"));
-        // Shown again with a.syx selected, the next one down is chosen.
-        QVERIFY(ShowLoad([](LoadFileDialog* d) { QTest::keyClick(FileListOf(d), Qt::Key_Down); }));
-        QCOMPARE(ChosenFile::FileName(), workFile("B.SYX"));
-        // A key that leaves the selection where it is chooses nothing.
-        QVERIFY(!ShowLoad([](LoadFileDialog* d) {
-            QTest::keyClick(FileListOf(d), Qt::Key_Left);
-            QVERIFY(d->isVisible());
-            d->close();
-        }));
-        QCOMPARE(ChosenFile::FileName(), workFile("B.SYX"));
-    }
-
-    // A list that takes the focus makes its first file current without selecting it; the first
-    // arrow key selects that file instead of moving past it, so the first file can be chosen
-    // from the keyboard.
-    void firstArrowInFile1TakesTheCurrentFile_data() {
+    // Keys that move File1's current file (arrows, Home, End, Page Up and Down, typed letters)
+    // move it and its selection and choose nothing: the load dialog stays open and loads
+    // nothing, the save dialog keeps the name typed in Text1. In a list entered by Tab, whose
+    // first file Qt makes current without selecting it, the first arrow only selects that file.
+    // Return then chooses the file reached.
+    void keysInFile1MoveOnly_data() {
         QTest::addColumn<bool>("load");
-        QTest::addColumn<int>("key");
-        QTest::newRow("load, Down") << true << int(Qt::Key_Down);
-        QTest::newRow("load, Up") << true << int(Qt::Key_Up);
-        QTest::newRow("save, Down") << false << int(Qt::Key_Down);
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("reached");
+        struct Row {
+            const char* name;
+            QList<int> keys;
+            const char* reached;
+        };
+        const Row rows[] = {
+            {"first Down", {Qt::Key_Down}, "a.syx"},
+            {"first Up", {Qt::Key_Up}, "a.syx"},
+            {"Down three times", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down}, "c.d50"},
+            {"Down and Up", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}, "a.syx"},
+            {"End", {Qt::Key_End}, "set3.syx"},
+            {"Home after End", {Qt::Key_End, Qt::Key_Home}, "a.syx"},
+            {"Page Down", {Qt::Key_PageDown}, "set3.syx"},
+            {"Page Up after End", {Qt::Key_End, Qt::Key_PageUp}, "a.syx"},
+            {"a typed letter", {Qt::Key_D}, "d.P50"},
+            {"a typed capital's letter", {Qt::Key_B}, "B.SYX"},
+            {"a typed name, past its first letters",
+             {Qt::Key_S, Qt::Key_E, Qt::Key_T, Qt::Key_3},
+             "set3.syx"},
+        };
+        for (bool load : {true, false}) {
+            for (const Row& row : rows)
+                QTest::addRow("%s, %s", load ? "load" : "save", row.name)
+                    << load << row.keys << QString(row.reached);
+        }
     }
-    void firstArrowInFile1TakesTheCurrentFile() {
+    void keysInFile1MoveOnly() {
         QFETCH(bool, load);
-        QFETCH(int, key);
-        auto enterFile1 = [key](FileChooser* d) {
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, reached);
+        for (const char* name : {"set1.syx", "set2.syx", "set3.syx"})
+            QVERIFY(WriteBytes(workFile(QLatin1String(name)), QByteArray()));
+        auto browse = [&](FileChooser* d) {
             QVERIFY(QTest::qWaitForWindowActive(d));
+            if (!load) QVERIFY(TypeName(d, "mine.syx"));
             QTest::keyClick(d->focusWidget(), Qt::Key_Tab);  // from Drive1 or Text1
-            QCOMPARE(d->focusWidget(), FileListOf(d));
-            QCOMPARE(FileListOf(d)->currentRow(), 0);
-            QCOMPARE(FileListOf(d)->fileName(), QString());
-            QTest::keyClick(FileListOf(d), Qt::Key(key));
+            FileList* files = FileListOf(d);
+            QCOMPARE(d->focusWidget(), files);
+            QCOMPARE(files->currentRow(), 0);
+            QCOMPARE(files->fileName(), QString());
+            for (int key : keys) {
+                QTest::keyClick(files, Qt::Key(key));
+                QVERIFY(d->isVisible());
+                QCOMPARE(ChosenFile::FileName(), QString());
+                if (!load) QCOMPARE(NameBoxOf(d)->text(), QString("mine.syx"));
+            }
+            QCOMPARE(files->currentItem()->text(), reached);
+            QCOMPARE(files->fileName(), reached);
+            QTest::keyClick(files, Qt::Key_Return);
         };
         if (load) {
-            QVERIFY(ShowLoad([&](LoadFileDialog* d) { enterFile1(d); }));
-            QCOMPARE(ChosenFile::FileName(), workFile("a.syx"));
+            QVERIFY(ShowLoad([&](LoadFileDialog* d) { browse(d); }));
+            QCOMPARE(ChosenFile::FileName(), workFile(reached));
         } else {
             QVERIFY(!ShowSave([&](SaveFileDialog* d) {
-                enterFile1(d);
-                QCOMPARE(NameBoxOf(d)->text(), QString("a.syx"));
+                browse(d);
+                QCOMPARE(NameBoxOf(d)->text(), reached);
                 QVERIFY(d->isVisible());
                 d->close();
             }));
         }
     }
 
-    // Return or Enter on File1's current file chooses it as a click does: after a choice the
+    // The file chosen before comes back selected in the load dialog; moving from it by keys
+    // chooses nothing either.
+    void keysFromTheFileChosenBeforeMoveOnly() {
+        QVERIFY(ShowLoad([](LoadFileDialog* d) { QVERIFY(ClickFile(d, "B.SYX")); }));
+        QVERIFY(!ShowLoad([](LoadFileDialog* d) {
+            FileList* files = FileListOf(d);
+            QCOMPARE(files->fileName(), QString("B.SYX"));
+            files->setFocus();
+            QTest::keyClick(files, Qt::Key_Down);
+            QCOMPARE(files->fileName(), QString("c.d50"));
+            QVERIFY(d->isVisible());
+            d->close();
+        }));
+        QCOMPARE(ChosenFile::FileName(), workFile("B.SYX"));
+    }
+
+    // Return, Enter or Space on File1's current file chooses it as a click does: after a choice the
     // load dialog comes back with that file selected, and in a fresh list the current file is
     // the first.
     void returnOnTheCurrentFile_data() {
@@ -310,10 +345,16 @@ class DialogsTest : public GuiTestFixture {
             << true << int(Qt::Key_Enter) << true << "c.d50";
         QTest::newRow("load, Return in a fresh list")
             << true << int(Qt::Key_Return) << false << "a.syx";
+        QTest::newRow("load, Space on the file chosen before")
+            << true << int(Qt::Key_Space) << true << "c.d50";
+        QTest::newRow("load, Space in a fresh list")
+            << true << int(Qt::Key_Space) << false << "a.syx";
         QTest::newRow("save, Return on the file clicked before")
             << false << int(Qt::Key_Return) << true << "c.d50";
         QTest::newRow("save, Enter in a fresh list")
             << false << int(Qt::Key_Enter) << false << "a.syx";
+        QTest::newRow("save, Space on the file clicked before")
+            << false << int(Qt::Key_Space) << true << "c.d50";
     }
     void returnOnTheCurrentFile() {
         QFETCH(bool, load);

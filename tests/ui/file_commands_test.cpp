@@ -32,6 +32,7 @@
 #include "ui/common/screen_units.h"
 #include "ui/common/user_texts.h"
 #include "ui/dialogs/chosen_file.h"
+#include "ui/dialogs/file_list.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/message_box.h"
 
@@ -497,23 +498,37 @@ class FileCommandsTest : public GuiTestFixture {
         QCOMPARE(RestProblem(*form_), QString());
     }
 
-    // A keyboard user loads the first file: Tab into File1, whose first file Qt makes current
-    // without selecting it, then Down. That file is the one loaded, not the second.
-    void firstArrowInTheLoadDialogLoadsTheFirstFile() {
-        const PatchData first = fx::SamplePatch(1);
-        const PatchData second = fx::SamplePatch(2);
-        QVERIFY(WriteBytes(workFile("a-first.syx"), PatchDump(first)));
-        QVERIFY(WriteBytes(workFile("b-second.syx"), PatchDump(second)));
+    // A keyboard user browses File1 and loads the file chosen, and none on the way: Tab in
+    // (the first file current, nothing selected), Down three times, which only moves (the first
+    // Down selects the first file), then Return loads the third file.
+    void browsingByKeysLoadsOnlyTheChosenFile() {
+        const PatchData patches[] = {fx::SamplePatch(1), fx::SamplePatch(2), fx::SamplePatch(3),
+                                     fx::SamplePatch(4)};
+        const char* names[] = {"a-first.syx", "b-second.syx", "c-third.syx", "d-fourth.syx"};
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(WriteBytes(workFile(QLatin1String(names[i])), PatchDump(patches[i])));
         ClickEntry(*form_, 3, 2);
-        const Seen seen = run("mnuFileLoadPatch", AnswerBy([](QDialog* d) {
+        const WindowState before = Capture(*form_);
+        QStringList selected;
+        const Seen seen = run("mnuFileLoadPatch", AnswerBy([&](QDialog* d) {
                                   QVERIFY(QTest::qWaitForWindowActive(d));
                                   QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
-                                  QTest::keyClick(d->focusWidget(), Qt::Key_Down);
+                                  for (int down = 0; down < 3; ++down) {
+                                      QTest::keyClick(d->focusWidget(), Qt::Key_Down);
+                                      QVERIFY(d->isVisible());
+                                      selected << FileListOf(d)->fileName();
+                                  }
+                                  QCOMPARE(ChosenFile::FileName(), QString());
+                                  QCOMPARE(Difference(before, Capture(*form_)), QString());
+                                  QTest::keyClick(d->focusWidget(), Qt::Key_Return);
                               }));
-        QVERIFY(seen.shown && boxes_.empty());
-        QCOMPARE(ChosenFile::FileName(), workFile("a-first.syx"));
-        QVERIFY(std::equal(first.begin(), first.end(), form_->library().patch(26).Data.begin()));
+        QVERIFY(seen.shown == 1 && boxes_.empty());
+        QCOMPARE(selected, QStringList({"a-first.syx", "b-second.syx", "c-third.syx"}));
+        QCOMPARE(ChosenFile::FileName(), workFile("c-third.syx"));
+        QVERIFY(std::equal(patches[2].begin(), patches[2].end(),
+                           form_->library().patch(26).Data.begin()));
         QCOMPARE(form_->library().curPatch(), 26);
+        QCOMPARE(form_->title(), workFile("c-third.syx"));
     }
 
     // A double click on a file, as other file dialogs want it, chooses it with the first click;

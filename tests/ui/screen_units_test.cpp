@@ -59,6 +59,37 @@ TEST_F(ScreenUnits, FactorForTheDesktopFont) {
     EXPECT_DOUBLE_EQ(LayoutPoints(9.75), 9.75);
 }
 
+// A layout grown with the font is held down as far as its windows, frames included, need to fit
+// the screen, and never below the default.
+TEST_F(ScreenUnits, FactorHeldToTheScreen) {
+    struct Case {
+        const char* what;
+        double twips;
+        QSize available;
+        int menuBar;
+        double expected;
+    };
+    const Case cases[] = {
+        {"12 pt on 1024 x 768: unchanged", 11.25, {1024, 768}, 25, 11.25},
+        {"14 pt on 1280 x 1024: unchanged", 135.0 / 14, {1280, 1024}, 27, 135.0 / 14},
+        // 1280 x 800 at a scale of 1.5: the main window's height with its menu bar binds.
+        {"14 pt on 853 x 533", 135.0 / 14, {853, 533}, 25, 5265.0 / (533 - 40 - 25)},
+        {"a tall narrow screen: the width binds", 7.5, {700, 2000}, 25, 8280.0 / (700 - 40)},
+        {"30 pt on 1920 x 1080", 4.5, {1920, 1080}, 40, 5265.0 / (1080 - 40 - 40)},
+        {"exactly room for the default layout", 13.5, {552 + 40, 351 + 20 + 40}, 20, 15},
+        {"a pixel too narrow for the default layout", 13.5, {551 + 40, 411}, 20, 15},
+        {"no room at all", 9, {30, 30}, 20, 15},
+        {"the default font on a small screen", 15, {400, 300}, 20, 15},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(TwipsPerPixelToFit(c.twips, c.available, c.menuBar), c.expected) << c.what;
+    }
+    // Held down, the main window's client area and menu bar fill the room to the pixel.
+    SetTwipsPerPixel(TwipsPerPixelToFit(135.0 / 14, {853, 533}, 25));
+    EXPECT_EQ(PixelsFromTwips(kClientHeightTwips) + 25 + kWindowFramePixels, 533);
+    EXPECT_LE(PixelsFromTwips(kClientWidthTwips) + kWindowFramePixels, 853);
+}
+
 TEST_F(ScreenUnits, ProgressFillWidths) {
     // One unit is about 93 twips, six pixels; all 64 patches about 4149 twips, past the
     // 3975-twip (265-pixel) frame.

@@ -58,6 +58,7 @@ TEST(UserTexts, AreWordForWord) {
         {"Save button", kSaveButton, "Save"},
         {"about version", kAboutVersion, "Version %1"},
         {"status line description", kStatusLineDescription, "Status line"},
+        {"progress bar name", kProgressBarName, "Progress"},
         {"drive list name", kDriveListName, "Drive"},
         {"folder list name", kFolderListName, "Folders"},
         {"file list name", kFileListName, "Files"},

@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -39,6 +40,7 @@
 #include "ui/dialogs/dir_list.h"
 #include "ui/dialogs/drive_list.h"
 #include "ui/dialogs/file_list.h"
+#include "ui/dialogs/file_system.h"
 #include "ui/dialogs/load_file_dialog.h"
 #include "ui/dialogs/save_file_dialog.h"
 #include "ui/main_window/main_window.h"
@@ -58,6 +60,12 @@ QAccessibleInterface* Accessible(QObject* object) {
 
 QString AccessibleName(QObject* object) {
     return Accessible(object)->text(QAccessible::Name);
+}
+
+// The whole text of an interface's text interface; a null string when it has none.
+QString AccessibleText(QAccessibleInterface* iface) {
+    QAccessibleTextInterface* text = iface->textInterface();
+    return text ? text->text(0, text->characterCount()) : QString();
 }
 
 // `dump` as a capture from a MIDI port with a running clock holds it: `clocks` timing-clock
@@ -270,14 +278,53 @@ class WindowReportingTest : public GuiTestFixture {
                  texts::kAboutText + QStringLiteral("\n\nVersion ") + version);
     }
 
-    // The status line's accessible name is its text, whatever that is at the moment.
-    void statusLineIsReadAsItsText() {
+    // The status line is the window's status bar: its accessible name and its text are its text,
+    // whatever that is at the moment, so that a screen reader's command for the status bar reads
+    // it. (Qt tells of changes only to a live reader: atspi_test hears them.)
+    void statusLineIsTheStatusBar() {
         QAccessibleInterface* line = Accessible(status());
+        QCOMPARE(line->role(), QAccessible::StatusBar);
         QCOMPARE(line->text(QAccessible::Name), texts::kReadyStatus);
         QCOMPARE(line->text(QAccessible::Description), QStringLiteral("Status line"));
+        QCOMPARE(AccessibleText(line), texts::kReadyStatus);
+        QAccessibleTextInterface* text = line->textInterface();
+        QCOMPARE(text->characterCount(), 5);
+        QCOMPARE(text->text(1, 3), QStringLiteral("ea"));
+        // The characters lie where the line draws them, from 3 pixels in.
+        const QRect first = text->characterRect(0);
+        QCOMPARE(first.left() - status()->mapToGlobal(QPoint(0, 0)).x(), 3);
+        QVERIFY(first.width() > 0 && first.right() < text->characterRect(1).right());
+        QCOMPARE(text->offsetAtPoint(text->characterRect(4).center()), 4);
+
         ClickEntry(*form, 2, 3);
         QCOMPARE(form->statusText(), QStringLiteral("3-4 empty"));
         QCOMPARE(line->text(QAccessible::Name), QStringLiteral("3-4 empty"));
+        QCOMPARE(AccessibleText(line), QStringLiteral("3-4 empty"));
+    }
+
+    // A patch's name fills its entry with spaces to 18 characters; a screen reader hears the
+    // name without them, and the entry still shows them.
+    void bankEntriesAreReadWithoutFillingSpaces_data() {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("heard");
+        QTest::newRow("filled") << "Marimba Wind      "
+                                << "Marimba Wind";
+        QTest::newRow("spaces inside and before stay") << " Soft  Pad        "
+                                                       << " Soft  Pad";
+        QTest::newRow("the whole width") << "Fantasia Digital 1"
+                                         << "Fantasia Digital 1";
+    }
+    void bankEntriesAreReadWithoutFillingSpaces() {
+        QFETCH(QString, shown);
+        QFETCH(QString, heard);
+        form->setEntry(4, 6, shown.toStdString());
+        QListWidget* list = BankListOf(*form, 4);
+        QCOMPARE(list->item(6)->text(), shown);
+        QAccessibleInterface* entry = Accessible(list)->child(6);
+        QVERIFY(entry);
+        QCOMPARE(entry->text(QAccessible::Name), heard);
+        // The placeholder names the start-up writes are heard whole.
+        QCOMPARE(Accessible(list)->child(5)->text(QAccessible::Name), QStringLiteral("5-6 empty"));
     }
 
     void progressBarIsExposedAsOne_data() {
@@ -290,6 +337,7 @@ class WindowReportingTest : public GuiTestFixture {
         QFETCH(int, k);
         QAccessibleInterface* bar = Accessible(WidgetOf(*form, "Shape1"));
         QCOMPARE(bar->role(), QAccessible::ProgressBar);
+        QCOMPARE(bar->text(QAccessible::Name), QStringLiteral("Progress"));
         QVERIFY(bar->state().invisible);
         form->showProgress();
         QVERIFY(!bar->state().invisible);
@@ -313,9 +361,57 @@ class WindowReportingTest : public GuiTestFixture {
             QCOMPARE(AccessibleName(DriveListOf(dialog)), QStringLiteral("Drive"));
             QCOMPARE(AccessibleName(DirListOf(dialog)), QStringLiteral("Folders"));
             QCOMPARE(AccessibleName(FileListOf(dialog)), QStringLiteral("Files"));
+            // The folder tree's header is hidden, but assistive technology lists it: it bears
+            // the tree's name, not the column number.
+            QAccessibleInterface* tree = Accessible(DirListOf(dialog));
+            QStringList headers;
+            for (int i = 0; i < tree->childCount(); ++i) {
+                QAccessibleInterface* cell = tree->child(i);
+                if (cell && cell->role() == QAccessible::ColumnHeader)
+                    headers << cell->text(QAccessible::Name);
+            }
+            QCOMPARE(headers, QStringList({"Folders"}));
         }
         QCOMPARE(AccessibleName(NameBoxOf(&save)), QStringLiteral("File name"));
         QCOMPARE(AccessibleName(SaveButtonOf(&save)), texts::kSaveButton);
+    }
+
+    // The drive list reads as the drive shown: its text, and the selected entry of its list, also
+    // while the list is closed. Its name stays "Drive".
+    void driveListReadsTheShownDrive() {
+        const QString data = basePath() + QStringLiteral("/data");
+        QVERIFY(QDir().mkpath(data));
+        bw::VolumeSource = [&] {
+            return QList<bw::Volume>{{data, QStringLiteral("Data")}, {"/", ""}};
+        };
+        bw::LoadFileDialog load;
+        bw::DriveList* drives = DriveListOf(&load);
+        QAccessibleInterface* drive = Accessible(drives);
+        auto selectedEntries = [&] {
+            QStringList names;
+            QAccessibleInterface* list = drive->child(0);
+            for (int i = 0; list && i < list->childCount(); ++i) {
+                QAccessibleInterface* entry = list->child(i);
+                if (entry && entry->state().selected) names << entry->text(QAccessible::Name);
+            }
+            return names;
+        };
+        QCOMPARE(drives->currentText(), QStringLiteral("/"));
+        QCOMPARE(drive->role(), QAccessible::ComboBox);
+        QCOMPARE(drive->text(QAccessible::Name), QStringLiteral("Drive"));
+        QCOMPARE(drive->text(QAccessible::Value), QStringLiteral("/"));
+        QCOMPARE(AccessibleText(drive), QStringLiteral("/"));
+        QCOMPARE(selectedEntries(), QStringList({"/"}));
+
+        const QString shown = data + QStringLiteral(" [Data]");
+        drives->setFocus();
+        QTest::keyClick(drives, Qt::Key_End);
+        QCOMPARE(DirListOf(&load)->path(), data);
+        QCOMPARE(drive->text(QAccessible::Name), QStringLiteral("Drive"));
+        QCOMPARE(AccessibleText(drive), shown);
+        QCOMPARE(drive->textInterface()->text(0, 1), data.left(1));
+        QVERIFY(drive->textInterface()->characterRect(0).isValid());
+        QCOMPARE(selectedEntries(), QStringList({shown}));
     }
 
     // A set on a slow medium: the status line and the bar are painted before the file is opened,

@@ -9,7 +9,7 @@ namespace bw {
 
 namespace {
 
-double twipsPerPixel = 15.0;
+double twipsPerPixel = kDefaultTwipsPerPixel;
 
 }  // namespace
 
@@ -22,9 +22,33 @@ void SetTwipsPerPixel(double twips) {
 }
 
 double TwipsPerPixelForFont(double points) {
-    constexpr double kDefaultTwips = 15.0;
     constexpr double kDefaultPoints = 9.0;
-    return points > kDefaultPoints ? kDefaultTwips * kDefaultPoints / points : kDefaultTwips;
+    return points > kDefaultPoints ? kDefaultTwipsPerPixel * kDefaultPoints / points
+                                   : kDefaultTwipsPerPixel;
+}
+
+double TwipsPerPixelToFit(double twips, QSize available, int menuBarHeight) {
+    struct Window {
+        int width;   // twips, from where the window's client area starts on the screen
+        int height;  // twips, and as many pixels more
+        int extraPixels;
+    };
+    // The dialogs' client areas as they lay themselves out: the load dialog at (45, 330) twips
+    // from the screen's corner, the save dialog wherever the desktop puts it.
+    const Window windows[] = {
+        {kClientWidthTwips, kClientHeightTwips, menuBarHeight},
+        {45 + 4455, 330 + 3060, 0},
+        {4680, 3690, 0},
+    };
+    double fitting = std::min(twips, kDefaultTwipsPerPixel);
+    for (const Window& w : windows) {
+        const int width = available.width() - kWindowFramePixels;
+        const int height = available.height() - kWindowFramePixels - w.extraPixels;
+        if (width <= 0 || height <= 0) return kDefaultTwipsPerPixel;
+        fitting = std::max({fitting, w.width / static_cast<double>(width),
+                            w.height / static_cast<double>(height)});
+    }
+    return std::min(fitting, kDefaultTwipsPerPixel);
 }
 
 double LayoutPoints(double points) {

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QRect>
+#include <QSize>
 
 // Lengths in twips (1/1440 inch) and in the main window's user scale, turned into the
 // device-independent pixels that widgets are placed in. Every control is laid out in twips.
 
 namespace bw {
+
+// Twips to one pixel at the default font: 15, 96 dots per inch.
+inline constexpr double kDefaultTwipsPerPixel = 15.0;
 
 // Twips to one pixel; 15 (96 dots per inch) until start-up sets another.
 double TwipsPerPixel();
@@ -17,6 +21,16 @@ void SetTwipsPerPixel(double twips);
 // `points`, so that the whole layout grows with the font, as the classic desktop's large-font
 // setting scaled every form. A size that is not positive leaves 15.
 double TwipsPerPixelForFont(double points);
+
+// What a window's frame (title bar and borders) is allowed around its client area, in pixels.
+inline constexpr int kWindowFramePixels = 40;
+
+// `twips`, the factor for the desktop font, raised where needed so that the layout's windows fit
+// a screen whose available area is `available` pixels: the main window's client area with its
+// menu bar `menuBarHeight` pixels high, the load dialog's client area at its place from the top
+// left corner of the screen, and the save dialog's, each with kWindowFramePixels more for its
+// frame. Never above 15: on a screen too small for the layout at the default font, that one.
+double TwipsPerPixelToFit(double twips, QSize available, int menuBarHeight);
 
 // A font size the layout itself gives, in points at 15 twips a pixel, grown with the layout.
 double LayoutPoints(double points);

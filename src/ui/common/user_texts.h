@@ -68,8 +68,10 @@ inline const QString kSaveButton = QStringLiteral("Save");
 inline const QString kAboutVersion = QStringLiteral("Version %1");
 
 // What assistive technology reads for controls whose own text does not say what they are: the
-// status line's description (its name is its text) and the file dialogs' lists and name box.
+// status line's description (its name is its text), the progress bar, and the file dialogs'
+// lists and name box.
 inline const QString kStatusLineDescription = QStringLiteral("Status line");
+inline const QString kProgressBarName = QStringLiteral("Progress");
 inline const QString kDriveListName = QStringLiteral("Drive");
 inline const QString kFolderListName = QStringLiteral("Folders");
 inline const QString kFileListName = QStringLiteral("Files");

@@ -6,12 +6,15 @@
 #include <QStyle>
 
 #include "ui/common/focus_mark_delegate.h"
+#include "ui/common/user_texts.h"
 #include "ui/dialogs/file_system.h"
 
 namespace bw {
 
 DirList::DirList(const QString& path, QWidget* parent) : QTreeWidget(parent) {
     setHeaderHidden(true);
+    // Assistive technology lists the hidden header too; without a label it would read "1".
+    setHeaderLabel(texts::kFolderListName);
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setExpandsOnDoubleClick(false);

@@ -74,21 +74,17 @@ QString FileList::fileName() const {
 
 void FileList::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
-    // Return on the current file chooses it again, as a click on it does.
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && currentItem()) {
+    const bool chooses = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+    // Return, Enter or Space chooses the current file, as a click on it does. Keys that only
+    // move the current file choose nothing: browsing must not load or copy a file on the way.
+    if (chooses && !(event->modifiers() & ~Qt::KeypadModifier) && currentItem()) {
         setCurrentRow(std::max(currentRow(), 0), QItemSelectionModel::ClearAndSelect);
         event->accept();
         emit fileClicked();
         return;
     }
-    if (SelectCurrentOnFirstArrow(*this, *event)) {
-        emit fileClicked();
-        return;
-    }
-    const QString before = fileName();
+    if (SelectCurrentOnFirstArrow(*this, *event)) return;
     QListWidget::keyPressEvent(event);
-    const QString after = fileName();
-    if (!after.isEmpty() && after != before) emit fileClicked();
 }
 
 }  // namespace bw

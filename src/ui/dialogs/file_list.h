@@ -6,8 +6,9 @@
 namespace bw {
 
 // File list: the regular files of one directory (links followed) whose names match the pattern,
-// letters in any case; no folders and no hidden files. Return or Enter chooses the current file
-// again, and a name cut off at the list's edge shows whole as a tool tip.
+// letters in any case; no folders and no hidden files. Keys move the current file and its
+// selection only; a click, or Return, Enter or Space on the current file, chooses it. A name cut
+// off at the list's edge shows whole as a tool tip.
 class FileList : public QListWidget {
     Q_OBJECT
   public:
@@ -22,8 +23,7 @@ class FileList : public QListWidget {
     QString fileName() const;
 
   signals:
-    // The user selected a file, by a click, by moving the selection with the keyboard or by
-    // Return on the current file.
+    // The user chose a file: clicked it, or pressed Return, Enter or Space on the current one.
     void fileClicked();
 
   protected:

@@ -7,8 +7,9 @@ class QPushButton;
 
 namespace bw {
 
-// The dialog that names a file to write (objectName frmSaveFile). Selecting a file, or Return on
-// File1's current file, copies its name into the name box Text1; the button Command1 ("Save"),
+// The dialog that names a file to write (objectName frmSaveFile). Clicking a file, or Return,
+// Enter or Space on File1's current file, copies its name into the name box Text1 (moving
+// through File1 by keys leaves a typed name alone); the button Command1 ("Save"),
 // clicked or given Return while it has the focus, sets the chosen file name to the folder and the
 // name box's text, unchecked, and hides the dialog (accept). Closing it from its
 // frame rejects and leaves the name alone. Commands reach it through ChosenFile::ShowSaveDialog

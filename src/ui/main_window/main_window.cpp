@@ -20,6 +20,7 @@
 #include "ui/main_window/menu_bar_style.h"
 #include "ui/main_window/message_box.h"
 #include "ui/main_window/progress_bar.h"
+#include "ui/main_window/status_line.h"
 
 namespace bw {
 
@@ -56,6 +57,21 @@ QString entryString(const std::string& text) {
     const auto end = std::find(text.begin(), text.end(), '\0');
     return QString::fromLatin1(text.data(), end - text.begin());
 }
+
+// An entry of a bank list. A name is shown filled with spaces to its full width; a screen reader
+// hears it without them.
+class BankEntry : public QListWidgetItem {
+  public:
+    using QListWidgetItem::QListWidgetItem;
+    QVariant data(int role) const override {
+        if (role != Qt::AccessibleTextRole) return QListWidgetItem::data(role);
+        QString spoken = text();
+        qsizetype end = spoken.size();
+        while (end > 0 && spoken.at(end - 1) == QLatin1Char(' ')) --end;
+        spoken.truncate(end);
+        return spoken;
+    }
+};
 
 QString indexed(const char* name, int index) {
     return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
@@ -123,11 +139,10 @@ void MainWindow::buildControls() {
     for (int b = 1; b < kBanks; ++b) setTabOrder(lists_[b - 1], lists_[b]);
 
     // Created in this order so that the frame lies over the status line and the fill over both.
-    status_ = new QLabel(texts::kReadyStatus, canvas);
+    status_ = new StatusLine(texts::kReadyStatus, canvas);
     status_->setObjectName(QStringLiteral("Label2"));
     // No fixed accessible name: the name is the text, so each change of it is heard.
     status_->setAccessibleDescription(texts::kStatusLineDescription);
-    status_->setTextFormat(Qt::PlainText);
     // The text starts 3 pixels in from the band's edge.
     status_->setIndent(PixelsFromTwips(kStatusIndentTwips));
     status_->setGeometry(PixelRectFromTwips(120, kBarTop, 8055, kBarHeight));
@@ -143,6 +158,7 @@ void MainWindow::buildControls() {
     InstallProgressAccessibility();
     frame_ = new ProgressFrame(canvas);
     frame_->setObjectName(QStringLiteral("Shape1"));
+    frame_->setAccessibleName(texts::kProgressBarName);
     frame_->setGeometry(PixelRectFromTwips(kBarLeft, kBarTop, 3975, kBarHeight));
     frame_->hide();
 
@@ -225,7 +241,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::appendEntry(int bank, const std::string& text) {
-    lists_[bank]->addItem(entryString(text));
+    lists_[bank]->addItem(new BankEntry(entryString(text)));
 }
 
 void MainWindow::setEntry(int bank, int slot, const std::string& text) {
@@ -256,7 +272,7 @@ void MainWindow::setStatus(const std::string& text) {
 }
 
 void MainWindow::setStatusText(const QString& text) {
-    status_->setText(text);
+    status_->setStatus(text);
     paintProgressIfDue();
 }
 

@@ -9,13 +9,12 @@
 #include "core/bank_view.h"
 #include "core/patch_library.h"
 
-class QLabel;
-
 namespace bw {
 
 class BankList;
 class ProgressFill;
 class ProgressFrame;
+class StatusLine;
 
 // The main window (objectName Form1): the bank view over the patch library it owns, the status
 // line, the progress bar and the menu bar that starts every command. Controls sit at fixed places
@@ -90,7 +89,7 @@ class MainWindow : public QMainWindow, public BankView {
 
     PatchLibrary library_;
     std::array<BankList*, kBanks> lists_{};
-    QLabel* status_ = nullptr;
+    StatusLine* status_ = nullptr;
     ProgressFrame* frame_ = nullptr;
     ProgressFill* fill_ = nullptr;
     // Since the status line and the progress bar were last painted on their own; invalid when

@@ -1,20 +1,29 @@
 // The program's window for a screen reader's test: started as the program starts, then told on
 // its standard input what a user would do, one command a line, answering "ok" when it is done:
-//   dialogs        shows the load and the save dialog beside the window
+//   dialogs        shows the load and the save dialog beside the window, with two drives: the
+//                  root and the current directory ("Work"), which they show
+//   drive          picks the first drive, the root, in the load dialog's Drive1 by the keyboard
 //   select B S     clicks entry S of List1(B)
+//   entry B S NAME shows NAME, filled with spaces to a patch name's 18 characters, as entry S of
+//                  List1(B), as a load writes it
 //   progress K     shows the progress bar at K of the 64 patches
 //   quit
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QSocketNotifier>
 #include <QTextStream>
+#include <QtTest>
 #include <cstdio>
 #include <memory>
 
 #include "app/startup.h"
+#include "core/patch.h"
 #include "support/ui/window_driver.h"
 #include "ui/common/user_texts.h"
+#include "ui/dialogs/drive_list.h"
+#include "ui/dialogs/file_system.h"
 #include "ui/dialogs/load_file_dialog.h"
 #include "ui/dialogs/save_file_dialog.h"
 #include "ui/main_window/main_window.h"
@@ -36,14 +45,27 @@ int main(int argc, char* argv[]) {
             QString::fromLatin1(buffer).split(QLatin1Char(' '), Qt::SkipEmptyParts);
         const QString command = words.value(0).trimmed();
         if (command == QLatin1String("dialogs")) {
+            const QString work = QDir::currentPath();
+            bw::VolumeSource = [work] {
+                return QList<bw::Volume>{{QStringLiteral("/"), QString()},
+                                         {work, QStringLiteral("Work")}};
+            };
             load = std::make_unique<bw::LoadFileDialog>(form.get());
             load->setWindowTitle(bw::texts::kLoadPatchItem);
             load->show();
             save = std::make_unique<bw::SaveFileDialog>(form.get());
             save->setWindowTitle(bw::texts::kSavePatchItem);
             save->show();
+        } else if (command == QLatin1String("drive") && load) {
+            auto* drives = load->findChild<bw::DriveList*>(QStringLiteral("Drive1"));
+            drives->setFocus();
+            QTest::keyClick(drives, Qt::Key_Home);
         } else if (command == QLatin1String("select") && words.size() == 3) {
             bw::testing::ClickEntry(*form, words[1].toInt(), words[2].trimmed().toInt());
+        } else if (command == QLatin1String("entry") && words.size() >= 4) {
+            const QString name = words.mid(3).join(QLatin1Char(' ')).trimmed();
+            form->setEntry(words[1].toInt(), words[2].toInt(),
+                           name.leftJustified(bw::kNameCodes).toLatin1().toStdString());
         } else if (command == QLatin1String("progress") && words.size() == 2) {
             form->showProgress();
             form->setProgress(words[1].trimmed().toInt());

@@ -2,10 +2,12 @@
 """Reads the program's window and dialogs over the accessibility bus as a screen reader does.
 
 Usage: read_tree.py TARGET. Starts TARGET (the window under a small driver, see atspi_target.cpp),
-finds its application on the bus by process id and checks what a reader hears: the status line's
-name is its text, also after a selection, which it hears as a name change; its description; the
-names of the dialogs' controls; the progress bar's role and value. Exit 0 when all hold, 1 when
-one does not, 77 when the bus cannot be reached.
+finds its application on the bus by process id and checks what a reader hears: the status line is
+the status bar, its name and text are its text, also after a selection, which it hears as a name
+and a text change; its description; bank list entries without their filling spaces; the names of
+the dialogs' controls, the drive list's shown drive as its text and as the selected entry of its
+list, no column header of the folder tree named "1"; the progress bar's name, role and value.
+Exit 0 when all hold, 1 when one does not, 77 when the bus cannot be reached.
 """
 import subprocess
 import sys
@@ -76,6 +78,15 @@ def find_all(root, role=None, name=None):
     return found
 
 
+def text_of(node):
+    """A node's whole text through its text interface; None when it has none."""
+    try:
+        text = node.queryText()
+    except NotImplementedError:
+        return None
+    return text.getText(0, text.characterCount)
+
+
 def showing(node):
     return node.getState().contains(pyatspi.STATE_SHOWING)
 
@@ -122,11 +133,20 @@ def main():
         print(__doc__)
         return 2
     names_heard = []
+    texts_inserted = []
 
     def on_name(event):
         names_heard.append(event.source.name if event.source else None)
 
+    def on_text(event):
+        try:
+            role = event.source.getRoleName() if event.source else None
+        except Exception:
+            role = None
+        texts_inserted.append((role, event.type, event.any_data))
+
     pyatspi.Registry.registerEventListener(on_name, "object:property-change:accessible-name")
+    pyatspi.Registry.registerEventListener(on_text, "object:text-changed")
     target = Target(sys.argv[1])
     try:
         app = wait_for(lambda: application_of(target.process.pid))
@@ -139,14 +159,17 @@ def main():
             return 1
         window = window[0]
 
-        # The status line: its text is its name, described as the status line.
-        status = wait_for(lambda: [n for n in find_all(window, "label")
+        # The status line: the status bar, its text its name and its text, described as the
+        # status line.
+        status = wait_for(lambda: [n for n in find_all(window, "status bar")
                                    if n.description == "Status line"])
-        check(bool(status) and len(status) == 1, "one label described as \"Status line\"")
+        check(bool(status) and len(status) == 1, "one status bar described as \"Status line\"")
         if not status:
             return 1
         status = status[0]
-        check(status.name == "Ready", f"the status line reads its text: {status.name!r}")
+        check(status.name == "Ready", f"the status line is named by its text: {status.name!r}")
+        check(text_of(status) == "Ready", f"its text is \"Ready\": {text_of(status)!r}")
+        check(not find_all(window, "label", "Ready"), "it is not read a second time as a label")
 
         lists = find_all(window, "list")
         check(sorted(n.name for n in lists) == [f"Bank {b}" for b in range(1, 9)],
@@ -154,13 +177,26 @@ def main():
 
         target.tell("select 2 3")
         heard = wait_for(lambda: "3-4 empty" in names_heard and status.name == "3-4 empty")
-        check(bool(heard), f"after a selection the reader hears its text: {names_heard!r}")
+        check(bool(heard), f"after a selection the reader hears its name: {names_heard!r}")
+        inserted = wait_for(lambda: ("status bar", "object:text-changed:insert", "3-4 empty")
+                            in texts_inserted)
+        check(bool(inserted), f"and its text as inserted: {texts_inserted!r}")
+        check(text_of(status) == "3-4 empty", f"its text is the patch's: {text_of(status)!r}")
+
+        # A name filled with spaces to its width is heard without them.
+        target.tell("entry 0 0 Marimba Wind")
+        bank1 = [n for n in lists if n.name == "Bank 1"]
+        entry = wait_for(lambda: bank1[0].getChildAtIndex(0).name == "Marimba Wind" and
+                         bank1[0].getChildAtIndex(0))
+        check(bool(entry), "a bank list entry is read without its filling spaces: "
+              f"{bank1[0].getChildAtIndex(0).name!r}")
 
         # The progress bar: one, with its value of 64; the fill is not a second thing to read.
         target.tell("progress 32")
         bars = wait_for(lambda: [n for n in find_all(window, "progress bar") if showing(n)])
         check(bool(bars) and len(bars) == 1, "one progress bar is shown")
         if bars:
+            check(bars[0].name == "Progress", f"it is named \"Progress\": {bars[0].name!r}")
             value = bars[0].queryValue()
             check((value.minimumValue, value.currentValue, value.maximumValue) == (0, 32, 64),
                   f"its value is 32 of 0..64: {value.minimumValue}, {value.currentValue}, "
@@ -185,6 +221,41 @@ def main():
             folders = [n for n in walk(dialog) if n.name == "Folders"]
             check(bool(folders) and folders[0].getRoleName() in ("tree", "tree table"),
                   f"{title}: the folder list is a tree named 'Folders'")
+            headers = [n.name for n in walk(dialog) if "header" in n.getRoleName()]
+            check("1" not in headers, f"{title}: no column header named '1': {headers!r}")
+
+            # The shown drive: the drive list's text, and the one selected entry of its list.
+            drive = find_all(dialog, "combo box", "Drive")
+            if drive:
+                shown = text_of(drive[0])
+                check(bool(shown), f"{title}: the drive list's text is the shown drive: {shown!r}")
+                entries = [n for n in walk(drive[0].getChildAtIndex(0))
+                           if n.getRoleName() in ("list item", "table cell")]
+                chosen = [n.name for n in entries
+                          if n.getState().contains(pyatspi.STATE_SELECTED)]
+                check(chosen == [shown],
+                      f"{title}: the selected entry of its list is that drive: {chosen!r}")
+                check(shown.endswith(" [Work]"), f"{title}: it is the current directory's")
+
+        # Another drive picked by the keyboard: the reader hears the new text, finds it as the
+        # drive list's text and as the selected entry of its list.
+        load = [n for n in walk(app) if n.name == "Load Patch"
+                and n.getRoleName() in ("dialog", "frame")]
+        drive = find_all(load[0], "combo box", "Drive") if load else []
+        check(bool(drive), "the load dialog's drive list is found again")
+        if drive:
+            del texts_inserted[:]
+            target.tell("drive")
+            inserted = wait_for(lambda: ("combo box", "object:text-changed:insert", "/")
+                                in texts_inserted)
+            check(bool(inserted), f"the new drive's text is heard: {texts_inserted!r}")
+            check(text_of(drive[0]) == "/", f"the drive list's text is \"/\": "
+                  f"{text_of(drive[0])!r}")
+            check(drive[0].name == "Drive", f"its name stays \"Drive\": {drive[0].name!r}")
+            entries = walk(drive[0].getChildAtIndex(0))
+            chosen = [n.name for n in entries if n.getRoleName() in ("list item", "table cell")
+                      and n.getState().contains(pyatspi.STATE_SELECTED)]
+            check(chosen == ["/"], f"the selected entry of its list is \"/\": {chosen!r}")
     finally:
         target.stop()
     if failures:
