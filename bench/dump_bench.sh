@@ -15,7 +15,10 @@ rounds=${3:-21}
 tool="$build/src/tool/bankwright-dump"
 make="$build/bench/make_dump_collection"
 for exe in "$tool" "$make"; do
-    [ -x "$exe" ] || { echo "dump_bench.sh: $exe is not built" >&2; exit 1; }
+    [ -x "$exe" ] || {
+        echo "dump_bench.sh: $exe is not built (BUILD_DIR must be a tree with the benchmarks: see the README)" >&2
+        exit 1
+    }
 done
 
 dir=$(mktemp -d)

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdint>
@@ -114,6 +115,9 @@ void QFileReadAll(benchmark::State& state) {
 }
 BENCHMARK(QFileReadAll);
 
+// Goal: at most 1.2 times PlainWrite, with everything a save does: the walk of the path, the
+// search of the folder for what crashed saves left, the lock on its own file, the old file's
+// attributes and mode.
 void SetSave(benchmark::State& state) {
     Fixture& f = Files();
     for (auto _ : state) {
@@ -123,6 +127,26 @@ void SetSave(benchmark::State& state) {
     }
 }
 BENCHMARK(SetSave);
+
+// The same beside 2,000 other files, all of which the search for leftovers lists.
+void SetSaveInCrowdedFolder(benchmark::State& state) {
+    Fixture& f = Files();
+    static const QString crowded = [&] {
+        const QString folder = f.dir.filePath("crowded");
+        QDir().mkdir(folder);
+        for (int i = 0; i < 2000; ++i) {
+            QFile file(folder + QStringLiteral("/patch-%1.syx").arg(i));
+            if (!file.open(QIODevice::WriteOnly)) std::abort();
+        }
+        return folder + QStringLiteral("/saved.syx");
+    }();
+    for (auto _ : state) {
+        if (bw::SaveSetFile(crowded, f.stream) != bw::FileError::None) {
+            state.SkipWithError("save failed");
+        }
+    }
+}
+BENCHMARK(SetSaveInCrowdedFolder);
 
 // The same bytes with the same durability as the atomic save, in bare system calls: a new file
 // beside the target, synced with fdatasync, renamed over the target, then the folder synced so

@@ -9,7 +9,12 @@
 include_guard(GLOBAL)
 
 set(BANKWRIGHT_TEST_LANG "LANG=C.UTF-8")
-set(BANKWRIGHT_GUI_TEST_ENV "QT_QPA_PLATFORM=offscreen;${BANKWRIGHT_TEST_LANG}")
+# Qt makes /tmp/runtime-<user> where no runtime folder is set: the GUI tests get one in the tree.
+set(BANKWRIGHT_TEST_RUNTIME_DIR "${PROJECT_BINARY_DIR}/tests/runtime")
+file(MAKE_DIRECTORY "${BANKWRIGHT_TEST_RUNTIME_DIR}")
+file(CHMOD "${BANKWRIGHT_TEST_RUNTIME_DIR}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+set(BANKWRIGHT_GUI_TEST_ENV
+    "QT_QPA_PLATFORM=offscreen;${BANKWRIGHT_TEST_LANG};XDG_RUNTIME_DIR=${BANKWRIGHT_TEST_RUNTIME_DIR}")
 
 function(bankwright_gtest name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LINK")

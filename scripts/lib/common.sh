@@ -12,15 +12,21 @@ BUILD_PACKAGES=(
     qt6-base-dev libgl-dev libglx-dev libcups2-dev libxxhash-dev
     qt6-wayland fonts-dejavu-core x11-utils
 )
+# What cpack needs for the Debian package on top of those (scripts/package installs these too):
+# dpkg-shlibdeps for the dependencies, file to find the binaries.
+PACKAGE_PACKAGES=(dpkg-dev file)
 # Packages only the tests and benchmarks need (scripts/test installs these as well).
-# util-linux: setpriv, to run the permission test as an unprivileged user. bash-completion: the
+# util-linux: setpriv, to run the permission test as an unprivileged user. cups-daemon and
+# cups-client: the printout tests' private print server and lpstat; installing cups-daemon
+# enables the system's CUPS service, but no queue is added to it. poppler-utils: reading the
+# printed PDF back. lintian and appstream: Debian's checks of the package and its metainfo. bash-completion: the
 # loader that finds bankwright-dump's completion where the package installs it.
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev clang-format
     xvfb xauth hyperfine util-linux
-    cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
+    cups-daemon cups-client poppler-utils
     clang-14 libclang-rt-14-dev
-    dpkg-dev file fakeroot desktop-file-utils
+    "${PACKAGE_PACKAGES[@]}" fakeroot desktop-file-utils lintian appstream
     acl attr
     at-spi2-core python3-pyatspi dbus-daemon openbox
     bash-completion
@@ -82,17 +88,69 @@ configure() {
     cmake -S "$ROOT" -B "$dir" "$@" >/dev/null
 }
 
-# Builds one configured tree, all of it or the named targets: build DIR [targets...]
+# Builds one configured tree, all of it or the named targets, showing the build's own progress
+# lines: build DIR [targets...]
 build() {
     local dir=$1
     shift
     local targets=()
     [ $# -gt 0 ] && targets=(--target "$@")
-    cmake --build "$dir" -j "$JOBS" "${targets[@]}" -- --no-print-directory >/dev/null
+    local quiet=()
+    [ -f "$dir/Makefile" ] && quiet=(-- --no-print-directory)
+    cmake --build "$dir" -j "$JOBS" "${targets[@]}" "${quiet[@]}"
 }
 
 # configure_and_build DIR [cmake args...]
 configure_and_build() {
     configure "$@"
     build "$1"
+}
+
+# Runs a tree's tests through ctest, then names each test ctest skipped with the reason it gave,
+# so that a skip is never only "(Skipped)": run_tests DIR [ctest args...]
+run_tests() {
+    local dir=$1
+    shift
+    local out status=0
+    out=$(mktemp)
+    ctest --test-dir "$dir" --output-on-failure -j "$JOBS" "$@" | tee "$out" || status=$?
+    skip_reasons "$dir/Testing/Temporary/LastTest.log" "$out"
+    rm -f "$out"
+    return "$status"
+}
+
+# Prints the reason of every test that CTEST_OUTPUT lists as skipped, read from LOG, ctest's
+# record of each test's output: a test says why as GoogleTest ("file:line: Skipped" and the
+# message), QtTest ("SKIP   : test() why") or a script ("SKIP: why") does; failing those, its
+# last line of output stands: skip_reasons LOG CTEST_OUTPUT
+skip_reasons() {
+    local log=$1 output=$2
+    grep -qE '^[[:space:]]+[0-9]+ - .* \(Skipped\)$' "$output" || return 0
+    echo "Skipped, and why:"
+    sed -nE 's/^[[:space:]]+[0-9]+ - (.*) \(Skipped\)$/\1/p' "$output" |
+        awk -v logfile="$log" '
+            { skipped[$0] = 1; order[++count] = $0 }
+            END {
+                while ((getline line < logfile) > 0) {
+                    if (line ~ /^[0-9]+\/[0-9]+ Test: /) {
+                        name = substr(line, index(line, "Test: ") + 6)
+                        continue
+                    }
+                    if (line == "Output:") { getline line < logfile; inside = 1; why = ""; last = ""; next_is_why = 0; continue }
+                    if (!inside) continue
+                    if (line == "<end of output>") {
+                        inside = 0
+                        reason[name] = why != "" ? why : last
+                        continue
+                    }
+                    if (next_is_why) { if (why == "") why = line; next_is_why = 0 }
+                    else if (line ~ /: Skipped$/) next_is_why = 1
+                    else if (line ~ /^SKIP *: /) { if (why == "") why = line; sub(/^SKIP *: */, "", why) }
+                    if (line ~ /[^[:space:]]/ && line !~ /^\[/) last = line
+                }
+                for (i = 1; i <= count; ++i) {
+                    n = order[i]
+                    printf "  %s: %s\n", n, (n in reason && reason[n] != "") ? reason[n] : "no reason given"
+                }
+            }'
 }

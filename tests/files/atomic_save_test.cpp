@@ -6,13 +6,18 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/audit.h>
 #include <linux/capability.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <pwd.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -24,6 +29,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -36,6 +43,7 @@
 #include "files/access/file_access.h"
 #include "support/codecs/dump_fixtures.h"
 #include "support/files/unprivileged_user.h"
+#include "support/files/watchdog.h"
 
 namespace bw {
 namespace {
@@ -43,11 +51,27 @@ namespace {
 namespace fs = std::filesystem;
 using testing::NobodyUid;
 using testing::NogroupGid;
+using testing::Watchdog;
 using Bytes = std::vector<std::uint8_t>;
 
 bool IsRoot() {
     return ::geteuid() == 0;
 }
+
+// One descriptor, closed when it goes.
+class Fd {
+  public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
 
 Bytes Filled(std::size_t size, std::uint8_t value) {
     return Bytes(size, value);
@@ -610,24 +634,52 @@ TEST_F(AtomicSave, OtherHardLinksKeepTheOldContent) {
     EXPECT_EQ(Lstat(at("set.syx")).st_nlink, 1u);
 }
 
-TEST_F(AtomicSave, StaleHiddenNameIsReplacedNotFollowed) {
-    const std::string hidden = HiddenSaveName("set.syx");
-    EXPECT_EQ(hidden.size(), 24u);
-    EXPECT_EQ(hidden.front(), '.');
-    EXPECT_EQ(HiddenSaveName(std::string(255, 'x')).size(), 24u);
-    EXPECT_NE(HiddenSaveName("set.syx"), HiddenSaveName("set.syX"));
+// What crashed saves leave goes with the next save; nothing else that looks like it does: not
+// a file another save holds, not what no save makes (a link, a FIFO, a folder), not another
+// target's.
+TEST_F(AtomicSave, NextSaveRemovesOnlyLeftoversNoSaveHolds) {
+    const std::string prefix = HiddenSavePrefix("set.syx");
+    EXPECT_EQ(prefix.size(), 17u);
+    EXPECT_EQ(prefix.front(), '.');
+    EXPECT_EQ(HiddenSavePrefix(std::string(255, 'x')).size(), 17u);
+    EXPECT_NE(HiddenSavePrefix("set.syx"), HiddenSavePrefix("set.syX"));
+    const std::string crashed = prefix + ".0123456789abcdef.bwsave";
+    const std::string older = prefix + ".bwsave";  // the one fixed name of earlier versions
+    std::optional<Fd> holder;
     struct Row {
         const char* name;
-        std::function<void()> plant;
+        std::string at;
+        std::function<void(const fs::path&)> plant;
+        bool stays;
     };
+    const auto file = [&](const fs::path& p) { Put(p, Filled(5, 0x33)); };
     const Row rows[] = {
-        {"a leftover file", [&] { Put(at(hidden), Filled(5, 0x33)); }},
-        {"a read-only leftover",
-         [&] {
-             Put(at(hidden), Filled(5, 0x33));
-             ::chmod(at(hidden).c_str(), 0444);
-         }},
-        {"a link to another file", [&] { link("victim.syx", hidden); }},
+        {"a crashed save's file", crashed, file, false},
+        {"an older version's leftover", older, file, false},
+        {"a read-only leftover", older,
+         [&](const fs::path& p) {
+             file(p);
+             ::chmod(p.c_str(), 0444);
+         },
+         !IsRoot()},  // only root may open it for writing, and so lock it
+        {"the file of a save in progress", crashed,
+         [&](const fs::path& p) {
+             file(p);
+             holder.emplace(::open(p.c_str(), O_WRONLY | O_CLOEXEC));
+             struct flock whole {};
+             whole.l_type = F_WRLCK;
+             ASSERT_EQ(::fcntl(holder->get(), F_OFD_SETLK, &whole), 0) << std::strerror(errno);
+         },
+         true},
+        {"a link to another file", crashed,
+         [&](const fs::path& p) { ASSERT_EQ(::symlink("victim.syx", p.c_str()), 0); }, true},
+        {"a FIFO", crashed, [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         true},
+        {"a folder", older, [](const fs::path& p) { fs::create_directory(p); }, true},
+        {"another file's leftover", HiddenSavePrefix("other.syx") + ".0123456789abcdef.bwsave",
+         file, true},
+        {"one digit short", prefix + ".0123456789abcde.bwsave", file, true},
+        {"capital digits", prefix + ".0123456789ABCDEF.bwsave", file, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -635,11 +687,16 @@ TEST_F(AtomicSave, StaleHiddenNameIsReplacedNotFollowed) {
         fs::create_directory(root_);
         Put(at("set.syx"), old_);
         Put(at("victim.syx"), old_);
-        row.plant();
+        row.plant(at(row.at));
+        const Watchdog guard(20);  // a FIFO opened for writing would wait for a reader
         ASSERT_EQ(SaveFileAtomically(at("set.syx"), new_), FileError::None);
         EXPECT_EQ(Contents(at("set.syx")), new_);
         EXPECT_EQ(Contents(at("victim.syx")), old_);
-        EXPECT_EQ(Listing(root_), (std::vector<std::string>{"set.syx", "victim.syx"}));
+        std::vector<std::string> expected{"set.syx", "victim.syx"};
+        if (row.stays) expected.push_back(row.at);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Listing(root_), expected);
+        holder.reset();
     }
 }
 
@@ -670,11 +727,32 @@ TEST_F(AtomicSave, NamesAreBytes) {
     EXPECT_EQ(Listing(root_), std::vector<std::string>{notUtf8});
 }
 
+// Whether `name` is one a save of `target` gives its own file.
+bool IsHiddenNameOf(const std::string& name, const std::string& target) {
+    const std::string prefix = HiddenSavePrefix(target);
+    return name.size() == 41 && name.compare(0, prefix.size(), prefix) == 0 &&
+           name.compare(name.size() - 7, 7, ".bwsave") == 0;
+}
+
+// The target, and at most `hidden` files a save of it gives its content.
+std::string ListingProblem(const std::vector<std::string>& names, const std::string& target,
+                           std::size_t hidden) {
+    std::size_t seen = 0;
+    bool found = false;
+    for (const std::string& name : names) {
+        if (name == target) {
+            found = true;
+        } else if (!IsHiddenNameOf(name, target) || ++seen > hidden) {
+            return "unexpected " + name;
+        }
+    }
+    return found ? std::string() : "no " + target;
+}
+
 // A child saves over and over and is killed at random moments; the target must always be whole,
-// and nothing but the one hidden name may ever stay beside it.
-TEST_F(AtomicSave, KilledSavesLeaveOldOrNewAndAtMostTheHiddenName) {
+// and nothing but one hidden file of its own may ever stay beside it.
+TEST_F(AtomicSave, KilledSavesLeaveOldOrNewAndAtMostOneHiddenFile) {
     const fs::path target = at("set.syx");
-    const std::string hidden = HiddenSaveName("set.syx");
     const Bytes first = Filled(kSetFileBytes, 0x31);
     const Bytes second = Filled(kPatchFileBytes, 0x32);  // another length, so a mix shows
     Put(target, old_);
@@ -699,13 +777,194 @@ TEST_F(AtomicSave, KilledSavesLeaveOldOrNewAndAtMostTheHiddenName) {
         ASSERT_TRUE(now == old_ || now == first || now == second) << "round " << round;
         const std::vector<std::string> names = Listing(root_);
         if (names.size() == 2) ++hiddenLeft;
-        const bool clean = names == std::vector<std::string>{"set.syx"};
-        ASSERT_TRUE(clean || names == (std::vector<std::string>{hidden, "set.syx"}))
-            << "round " << round << ": " << names.size() << " names, first " << names.front();
+        ASSERT_EQ(ListingProblem(names, "set.syx", 1), "") << "round " << round;
     }
     ASSERT_EQ(SaveFileAtomically(target, first), FileError::None);
     EXPECT_EQ(Listing(root_), std::vector<std::string>{"set.syx"});
-    RecordProperty("hidden_name_left", hiddenLeft);
+    RecordProperty("hidden_file_left", hiddenLeft);
+}
+
+// Makes this process's O_TMPFILE opens fail as on a file system without unnamed files (NFS,
+// vfat, many FUSE ones), so that its saves name their files from the start. For a child: it
+// cannot be undone. False when the kernel takes no such filter.
+bool WithoutUnnamedFiles() {
+    // The kernel's bit alone: the C library's O_TMPFILE and __O_TMPFILE include O_DIRECTORY.
+    constexpr unsigned kTmpfileBit = 020000000;
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kTmpfileBit, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Whether `dir` has unnamed files (O_TMPFILE); the reason it has none otherwise.
+std::string WhyNoUnnamedFiles(const fs::path& dir) {
+    const int fd = ::open(dir.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return {};
+    }
+    return std::string("O_TMPFILE: ") + std::strerror(errno);
+}
+
+// Two saves of one file at once, as two windows or the window and the tool make them, on both
+// paths a save takes, and now and then one of them killed at a random moment. A save that
+// reports success had its content in place at its rename, so the target holds the content of
+// one that succeeded or of the killed one; one that failed never changed it; the old file's mode
+// and owner stay whichever renames last.
+TEST_F(AtomicSave, TwoSavesAtOnceReportWhatIsOnDisk) {
+    constexpr int kRounds = 150;
+    struct Path {
+        const char* name;
+        bool unnamed;
+    };
+    const fs::path target = at("set.syx");
+    // Two lengths, so that a mix of the two shows too.
+    const Bytes mine[2] = {Filled(kSetFileBytes, 0x41), Filled(kPatchFileBytes, 0x42)};
+    const uid_t owner = IsRoot() ? NobodyUid() : ::geteuid();
+    std::mt19937 random(20261225);
+    std::uniform_int_distribution<int> microseconds(0, 3000);
+    for (const Path& path : {Path{"unnamed files", true}, Path{"named from the start", false}}) {
+        SCOPED_TRACE(path.name);
+        if (path.unnamed) {
+            if (const std::string why = WhyNoUnnamedFiles(root_); !why.empty()) {
+                std::printf("unnamed-file path not tested here: %s\n", why.c_str());
+                continue;
+            }
+        }
+        fs::remove_all(root_);
+        fs::create_directory(root_);
+        Put(target, old_);
+        ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+        ASSERT_EQ(::chown(target.c_str(), owner, static_cast<gid_t>(-1)), 0);
+        Bytes before = old_;
+        int kills = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            SCOPED_TRACE(round);
+            int gate[2];
+            ASSERT_EQ(::pipe2(gate, O_CLOEXEC), 0);
+            pid_t children[2];
+            for (int i = 0; i < 2; ++i) {
+                children[i] = ::fork();
+                ASSERT_GE(children[i], 0);
+                if (children[i] == 0) {
+                    ::close(gate[1]);
+                    if (!path.unnamed && !WithoutUnnamedFiles()) _exit(100);
+                    char go = 0;
+                    if (::read(gate[0], &go, 1) != 1) _exit(101);
+                    _exit(static_cast<int>(SaveFileAtomically(target, mine[i])));
+                }
+            }
+            ::close(gate[0]);
+            const bool kill = round % 3 == 2;
+            const int victim = round / 3 % 2;
+            ASSERT_EQ(::write(gate[1], "gg", 2), 2);
+            ::close(gate[1]);
+            if (kill) {
+                std::this_thread::sleep_for(std::chrono::microseconds(microseconds(random)));
+                ::kill(children[victim], SIGKILL);
+            }
+            bool succeeded[2] = {};
+            bool killed[2] = {};
+            for (int i = 0; i < 2; ++i) {
+                int status = 0;
+                ASSERT_EQ(::waitpid(children[i], &status, 0), children[i]);
+                killed[i] = WIFSIGNALED(status);
+                ASSERT_TRUE(killed[i] || WIFEXITED(status));
+                if (killed[i]) continue;
+                ASSERT_NE(WEXITSTATUS(status), 100) << "no seccomp filter for O_TMPFILE";
+                // Each save has its own file: nothing the other does can fail it.
+                EXPECT_EQ(static_cast<FileError>(WEXITSTATUS(status)), FileError::None);
+                succeeded[i] = WEXITSTATUS(status) == 0;
+            }
+            kills += killed[0] || killed[1];
+
+            const std::optional<Bytes> now = Contents(target);
+            ASSERT_TRUE(now);
+            bool explained = !succeeded[0] && !succeeded[1] && *now == before;
+            for (int i = 0; i < 2; ++i)
+                explained = explained || ((succeeded[i] || killed[i]) && *now == mine[i]);
+            ASSERT_TRUE(explained) << "the target holds " << now->size() << " bytes; saves "
+                                   << (succeeded[0] ? "succeeded"
+                                       : killed[0]  ? "killed"
+                                                    : "failed")
+                                   << ", "
+                                   << (succeeded[1] ? "succeeded"
+                                       : killed[1]  ? "killed"
+                                                    : "failed");
+            const struct stat st = Lstat(target);
+            ASSERT_EQ(st.st_mode & 07777, 0640u);
+            ASSERT_EQ(st.st_uid, owner);
+            // A killed save may leave its file; the next saves remove it.
+            ASSERT_EQ(ListingProblem(Listing(root_), "set.syx", kill ? 1 : 0), "");
+            before = *now;
+        }
+        EXPECT_GT(kills, 0);
+    }
+}
+
+// The rule of fs.protected_regular=2 for sticky folders others may write to, for root too:
+// another user's file there is not replaced, since it would stay theirs; nor through a link.
+TEST_F(AtomicSave, AnotherUsersFileInStickySharedFolderIsRefused) {
+    if (!IsRoot()) GTEST_SKIP() << "needs root to give files and folders to another user";
+    const uid_t nobody = NobodyUid();
+    const uid_t me = ::geteuid();
+    struct Row {
+        const char* name;
+        mode_t folderMode;
+        uid_t folderOwner;
+        std::optional<uid_t> fileOwner;  // none: a new file
+        std::string save;                // under the root: "shared/set.syx" or a link to it
+        FileError expected;
+    };
+    const Row rows[] = {
+        {"another user's, world-writable", 01777, me, nobody, "shared/set.syx",
+         FileError::UnsafeLink},
+        {"another user's, group-writable", 01770, me, nobody, "shared/set.syx",
+         FileError::UnsafeLink},
+        {"another user's, through the user's own link elsewhere", 01777, me, nobody, "link.syx",
+         FileError::UnsafeLink},
+        {"the user's own", 01777, me, me, "shared/set.syx", FileError::None},
+        {"the folder owner's", 01777, nobody, nobody, "shared/set.syx", FileError::None},
+        {"another user's, not sticky", 0777, me, nobody, "shared/set.syx", FileError::None},
+        {"another user's, sticky, writable by the owner only", 01755, me, nobody, "shared/set.syx",
+         FileError::None},
+        {"a new file", 01777, me, std::nullopt, "shared/set.syx", FileError::None},
+    };
+    const fs::path file = at("shared/set.syx");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(root_);
+        fs::create_directories(at("shared"));
+        link("shared/set.syx", "link.syx");
+        if (row.fileOwner) {
+            Put(file, old_);
+            ASSERT_EQ(::chown(file.c_str(), *row.fileOwner, static_cast<gid_t>(-1)), 0);
+            ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+        }
+        ASSERT_EQ(::chown(at("shared").c_str(), row.folderOwner, static_cast<gid_t>(-1)), 0);
+        ASSERT_EQ(::chmod(at("shared").c_str(), row.folderMode), 0);
+        const std::vector<std::string> shared = Listing(at("shared"));
+
+        EXPECT_EQ(SaveFileAtomically(at(row.save), new_), row.expected);
+        if (row.expected != FileError::None) {
+            EXPECT_EQ(Contents(file), old_);
+            EXPECT_EQ(Listing(at("shared")), shared);
+        } else {
+            EXPECT_EQ(Contents(file), new_);
+            EXPECT_EQ(Listing(at("shared")), std::vector<std::string>{"set.syx"});
+        }
+        EXPECT_EQ(Lstat(file).st_uid, row.fileOwner.value_or(me));
+    }
 }
 
 }  // namespace

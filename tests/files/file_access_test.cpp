@@ -13,6 +13,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "support/codecs/dump_fixtures.h"
@@ -24,6 +26,11 @@ namespace {
 class FileAccess : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+    // QTemporaryDir removes by QString, which cannot name a file whose name is not UTF-8.
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(QFile::encodeName(dir_.path()).toStdString(), ignored);
+    }
 
     QString path(const QString& name) const { return dir_.filePath(name); }
 

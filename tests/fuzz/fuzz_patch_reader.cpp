@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "files/codecs/patch_file.h"
+#include "support/codecs/chunked_source.h"
 #include "support/codecs/reference_walk.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -23,6 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
         if (source.consumed() > limit + 1) std::abort();
+
+        // Again in pieces of the sizes the input's tail gives, with a read that may fail.
+        bw::fixtures::ChunkedSource pieces(file);
+        const bw::PatchFileRead chunked = bw::ReadPatchFile(pieces, limit);
+        bw::fixtures::HoldChunkedReadToWalk(
+            file, bw::kPatchBytes, limit, pieces,
+            {chunked.error, chunked.form,
+             std::vector<std::uint8_t>(chunked.data.begin(), chunked.data.end()),
+             pieces.consumed()});
     }
     return 0;
 }

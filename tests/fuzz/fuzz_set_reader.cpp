@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "files/codecs/set_file.h"
+#include "support/codecs/chunked_source.h"
 #include "support/codecs/reference_walk.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -32,6 +33,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
         if (source.consumed() > limit + 1) std::abort();
+
+        // Again in pieces of the sizes the input's tail gives, with a read that may fail.
+        bw::fixtures::ChunkedSource pieces(file);
+        last = -1;
+        const bw::SetFileRead chunked = bw::ReadSetFile(
+            pieces,
+            [&](int k) {
+                if (k < 0 || k > bw::kSetPatches || (last >= 0 && k != last + 1 && k != last - 1))
+                    std::abort();
+                last = k;
+            },
+            limit);
+        bw::fixtures::HoldChunkedReadToWalk(
+            file, bw::kSetBytes, limit, pieces,
+            {chunked.error, chunked.form,
+             std::vector<std::uint8_t>(chunked.stream.begin(), chunked.stream.end()),
+             pieces.consumed()});
     }
     return 0;
 }

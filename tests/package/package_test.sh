@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a built tree, checks what it holds and what it depends on,
-# then unpacks it, runs the command-line companion without a display, and starts the installed
+# runs Debian's own checks on it (lintian) and on its metainfo (appstreamcli), then unpacks it, runs the command-line companion without a display, and starts the installed
 # program: offscreen, and in a real X server where its main window must appear.
 set -euo pipefail
 
 build=$1
 work=$(mktemp -d)
 trap 'kill "${app_pid:-0}" "${xvfb_pid:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
+# The started program's runtime folder, which Qt would otherwise make in /tmp.
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
 
 (cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1) || {
     cat "$work/cpack.log"
@@ -24,16 +27,29 @@ contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for f in ./usr/bin/bankwright \
     ./usr/bin/bankwright-dump \
     ./usr/share/man/man1/bankwright-dump.1.gz \
+    ./usr/share/man/man1/bankwright.1.gz \
+    ./usr/share/doc/bankwright/copyright \
+    ./usr/share/doc/bankwright/changelog.gz \
+    ./usr/share/metainfo/invalid.bankwright.Bankwright.metainfo.xml \
     ./usr/share/applications/bankwright.desktop \
     ./usr/share/icons/hicolor/scalable/apps/bankwright.svg \
     ./usr/share/icons/hicolor/48x48/apps/bankwright.png \
     ./usr/share/icons/hicolor/256x256/apps/bankwright.png; do
     grep -qxF "$f" <<<"$contents" || fail "package lacks $f"
 done
-if grep -vE '^\./usr/(bin|share/(applications|icons|doc|man|bash-completion))(/|$)|^\./$|^\./usr/$|^\./usr/share/$' \
+if grep -vE '^\./usr/(bin|share/(applications|icons|doc|man|metainfo|bash-completion))(/|$)|^\./$|^\./usr/$|^\./usr/share/$' \
     <<<"$contents"; then
-    fail "package installs files outside the programs, the menu entry, the icons and the manual page"
+    fail "package installs files outside the programs, the menu entry, the icons, the manual pages, the metainfo, the completion and the documentation"
 fi
+
+# Debian's own check of the package: no error and no warning (info and pedantic tags may stay).
+# Its scratch files go with the work folder.
+command -v lintian >/dev/null || fail "lintian is missing (Debian package lintian)"
+TMPDIR="$work" lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || {
+    cat "$work/lintian.log"
+    fail "lintian finds errors or warnings in the package"
+}
+cat "$work/lintian.log"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "depends: $depends"
@@ -58,6 +74,18 @@ desktop-file-validate "$work/extract/usr/share/applications/bankwright.desktop" 
 grep -qx 'Categories=AudioVideo;Audio;Music;' "$work/extract/usr/share/applications/bankwright.desktop" ||
     fail "menu entry categories"
 
+# The metainfo software centres read: valid with no error or warning, and naming the menu entry
+# as the way to start the program.
+metainfo="$work/extract/usr/share/metainfo/invalid.bankwright.Bankwright.metainfo.xml"
+command -v appstreamcli >/dev/null || fail "appstreamcli is missing (Debian package appstream)"
+if ! appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1 ||
+    grep -E '^[EW]:' "$work/appstream.log"; then
+    cat "$work/appstream.log"
+    fail "metainfo does not validate cleanly"
+fi
+grep -qF '<launchable type="desktop-id">bankwright.desktop</launchable>' "$metainfo" ||
+    fail "metainfo does not launch bankwright.desktop"
+
 # The command-line companion: runs with no display, needs no widgets, and has its manual page.
 tool="$work/extract/usr/bin/bankwright-dump"
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$tool" --version | grep -qxE 'bankwright-dump [0-9]+\.[0-9]+\.[0-9]+' ||
@@ -67,6 +95,8 @@ if readelf -d "$tool" | grep -E 'NEEDED.*(Qt6Gui|Qt6Widgets|Qt6PrintSupport|libc
 fi
 gzip -dc "$work/extract/usr/share/man/man1/bankwright-dump.1.gz" | grep -q '^\.TH BANKWRIGHT-DUMP 1' ||
     fail "manual page of bankwright-dump"
+gzip -dc "$work/extract/usr/share/man/man1/bankwright.1.gz" | grep -q '^\.TH BANKWRIGHT 1' ||
+    fail "manual page of bankwright"
 
 app="$work/extract/usr/bin/bankwright"
 if readelf -d "$app" | grep -q 'NEEDED.*libcups'; then

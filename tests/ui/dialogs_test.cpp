@@ -645,11 +645,15 @@ class DialogsTest : public GuiTestFixture {
         const QString vol = basePath() + "/vol";
         QVERIFY(QDir().mkpath(vol + "/inner"));
         QVERIFY(WriteBytes(vol + "/v.syx", QByteArray()));
-        const QString gone = basePath() + "/gone";  // a drive without a medium
-        VolumeSource = [&] { return QList<Volume>{{vol, "Data"}, {"/", ""}, {gone, ""}}; };
+        const QString gone = basePath() + "/gone";   // a drive without a medium
+        const QString file = basePath() + "/hosts";  // a single file bind-mounted as a drive
+        QVERIFY(WriteBytes(file, QByteArray("127.0.0.1 localhost\n")));
+        VolumeSource = [&] {
+            return QList<Volume>{{vol, "Data"}, {"/", ""}, {gone, ""}, {file, ""}};
+        };
         QVERIFY(!ShowLoad([&](LoadFileDialog* d) {
             DriveList* drives = DriveListOf(d);
-            QCOMPARE(drives->count(), 3);
+            QCOMPARE(drives->count(), 4);
             QCOMPARE(drives->currentText(), QString("/"));
             drives->setFocus();
             QTest::keyClick(drives, Qt::Key_Down);  // onto the missing drive
@@ -661,6 +665,9 @@ class DialogsTest : public GuiTestFixture {
             QCOMPARE(drives->currentText(), vol + " [Data]");
             QCOMPARE(DirListOf(d)->path(), vol);  // its root: the current directory is elsewhere
             QCOMPARE(FileNamesShown(d), QStringList({"v.syx"}));
+            QTest::keyClick(drives, Qt::Key_Up);  // onto the file
+            QCOMPARE(drives->currentText(), vol + " [Data]");
+            QCOMPARE(DirListOf(d)->path(), vol);
             QVERIFY(OpenFolder(d, "inner"));
             QCOMPARE(drives->currentText(), vol + " [Data]");
 

@@ -626,10 +626,17 @@ class FaultMatrixTest : public GuiTestFixture {
                 const QString name = "bad" + QString(QChar(c)) + "name.syx";
                 QTest::addRow("%s: pasted U+%04X", kind, unsigned(c)) << set << name << true;
             }
-            for (const char16_t c : {char16_t{0x2028}, char16_t{0x2029}}) {
+            // Line and paragraph separators, then the invisible format characters that make
+            // one name look like another.
+            const char16_t typed[] = {0x2028, 0x2029, 0x200B, 0x200E, 0x200F, 0x202A,
+                                      0x202B, 0x202C, 0x202D, 0x202E, 0x2060, 0x2066,
+                                      0x2067, 0x2068, 0x2069, 0xFEFF};
+            for (const char16_t c : typed) {
                 const QString name = "bad" + QString(QChar(c)) + "name.syx";
                 QTest::addRow("%s: typed U+%04X", kind, unsigned(c)) << set << name << false;
             }
+            const QString atStart = QString(QChar(0x202E)) + "lyx.exe";
+            QTest::addRow("%s: typed U+202E first", kind) << set << atStart << false;
         }
     }
     void controlCharacterInNameSavesNothing() {
@@ -660,6 +667,81 @@ class FaultMatrixTest : public GuiTestFixture {
         QCOMPARE(shown, name);  // the name box holds the character
         checkFailedSave(set, boxes, before, workFile(name));
         QCOMPARE(Listing(workPath()), listing);
+    }
+
+    // The zero width joiner and non-joiner belong to Persian and Indic words and to emoji: such
+    // a name is saved as typed.
+    void joinersInNameAreSaved_data() {
+        QTest::addColumn<bool>("set");
+        QTest::addColumn<QString>("name");
+        for (const bool set : {true, false}) {
+            const char* kind = set ? "set" : "patch";
+            // A Persian word with a non-joiner, a Devanagari conjunct held apart by a joiner.
+            QTest::addRow("%s: U+200C", kind)
+                << set << QString::fromUtf8("\u0645\u06cc\u200c\u062e\u0648\u0627\u0647\u0645.syx");
+            QTest::addRow("%s: U+200D", kind)
+                << set << QString::fromUtf8("\u0915\u094d\u200d\u0937.syx");
+        }
+    }
+    void joinersInNameAreSaved() {
+        QFETCH(bool, set);
+        QFETCH(QString, name);
+        Answer answer = SaveWithNameBoxAsItIs();
+        answer.before = [&](QDialog* dialog) {
+            QVERIFY(TypeName(dialog, QString()));
+            QLineEdit* box = NameBoxOf(dialog);
+            for (const QChar c : name)
+                QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), {});
+            QCOMPARE(box->text(), name);
+        };
+        MessageBox::Recorder boxes;
+        const Seen run =
+            TriggerCommand(*form_, set ? "mnuFileSaveSet" : "mnuFileSavePatch", answer);
+        QCOMPARE(run.problem, QString());
+        QVERIFY(boxes.boxes.empty());
+        QCOMPARE(RestProblem(*form_), QString());
+        QCOMPARE(ReadBytes(workFile(name)), saved(set));
+        QCOMPARE(Listing(workPath()), QStringList{name});
+    }
+
+    // A file another user left in a sticky folder others may write to, writable by all: root's
+    // save over it would leave it theirs, with the saved set. Refused, as a link there is.
+    void saveOverAnotherUsersFileInStickyFolder_data() {
+        QTest::addColumn<bool>("set");
+        QTest::addColumn<int>("folderMode");
+        for (const bool set : {true, false}) {
+            const char* kind = set ? "set" : "patch";
+            QTest::addRow("%s: world-writable", kind) << set << 01777;
+            QTest::addRow("%s: group-writable", kind) << set << 01770;
+        }
+    }
+    void saveOverAnotherUsersFileInStickyFolder() {
+        QFETCH(bool, set);
+        QFETCH(int, folderMode);
+        if (!IsRoot()) QSKIP("needs root to give a file to another user (chown nobody)");
+        const QString shared = workFile("shared");
+        QVERIFY(QDir().mkdir(shared));
+        const QString planted = shared + "/planted.syx";
+        const QByteArray old = set ? SetDump(3) : PatchDump(3);
+        QVERIFY(WriteBytes(planted, old));
+        QVERIFY(::chown(Native(planted).constData(), NobodyUid(), NogroupGid()) == 0);
+        QVERIFY(::chmod(Native(planted).constData(), 0666) == 0);
+        QVERIFY(::chmod(Native(shared).constData(), static_cast<mode_t>(folderMode)) == 0);
+        const struct stat was = Lstat(planted);
+
+        // A click in File1, as on any file listed there, then Save.
+        const Answer answer = Pick("planted.syx", {"shared"});
+        const WindowState before = Capture(*form_);
+        MessageBox::Recorder boxes;
+        const Seen seen =
+            TriggerCommand(*form_, set ? "mnuFileSaveSet" : "mnuFileSavePatch", answer);
+        QCOMPARE(seen.problem, QString());
+        checkFailedSave(set, boxes, before, planted);
+        QCOMPARE(ReadBytes(planted), old);
+        const struct stat is = Lstat(planted);
+        QCOMPARE(is.st_ino, was.st_ino);
+        QCOMPARE(is.st_uid, NobodyUid());
+        QCOMPARE(Listing(shared), QStringList{"planted.syx"});
     }
 
     void failedSaveKeepsTarget_data() {

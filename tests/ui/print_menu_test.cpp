@@ -2,7 +2,9 @@
 // job's document is read back from its spool (d<job id>-001, the PDF as submitted), and a queue
 // that refuses the job gets the failure message; with no server at all (--no-printer) the
 // command says so, and with a server that never answers (--silent-server) it gives up with the
-// failure message. Either way nothing else of the window changes.
+// failure message, as it does at its deadline with a server that keeps sending without a pause
+// (--trickling-server) and with one that stops answering once the job is made (--stalling-relay),
+// whose job it cancels. Either way nothing else of the window changes.
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -13,9 +15,11 @@
 #include "support/codecs/dump_fixtures.h"
 #include "support/core/printout_expectations.h"
 #include "support/files/file_bytes.h"
+#include "support/files/watchdog.h"
 #include "support/ui/cups_jobs.h"
 #include "support/ui/cups_spool.h"
 #include "support/ui/gui_test_fixture.h"
+#include "support/ui/misbehaving_servers.h"
 #include "support/ui/pdf_text.h"
 #include "support/ui/silent_socket.h"
 #include "support/ui/window_driver.h"
@@ -198,6 +202,72 @@ class PrintMenuSilentServerTest : public PrintFixture {
     }
 };
 
+// The printing service sends a header line every 50 ms for ever, so no wait on it times out: the
+// command's deadline ends it with the failure message. The watchdog ends a command that waits on.
+class PrintMenuTricklingServerTest : public PrintFixture {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<TricklingServer> trickling_;
+
+  private slots:
+    void initTestCase() {
+        trickling_ = std::make_unique<TricklingServer>(TricklingServer::Trickle::HeaderLines);
+        QVERIFY(trickling_->isListening());
+        qputenv("CUPS_SERVER", "127.0.0.1:" + QByteArray::number(trickling_->port()));
+    }
+    void init() { QVERIFY(startWindow()); }
+    void cleanup() { stopWindow(); }
+
+    void aServerThatKeepsSendingEndsInTheFailureMessage() {
+        ChosenFile::SetFileName(workFile("chosen.syx"));
+        ClickEntry(*form, 1, 6);
+        {
+            const Watchdog watchdog(20);
+            printFailsWith(texts::kPrintErrorMessage);
+        }
+        QCOMPARE(trickling_->accepted(), 1);
+    }
+};
+
+// The printing service is the private CUPS server behind a relay that stops answering at
+// Send-Document: the command gives up at its deadline with the failure message and the job it
+// made is cancelled, not left waiting for its document.
+class PrintMenuStallingRelayTest : public PrintFixture {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<StallingRelay> relay_;
+
+  private slots:
+    void initTestCase() {
+        const QByteArray server = qgetenv("CUPS_SERVER");
+        QVERIFY2(!server.isEmpty(), "CUPS_SERVER must name the private test server");
+        relay_ = std::make_unique<StallingRelay>(server.toStdString());
+        QVERIFY(relay_->isListening());
+        // The command and the job list both reach the server through the relay.
+        qputenv("CUPS_SERVER", "localhost:" + QByteArray::number(relay_->port()));
+        QCOMPARE(ServerDefaultDestination(), QStringLiteral("PDF"));
+    }
+    void init() { QVERIFY(startWindow()); }
+    void cleanup() { stopWindow(); }
+
+    void aJobLeftHangingIsReportedAndCancelled() {
+        const std::map<int, ipp_jstate_t> jobsBefore = JobsOf(QStringLiteral("PDF"));
+        ChosenFile::SetFileName(workFile("chosen.syx"));
+        ClickEntry(*form, 0, 2);
+        {
+            const Watchdog watchdog(20);
+            printFailsWith(texts::kPrintErrorMessage);
+        }
+        QCOMPARE(relay_->stalled(), 1);
+        std::map<int, ipp_jstate_t> added = JobsOf(QStringLiteral("PDF"));
+        for (const auto& [id, state] : jobsBefore) added.erase(id);
+        QCOMPARE(added.size(), std::size_t{1});
+        QCOMPARE(added.begin()->second, IPP_JSTATE_CANCELED);
+    }
+};
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::vector<char*> args(argv, argv + argc);
@@ -209,6 +279,16 @@ int main(int argc, char** argv) {
     if (args.size() > 1 && QByteArray(args[1]) == "--silent-server") {
         args.erase(args.begin() + 1);
         PrintMenuSilentServerTest test;
+        return QTest::qExec(&test, static_cast<int>(args.size()), args.data());
+    }
+    if (args.size() > 1 && QByteArray(args[1]) == "--trickling-server") {
+        args.erase(args.begin() + 1);
+        PrintMenuTricklingServerTest test;
+        return QTest::qExec(&test, static_cast<int>(args.size()), args.data());
+    }
+    if (args.size() > 1 && QByteArray(args[1]) == "--stalling-relay") {
+        args.erase(args.begin() + 1);
+        PrintMenuStallingRelayTest test;
         return QTest::qExec(&test, static_cast<int>(args.size()), args.data());
     }
     PrintMenuTest test;

@@ -1,6 +1,7 @@
 // The printout on the private CUPS server: each accepted job's document is read back from the
 // server's spool (d<job id>-001, the PDF as submitted), and each refused one must leave neither a
 // document nor a job waiting. PRINTER picks the user's default destination among its queues.
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QtTest>
@@ -8,10 +9,15 @@
 #include "core/patch_library.h"
 #include "support/core/printout_expectations.h"
 #include "support/core/recording_view.h"
+#include "support/files/watchdog.h"
 #include "support/ui/cups_jobs.h"
 #include "support/ui/cups_spool.h"
+#include "support/ui/misbehaving_servers.h"
 #include "support/ui/pdf_text.h"
 #include "ui/printing/default_printer_printout.h"
+
+Q_DECLARE_METATYPE(StallingRelay::Stall)
+Q_DECLARE_METATYPE(ipp_jstate_t)
 
 namespace {
 
@@ -24,6 +30,15 @@ class DefaultQueue {
     ~DefaultQueue() { qunsetenv("PRINTER"); }
     DefaultQueue(const DefaultQueue&) = delete;
     DefaultQueue& operator=(const DefaultQueue&) = delete;
+};
+
+// Makes `server` the system's printing service for its lifetime, as CUPS_SERVER would.
+class SystemServer {
+  public:
+    explicit SystemServer(const std::string& server) { cupsSetServer(server.c_str()); }
+    ~SystemServer() { cupsSetServer(nullptr); }
+    SystemServer(const SystemServer&) = delete;
+    SystemServer& operator=(const SystemServer&) = delete;
 };
 
 bw::PatchLibrary StartedLibrary() {
@@ -156,6 +171,49 @@ class PrintoutCupsTest : public QObject {
             QCOMPARE(added.size(), std::size_t{1});
             QCOMPARE(added.begin()->second, IPP_JSTATE_CANCELED);
         }
+    }
+
+    // A server that takes Create-Job and then stops answering at Send-Document: the command
+    // fails at its deadline, and the job it made is cancelled over a connection of its own
+    // instead of waiting for a document that never comes; when that connection too gets no
+    // answer, the command still returns, 1 s later at most. The relay is the system's server,
+    // reached by name, as libcups treats any other server as a printer of its own.
+    void aJobLeftHangingAtTheDeadlineIsCancelled_data() {
+        QTest::addColumn<StallingRelay::Stall>("stall");
+        QTest::addColumn<ipp_jstate_t>("jobState");
+        QTest::newRow("the cancel gets through")
+            << StallingRelay::Stall::ThatConnection << IPP_JSTATE_CANCELED;
+        QTest::newRow("the cancel gets no answer")
+            << StallingRelay::Stall::Everything << IPP_JSTATE_HELD;
+    }
+
+    void aJobLeftHangingAtTheDeadlineIsCancelled() {
+        QFETCH(StallingRelay::Stall, stall);
+        QFETCH(ipp_jstate_t, jobState);
+        const StallingRelay relay(qgetenv("CUPS_SERVER").toStdString(), stall);
+        QVERIFY(relay.isListening());
+        const QStringList before = spool_.documents();
+        const std::map<int, ipp_jstate_t> jobsBefore = JobsOf(QStringLiteral("PDF"));
+        QElapsedTimer took;
+        {
+            const SystemServer relayed("localhost:" + std::to_string(relay.port()));
+            const bw::PrintService service = bw::SystemPrintService();
+            QCOMPARE(service.port, relay.port());
+            const bw::testing::Watchdog watchdog(20);
+            took.start();
+            QCOMPARE(bw::PrintSetNamesVia(service, StartedLibrary(), QStringLiteral("/a.syx")),
+                     bw::PrintResult::JobFailed);
+        }
+        qInfo("returned after %lld ms", static_cast<long long>(took.elapsed()));
+        QCOMPARE(relay.stalled(), 1);
+        std::map<int, ipp_jstate_t> added = JobsOf(QStringLiteral("PDF"));
+        for (const auto& [id, state] : jobsBefore) added.erase(id);
+        QCOMPARE(added.size(), std::size_t{1});
+        const int job = added.begin()->first;
+        const ipp_jstate_t state = added.begin()->second;
+        if (state != IPP_JSTATE_CANCELED) cupsCancelJob2(CUPS_HTTP_DEFAULT, "PDF", job, 0);
+        QCOMPARE(state, jobState);
+        QCOMPARE(spool_.documents(), before);
     }
 
     // A default destination the server does not have is no printer at all.

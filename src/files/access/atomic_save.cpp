@@ -1,13 +1,17 @@
 #include "files/access/atomic_save.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -89,13 +93,31 @@ Fd OpenRoot() {
     return Fd(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
 }
 
+// A sticky folder others may write to, such as /tmp: each user may remove only their own names.
+bool IsSharedStickyFolder(const struct stat& folder, mode_t writableBy) {
+    return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & writableBy) != 0;
+}
+
+// Neither the user's nor the folder owner's: another user put it there.
+bool BelongsToAnother(const struct stat& folder, const struct stat& entry) {
+    return entry.st_uid != ::geteuid() && entry.st_uid != folder.st_uid;
+}
+
 // The kernel's rule for links in sticky world-writable folders such as /tmp, applied whatever
 // fs.protected_symlinks says: follow only the user's own links and those of the folder's owner.
 bool IsPlantedLink(int dir, const struct stat& link) {
     struct stat folder {};
     if (::fstat(dir, &folder) != 0) return true;
-    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-    return shared && link.st_uid != ::geteuid() && link.st_uid != folder.st_uid;
+    return IsSharedStickyFolder(folder, S_IWOTH) && BelongsToAnother(folder, link);
+}
+
+// The kernel's rule for regular files there (fs.protected_regular=2, sticky folders writable by
+// the world or the group), whatever the sysctl says and for root too: the replaced file would
+// stay its owner's, who could then change what this save wrote.
+bool IsPlantedFile(int dir, const struct stat& file) {
+    struct stat folder {};
+    if (::fstat(dir, &folder) != 0) return true;
+    return IsSharedStickyFolder(folder, S_IWOTH | S_IWGRP) && BelongsToAnother(folder, file);
 }
 
 bool ReadLink(int dir, const std::string& name, off_t sizeHint, std::string& text) {
@@ -186,6 +208,7 @@ FileError Resolve(const std::string& path, Place& place) {
             return Failed(FileError::CannotCreate);
         }
         if (!S_ISREG(place.old.st_mode)) return FileError::TargetNotRegular;
+        if (IsPlantedFile(dir.get(), place.old)) return FileError::UnsafeLink;
         // A file the user may not write is not replaced behind its back (root may, as ever).
         if (::faccessat(dir.get(), part.c_str(), W_OK, AT_EACCESS) != 0) {
             return Failed(FileError::CannotCreate);
@@ -324,8 +347,127 @@ FileError Fill(int fd, std::span<const std::uint8_t> bytes, const Place& place) 
     return FileError::None;
 }
 
-bool RemoveStale(int dir, const std::string& hidden) {
-    return ::unlinkat(dir, hidden.c_str(), 0) == 0 || errno == ENOENT;
+// How many fresh names a save tries before it gives up: each clash is one in 2^64, or another
+// save's sweep that took a file it had just made.
+constexpr int kNameAttempts = 16;
+constexpr std::string_view kHiddenSuffix = ".bwsave";
+// "." + 16 hex digits of a hash of the target's name, then "." + 16 random hex digits + ".bwsave".
+constexpr std::size_t kPrefixBytes = 17;
+constexpr std::size_t kHiddenBytes = kPrefixBytes + 1 + 16 + kHiddenSuffix.size();
+
+void AppendHex(std::string& out, std::uint64_t value) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (int shift = 60; shift >= 0; shift -= 4) out += kHex[(value >> shift) & 0xF];
+}
+
+bool IsHex(std::string_view s) {
+    return s.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+// 64 bits no other save picks: from the kernel's generator, else from the clock, the process and
+// a count, mixed (splitmix64).
+std::uint64_t RandomPart() {
+    std::uint64_t value = 0;
+    if (::getrandom(&value, sizeof value, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof value)) {
+        return value;
+    }
+    static std::atomic<std::uint64_t> count{0};
+    value =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        (static_cast<std::uint64_t>(::getpid()) << 32) ^ (++count * 0x9e3779b97f4a7c15ull);
+    value = (value ^ (value >> 30)) * 0xbf58476d1ce4e5b9ull;
+    value = (value ^ (value >> 27)) * 0x94d049bb133111ebull;
+    return value ^ (value >> 31);
+}
+
+std::string NewHiddenName(const std::string& prefix) {
+    std::string name = prefix + ".";
+    AppendHex(name, RandomPart());
+    return name + std::string(kHiddenSuffix);
+}
+
+// A name a save of this target gave its content, now or in an older version (the prefix and
+// ".bwsave" alone).
+bool IsHiddenNameOf(std::string_view entry, std::string_view prefix) {
+    if (entry.size() < prefix.size() + kHiddenSuffix.size() ||
+        entry.substr(0, prefix.size()) != prefix ||
+        entry.substr(entry.size() - kHiddenSuffix.size()) != kHiddenSuffix) {
+        return false;
+    }
+    if (entry.size() == prefix.size() + kHiddenSuffix.size()) return true;
+    return entry.size() == kHiddenBytes && entry[prefix.size()] == '.' &&
+           IsHex(entry.substr(prefix.size() + 1, 16));
+}
+
+enum class Lock { Taken, Held, Unsupported };
+
+// An open file description lock on the whole file: every other save sees it, and it goes with
+// the descriptor, also when the process dies.
+Lock TryLock(int fd) {
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_SETLK, &whole) == 0) return Lock::Taken;
+    return errno == EAGAIN || errno == EACCES ? Lock::Held : Lock::Unsupported;
+}
+
+// Whether `name` in `dir` is still the file open as `fd`.
+bool StillNamed(int dir, const std::string& name, int fd) {
+    struct stat byName {};
+    struct stat open {};
+    return ::fstatat(dir, name.c_str(), &byName, AT_SYMLINK_NOFOLLOW) == 0 &&
+           ::fstat(fd, &open) == 0 && byName.st_dev == open.st_dev && byName.st_ino == open.st_ino;
+}
+
+// A leftover goes only when it is a regular file no save holds, still under its name: a save
+// in progress holds its lock, and anything else was not made by a save.
+void RemoveIfLeftOver(int dir, const std::string& name) {
+    struct stat st {};
+    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return;
+    const Fd file(
+        ::openat(dir, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    if (TryLock(file.get()) != Lock::Taken || !StillNamed(dir, name, file.get())) return;
+    ::unlinkat(dir, name.c_str(), 0);
+}
+
+// What crashed saves of this target left in its folder, `folder` opened for reading.
+void RemoveLeftovers(int folder, int dir, const std::string& prefix) {
+    const int listing = ::dup(folder);
+    if (listing < 0) return;
+    DIR* entries = ::fdopendir(listing);
+    if (entries == nullptr) {
+        ::close(listing);
+        return;
+    }
+    std::vector<std::string> found;
+    while (const dirent* entry = ::readdir(entries)) {
+        if (IsHiddenNameOf(entry->d_name, prefix)) found.emplace_back(entry->d_name);
+    }
+    ::closedir(entries);
+    for (const std::string& name : found) RemoveIfLeftOver(dir, name);
+}
+
+// Where the file system has no unnamed files: a fresh hidden name made with O_EXCL and locked.
+// A sweep by another save can take the new file between the two steps and remove it; then the
+// name no longer names it, and the save starts again with another.
+FileError CreateHidden(int dir, const std::string& prefix, mode_t mode, Fd& file,
+                       std::string& hidden) {
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        hidden = NewHiddenName(prefix);
+        file = Fd(::openat(dir, hidden.c_str(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        if (!file) {
+            if (errno == EEXIST) continue;
+            return Failed(FileError::CannotCreate);
+        }
+        // Without locks on this file system no sweep can take the file either.
+        if (TryLock(file.get()) != Lock::Held && StillNamed(dir, hidden, file.get())) {
+            return FileError::None;
+        }
+    }
+    file = Fd();
+    return Failed(FileError::CannotCreate, EEXIST);
 }
 
 // An unnamed file can be given a name through /proc by everyone; linkat with AT_EMPTY_PATH needs
@@ -334,26 +476,32 @@ bool CanNameUnnamedFiles() {
     return ::access("/proc/self/fd", X_OK) == 0;
 }
 
-// Gives the unnamed file the hidden name.
-bool LinkUnnamed(int fd, int dir, const std::string& hidden) {
-    return RemoveStale(dir, hidden) &&
-           ::linkat(AT_FDCWD, ProcPath(fd).c_str(), dir, hidden.c_str(), AT_SYMLINK_FOLLOW) == 0;
+// Gives the unnamed file, locked since it was made, a fresh hidden name.
+bool LinkUnnamed(int fd, int dir, const std::string& prefix, std::string& hidden) {
+    const std::string from = ProcPath(fd);
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        hidden = NewHiddenName(prefix);
+        if (::linkat(AT_FDCWD, from.c_str(), dir, hidden.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
 }
 
 }  // namespace
 
 // Fixed for a name, so the next save finds what a crash left; fixed in length, so that a name
 // of the longest length the file system allows can be saved over.
-std::string HiddenSaveName(std::string_view name) {
+std::string HiddenSavePrefix(std::string_view name) {
     std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
     for (const unsigned char c : name) {
         hash ^= c;
         hash *= 1099511628211ull;
     }
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hidden = ".";
-    for (int shift = 60; shift >= 0; shift -= 4) hidden += kHex[(hash >> shift) & 0xF];
-    return hidden + ".bwsave";
+    std::string prefix = ".";
+    AppendHex(prefix, hash);
+    return prefix;
 }
 
 FileError SaveFileAtomically(const std::filesystem::path& target,
@@ -374,33 +522,40 @@ FileError SaveFileAtomically(const std::filesystem::path& target,
         return resolved;
     }
     const int dir = place.dir.get();
-    const std::string hidden = HiddenSaveName(place.name);
+    const std::string prefix = HiddenSavePrefix(place.name);
     // A replacement stays private until it has the old file's mode; a new file is made with the
     // usual mode so the umask and the folder's default ACL apply to it.
     const mode_t mode = place.file ? 0600 : 0666;
-    // Durability of the rename; a folder the user may write but not read cannot be synced.
+    // Durability of the rename; a folder the user may write but not read cannot be synced (nor
+    // searched for leftovers).
     Fd folder(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder && errno != EACCES) return Failed(FileError::CannotCreate);
+    if (folder) RemoveLeftovers(folder.get(), dir, prefix);
 
+    // Every save has a file and a name of its own, locked from before the name exists to the
+    // end, so that no other save writes, renames or removes it.
+    std::string hidden;
     bool named = false;
     Fd file;
     const bool unnamed = CanNameUnnamedFiles();
     if (unnamed) file = Fd(::openat(dir, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, mode));
-    if (!file) {
+    if (file) {
+        TryLock(file.get());  // nobody else can reach it yet, so only no locks here can fail it
+    } else {
         if (unnamed && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
             return Failed(FileError::CannotCreate);
         }
-        // No unnamed files here: the hidden name from the start.
-        if (!RemoveStale(dir, hidden)) return Failed(FileError::CannotCreate);
-        file = Fd(::openat(dir, hidden.c_str(),
-                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-        if (!file) return Failed(FileError::CannotCreate);
+        // No unnamed files here: a hidden name from the start.
+        if (const FileError made = CreateHidden(dir, prefix, mode, file, hidden);
+            made != FileError::None) {
+            return made;
+        }
         named = true;
     }
 
     FileError result = Fill(file.get(), bytes, place);
     if (result == FileError::None && !named) {
-        named = LinkUnnamed(file.get(), dir, hidden);
+        named = LinkUnnamed(file.get(), dir, prefix, hidden);
         if (!named) result = Failed(FileError::CannotWrite);
     }
     if (result == FileError::None) {

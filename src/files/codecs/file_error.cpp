@@ -33,7 +33,7 @@ std::string_view DescribeFileError(FileError error) {
         case FileError::TargetNotRegular:
             return "the file to replace is not a regular file";
         case FileError::UnsafeLink:
-            return "link in a shared sticky folder owned by another user";
+            return "link or file in a shared sticky folder owned by another user";
         case FileError::CannotKeepMetadata:
             return "cannot keep the old file's owner, mode or attributes";
         case FileError::BadName:

@@ -22,8 +22,8 @@ enum class FileError {
     OverReadLimit,     // the walk read more bytes than any real dump needs without completing
     ChangedWhileRead,  // another program kept changing the file while it was read
     // Saves
-    TargetNotRegular,    // the file to replace is a FIFO, a device or a socket
-    UnsafeLink,          // a link on the way lies in a sticky shared folder and belongs to another
+    TargetNotRegular,  // the file to replace is a FIFO, a device or a socket
+    UnsafeLink,        // a link on the way or the target lies in a sticky shared folder, another's
     CannotKeepMetadata,  // the old file's owner, mode, ACL or attributes cannot be carried over
     BadName,             // the path holds a NUL byte, which would cut the name short
 };

@@ -15,7 +15,10 @@ namespace bw {
 FileChooser::FileChooser(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint) {
-    dirList_ = new DirList(QDir::currentPath(), this);
+    // The current directory may lie on a drive that does not answer: it is read as a picked drive
+    // is, and the dialog opens at the root instead.
+    const QString start = ReadableDirectoryWithin(QDir::currentPath());
+    dirList_ = new DirList(start.isEmpty() ? QDir::rootPath() : start, this);
     dirList_->setObjectName(QStringLiteral("Dir1"));
     fileList_ = new FileList(dirList_->path(), texts::kFilePattern, this);
     fileList_->setObjectName(QStringLiteral("File1"));
@@ -82,8 +85,10 @@ void FileChooser::onDriveChanged() {
     const int index = VolumeOf(driveList_->volumes(), current);
     const QString target =
         index >= 0 && driveList_->volumes()[index].rootPath == drive ? current : drive;
-    // An unreadable drive puts the drive list back on the drive of the folder still listed.
-    if (!dirList_->setPath(target)) driveList_->setDriveOf(dirList_->path());
+    // An unreadable drive, or one that does not answer in time, puts the drive list back on the
+    // drive of the folder still listed.
+    if (ReadableDirectoryWithin(target).isEmpty() || !dirList_->setPath(target))
+        driveList_->setDriveOf(dirList_->path());
 }
 
 void FileChooser::onDirectoryChanged() {

@@ -1,9 +1,23 @@
 #include "ui/dialogs/file_system.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
+#include <QHash>
 #include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "ui/dialogs/mount_table.h"
 
 namespace bw {
 
@@ -16,26 +30,60 @@ bool Holds(const QString& root, const QString& path) {
     return root.endsWith(kSeparator) ? path.startsWith(root) : path.startsWith(root + kSeparator);
 }
 
-QList<Volume> MountedVolumes() {
-    QList<Volume> volumes;
-    for (const QStorageInfo& info : QStorageInfo::mountedVolumes()) {
-        if (!info.isValid() || !IsBrowsableFileSystem(info.fileSystemType())) continue;
-        const QString root = QDir::cleanPath(info.rootPath());
-        // Single files bind-mounted into a container are no drives.
-        const QFileInfo file(root);
-        if (file.exists() && !file.isDir()) continue;
-        volumes.append({root, info.name()});
+// What a helper thread reading a directory shares with the thread waiting on it. The helper
+// holds a share of its own, so it may finish long after the waiter gave up, even while the
+// program ends.
+struct DirectoryRead {
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool done = false;
+    bool readable = false;
+};
+
+// The helper's work, on the C library alone: nothing of Qt's that may be gone by the time a
+// stalled file system lets it go on.
+bool CanList(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (::access(path.c_str(), R_OK | X_OK) != 0) return false;
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir) return false;
+    errno = 0;
+    const bool read = ::readdir(dir) != nullptr || errno == 0;
+    ::closedir(dir);
+    return read;
+}
+
+// Null when no thread can be had.
+std::shared_ptr<DirectoryRead> StartRead(std::string path) {
+    auto read = std::make_shared<DirectoryRead>();
+    try {
+        std::thread([read, path = std::move(path)] {
+            const bool readable = CanList(path);
+            const std::lock_guard lock(read->mutex);
+            read->readable = readable;
+            read->done = true;
+            read->answered.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        return nullptr;
     }
-    return volumes;
+    return read;
+}
+
+bool Answered(DirectoryRead& read) {
+    const std::lock_guard lock(read.mutex);
+    return read.done;
 }
 
 }  // namespace
 
 bool IsBrowsableFileSystem(QByteArrayView type) {
     static constexpr const char* kLeftOut[] = {
-        "squashfs",   "proc",    "sysfs",       "devtmpfs", "devpts",   "cgroup", "cgroup2",
-        "securityfs", "debugfs", "tracefs",     "bpf",      "pstore",   "mqueue", "hugetlbfs",
-        "configfs",   "fusectl", "binfmt_misc", "autofs",   "efivarfs", "nsfs",   "rpc_pipefs",
+        "squashfs", "proc",       "sysfs",      "devtmpfs",        "devpts",      "cgroup",
+        "cgroup2",  "securityfs", "debugfs",    "tracefs",         "bpf",         "pstore",
+        "mqueue",   "hugetlbfs",  "configfs",   "fusectl",         "binfmt_misc", "autofs",
+        "efivarfs", "nsfs",       "rpc_pipefs", "fuse.gvfsd-fuse", "fuse.portal",
     };
     return std::none_of(std::begin(kLeftOut), std::end(kLeftOut),
                         [type](const char* name) { return type == QByteArrayView(name); });
@@ -68,6 +116,26 @@ QString ReadableDirectory(const QString& path) {
     const QFileInfo info(path);
     if (!info.isDir() || !info.isReadable() || !info.isExecutable()) return QString();
     return QDir::cleanPath(info.absoluteFilePath());
+}
+
+QString ReadableDirectoryWithin(const QString& path, std::chrono::milliseconds wait) {
+    if (path.isEmpty()) return QString();
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    // Reads that have not answered yet, by path: a dead drive picked again adds no thread.
+    static QHash<QString, std::shared_ptr<DirectoryRead>> unanswered;
+    for (auto it = unanswered.begin(); it != unanswered.end();)
+        it = Answered(*it.value()) ? unanswered.erase(it) : std::next(it);
+    // One that has answered since is not asked: the drive may have come back meanwhile.
+    std::shared_ptr<DirectoryRead> read = unanswered.take(absolute);
+    if (!read) read = StartRead(QFile::encodeName(absolute).toStdString());
+    if (!read) return QString();
+    std::unique_lock lock(read->mutex);
+    if (!read->answered.wait_for(lock, wait, [&read] { return read->done; })) {
+        lock.unlock();
+        unanswered.insert(absolute, std::move(read));
+        return QString();
+    }
+    return read->readable ? absolute : QString();
 }
 
 QString JoinPath(const QString& dir, const QString& name) {

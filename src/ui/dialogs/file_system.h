@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <chrono>
 #include <functional>
 
 // What the drive, directory and file lists read of the file system. None of them ever changes
@@ -16,12 +17,13 @@ struct Volume {
     QString label;     // shown after the path when not empty
 };
 
-// Where the drive list gets its volumes. Empty means the mounted volumes from QStorageInfo
-// (or the root alone when none are found). Tests put in volumes that cannot be read.
+// Where the drive list gets its volumes. Empty means the mounted volumes from the mount table
+// (MountedVolumes). Tests put in volumes that cannot be read.
 inline std::function<QList<Volume>()> VolumeSource;
 
-// Whether the drive list offers a mount of this file system type, as QStorageInfo names it: not
-// squashfs (installed snaps) nor a kernel virtual file system such as proc or sysfs, which a user
+// Whether the drive list offers a mount of this file system type, as the mount table names it:
+// not squashfs (installed snaps), a kernel virtual file system such as proc or sysfs, nor the
+// desktop's FUSE mounts that hold no files of their own (gvfs, the document portal), which a user
 // does not browse for files; tmpfs, overlay and every disk or network file system are offered.
 bool IsBrowsableFileSystem(QByteArrayView type);
 
@@ -35,6 +37,18 @@ int VolumeOf(const QList<Volume>& volumes, const QString& path);
 // The directory a path names when it can be listed: absolute and clean. Empty when it is no
 // directory or cannot be read.
 QString ReadableDirectory(const QString& path);
+
+// How long the user-interface thread waits on a drive it reads: a picked one, and the one of the
+// current directory when a dialog is made.
+inline constexpr std::chrono::milliseconds kDriveReadTime{2000};
+
+// ReadableDirectory of `path` (also opened and read), asked of a helper thread that is waited on
+// for `wait` at most, without handling input. A file system that has not answered by then (a dead
+// share, a stalled FUSE mount) counts as one that cannot be read: the thread is left to finish on
+// its own, and until it has, asking again for the same path waits on it instead of starting
+// another. For the user-interface thread only.
+QString ReadableDirectoryWithin(const QString& path,
+                                std::chrono::milliseconds wait = kDriveReadTime);
 
 // `dir` and `name` with one "/" between them; a root such as "/" already ends in one. `name`
 // is taken as it is, however odd.

@@ -17,10 +17,15 @@ namespace bw {
 namespace {
 
 // A character that shows as nothing or as a line break in the name box: the file made would
-// have another name than the one the user sees, or a shorter one at a NUL.
+// have another name than the one the user sees, or a shorter one at a NUL. Among the invisible
+// format characters these are the ones that make one name look like another (zero width space,
+// direction marks, embeddings and isolates, word joiner, byte order mark); the zero width
+// joiner and non-joiner stay, as Persian and Indic words and emoji need them.
 bool isHiddenCharacter(QChar c) {
     const char16_t u = c.unicode();
-    return u <= 0x1F || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029;
+    return u <= 0x1F || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029 || u == 0x200B ||
+           u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || u == 0x2060 ||
+           (u >= 0x2066 && u <= 0x2069) || u == 0xFEFF;
 }
 
 // The save dialog passes its name box on unchanged. A name that is empty or holds a wildcard

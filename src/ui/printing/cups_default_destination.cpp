@@ -1,16 +1,18 @@
 #include "ui/printing/cups_default_destination.h"
 
-#include <algorithm>
 #include <cstring>
 
+#include "ui/printing/cups_connection.h"
 #include "ui/printing/cups_library.h"
+#include "ui/printing/server_addresses.h"
 
 namespace bw {
 
 namespace {
 
-// How often a wait on the server checks the deadline.
-constexpr double kPollSeconds = 0.1;
+// A job the command created and then gave up on is cancelled over a connection of its own,
+// which may outlast the command's deadline by this much at most.
+constexpr std::chrono::seconds kCancelTimeLimit{1};
 
 // A GUI has no terminal to ask for a password on; a server that wants one refuses the job.
 const char* NoPassword(const char*, http_t*, const char*, const char*, void*) {
@@ -21,25 +23,32 @@ const char* NoPassword(const char*, http_t*, const char*, const char*, void*) {
 
 CupsDefaultDestination::CupsDefaultDestination(const CupsLibrary& cups, const std::string& server,
                                                int port, Clock::time_point deadline)
-    : cups_(cups), deadline_(deadline) {
+    : cups_(cups), server_(server), port_(port), deadline_(deadline) {
     cups_.cupsSetPasswordCB2(NoPassword, nullptr);
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
-    if (left <= 0) {
+    if (!inTime()) {
         status_ = PrintResult::JobFailed;
         return;
     }
-    http_ = cups_.httpConnect2(server.c_str(), port, nullptr, AF_UNSPEC, cups_.cupsEncryption(), 1,
-                               static_cast<int>(std::min<long long>(left, 1 << 30)), nullptr);
-    // Refused, no socket, no such host: there is no printing service to print on.
-    if (http_ == nullptr) {
-        status_ = failure(PrintResult::NoPrinter);
+    addresses_ =
+        std::make_unique<ServerAddresses>(ServerAddresses::LookUp(server_, port_, deadline_));
+    if (addresses_->lookup() != ServerAddresses::Lookup::Found) {
+        status_ = addresses_->lookup() == ServerAddresses::Lookup::OutOfTime
+                      ? PrintResult::JobFailed
+                      : failure(PrintResult::NoPrinter);
         return;
     }
-    cups_.httpSetTimeout(http_, kPollSeconds, &CupsDefaultDestination::StillInTime, this);
+    connection_ = std::make_unique<CupsConnection>(cups_, server_, port_, *addresses_, deadline_);
+    // Refused, no socket: there is no printing service to print on.
+    if (connection_->http() == nullptr) {
+        status_ = connection_->watched() ? failure(PrintResult::NoPrinter) : PrintResult::JobFailed;
+        return;
+    }
+    http_t* const http = connection_->http();
 
-    dest_ = cups_.cupsGetNamedDest(http_, nullptr, nullptr);
-    if (dest_ == nullptr) {
+    // Each step counts only when it ended in time: after a cut, libcups may report a stale
+    // status.
+    dest_ = cups_.cupsGetNamedDest(http, nullptr, nullptr);
+    if (dest_ == nullptr || !inTime()) {
         status_ = failure(PrintResult::NoPrinter);
         return;
     }
@@ -49,18 +58,13 @@ CupsDefaultDestination::CupsDefaultDestination(const CupsLibrary& cups, const st
         status_ = PrintResult::JobFailed;
         return;
     }
-    info_ = cups_.cupsCopyDestInfo(http_, dest_);
+    info_ = cups_.cupsCopyDestInfo(http, dest_);
     status_ = info_ != nullptr && inTime() ? PrintResult::Printed : PrintResult::JobFailed;
 }
 
 CupsDefaultDestination::~CupsDefaultDestination() {
     if (info_ != nullptr) cups_.cupsFreeDestInfo(info_);
     if (dest_ != nullptr) cups_.cupsFreeDests(1, dest_);
-    if (http_ != nullptr) cups_.httpClose(http_);
-}
-
-int CupsDefaultDestination::StillInTime(_http_s*, void* self) {
-    return static_cast<const CupsDefaultDestination*>(self)->inTime() ? 1 : 0;
 }
 
 PrintResult CupsDefaultDestination::failure(PrintResult beforeDeadline) const {
@@ -70,8 +74,9 @@ PrintResult CupsDefaultDestination::failure(PrintResult beforeDeadline) const {
 std::optional<CupsDefaultDestination::Media> CupsDefaultDestination::defaultMedia() const {
     if (status_ != PrintResult::Printed || !inTime()) return std::nullopt;
     cups_size_t size{};
-    if (!cups_.cupsGetDestMediaDefault(http_, dest_, info_, CUPS_MEDIA_FLAGS_DEFAULT, &size) ||
-        size.width <= 0 || size.length <= 0) {
+    if (!cups_.cupsGetDestMediaDefault(connection_->http(), dest_, info_, CUPS_MEDIA_FLAGS_DEFAULT,
+                                       &size) ||
+        !inTime() || size.width <= 0 || size.length <= 0) {
         return std::nullopt;
     }
     return Media{size.width, size.length, size.left, size.bottom, size.right, size.top};
@@ -79,24 +84,41 @@ std::optional<CupsDefaultDestination::Media> CupsDefaultDestination::defaultMedi
 
 PrintResult CupsDefaultDestination::submitPdf(const std::string& title, std::string_view pdf) {
     if (status_ != PrintResult::Printed || !inTime()) return PrintResult::JobFailed;
+    status_ = PrintResult::JobFailed;  // one job per destination
+    http_t* const http = connection_->http();
     int job = 0;
-    cups_.cupsCreateDestJob(http_, dest_, info_, &job, title.c_str(), 0, nullptr);
+    cups_.cupsCreateDestJob(http, dest_, info_, &job, title.c_str(), 0, nullptr);
+    // No job id, no job to cancel: the server either made none or never said which.
     if (job == 0) return PrintResult::JobFailed;
 
     bool sent = false;
     if (inTime() &&
-        cups_.cupsStartDestDocument(http_, dest_, info_, job, title.c_str(), CUPS_FORMAT_PDF, 0,
+        cups_.cupsStartDestDocument(http, dest_, info_, job, title.c_str(), CUPS_FORMAT_PDF, 0,
                                     nullptr, 1) == HTTP_STATUS_CONTINUE) {
         const bool written =
-            cups_.cupsWriteRequestData(http_, pdf.data(), pdf.size()) == HTTP_STATUS_CONTINUE;
+            cups_.cupsWriteRequestData(http, pdf.data(), pdf.size()) == HTTP_STATUS_CONTINUE;
         // Finishing reads the server's answer even after a failed write, which leaves the
-        // connection ready for the cancel below.
-        const ipp_status_t finished = cups_.cupsFinishDestDocument(http_, dest_, info_);
-        sent = written && finished < IPP_STATUS_REDIRECTION_OTHER_SITE;
+        // connection ready for the cancel below. Without an answer it still reports the
+        // Create-Job's status, so only the deadline tells.
+        const ipp_status_t finished = cups_.cupsFinishDestDocument(http, dest_, info_);
+        sent = written && finished < IPP_STATUS_REDIRECTION_OTHER_SITE && inTime();
     }
     if (sent) return PrintResult::Printed;
-    if (inTime()) cups_.cupsCancelJob2(http_, dest_->name, job, 0);
+    cancel(job);
     return PrintResult::JobFailed;
+}
+
+void CupsDefaultDestination::cancel(int job) {
+    if (inTime()) {
+        cups_.cupsCancelJob2(connection_->http(), dest_->name, job, 0);
+        // The server answered in time, whatever it said: asking again changes nothing.
+        if (inTime()) return;
+    }
+    // The command's connection was cut at the deadline; the cancel gets one of its own.
+    connection_.reset();
+    const CupsConnection forCancel(cups_, server_, port_, *addresses_,
+                                   deadline_ + kCancelTimeLimit);
+    if (forCancel.http() != nullptr) cups_.cupsCancelJob2(forCancel.http(), dest_->name, job, 0);
 }
 
 }  // namespace bw

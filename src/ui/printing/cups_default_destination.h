@@ -1,23 +1,26 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "ui/printing/print_result.h"
 
-struct _http_s;
 struct cups_dest_s;
 struct _cups_dinfo_s;
 
 namespace bw {
 
+class CupsConnection;
 class CupsLibrary;
+class ServerAddresses;
 
 // The default destination of one CUPS server, reached through one connection of its own that
-// every request shares under one deadline. Nothing here waits past the deadline: a server that
-// is slow or silent makes the pending step fail, and no later step is tried.
+// every request shares under one deadline. Nothing here waits past the deadline, whatever the
+// server sends or its name server does: the server's name is looked up in the time left, the
+// connection is cut at the deadline, the pending step fails and no later step is tried.
 class CupsDefaultDestination {
   public:
     using Clock = std::chrono::steady_clock;
@@ -32,9 +35,9 @@ class CupsDefaultDestination {
         int top = 0;
     };
 
-    // Connects through `cups` to `server` (a host name, or a local socket path beginning with
-    // '/') at `port` and finds the default destination, as the user's settings or else the
-    // server name it. status() tells the outcome. `cups` must outlive this.
+    // Connects through `cups` to `server` (a host name, a numeric address, or a local socket path
+    // beginning with '/') at `port` and finds the default destination, as the user's settings or
+    // else the server name it. status() tells the outcome. `cups` must outlive this.
     CupsDefaultDestination(const CupsLibrary& cups, const std::string& server, int port,
                            Clock::time_point deadline);
     ~CupsDefaultDestination();
@@ -51,19 +54,24 @@ class CupsDefaultDestination {
     std::optional<Media> defaultMedia() const;
 
     // Sends `pdf` as the only document of a new job titled `title`. Printed when the server
-    // accepted the whole document; otherwise JobFailed, and a job that was created is cancelled
-    // while time remains. Sends nothing unless status() is Printed.
+    // accepted the whole document by the deadline; otherwise JobFailed, and a job that was
+    // created is cancelled: on the command's connection while time remains, else over a short
+    // connection of its own that ends at most 1 s after the deadline. Sends nothing unless
+    // status() is Printed; one job at most.
     PrintResult submitPdf(const std::string& title, std::string_view pdf);
 
   private:
-    static int StillInTime(_http_s* http, void* self);
     bool inTime() const { return Clock::now() < deadline_; }
     // The result of a failed step: past the deadline it is always JobFailed.
     PrintResult failure(PrintResult beforeDeadline) const;
+    void cancel(int job);
 
     const CupsLibrary& cups_;
+    std::string server_;
+    int port_ = 0;
     Clock::time_point deadline_;
-    _http_s* http_ = nullptr;
+    std::unique_ptr<ServerAddresses> addresses_;  // the cancel reuses them
+    std::unique_ptr<CupsConnection> connection_;
     cups_dest_s* dest_ = nullptr;
     _cups_dinfo_s* info_ = nullptr;
     PrintResult status_ = PrintResult::NoPrinter;

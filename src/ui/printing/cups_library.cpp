@@ -41,6 +41,7 @@ std::unique_ptr<CupsLibrary> CupsLibrary::Load(const std::string& fileName) {
                           BW_RESOLVE(cupsServer) && BW_RESOLVE(cupsSetPasswordCB2) &&
                           BW_RESOLVE(cupsStartDestDocument) && BW_RESOLVE(cupsWriteRequestData) &&
                           BW_RESOLVE(httpClose) && BW_RESOLVE(httpConnect2) &&
+                          BW_RESOLVE(httpEncryption) && BW_RESOLVE(httpGetFd) &&
                           BW_RESOLVE(httpSetTimeout) && BW_RESOLVE(ippPort);
 #undef BW_RESOLVE
     if (!complete) {

@@ -32,6 +32,8 @@ class CupsLibrary {
     decltype(&::cupsWriteRequestData) cupsWriteRequestData = nullptr;
     decltype(&::httpClose) httpClose = nullptr;
     decltype(&::httpConnect2) httpConnect2 = nullptr;
+    decltype(&::httpEncryption) httpEncryption = nullptr;
+    decltype(&::httpGetFd) httpGetFd = nullptr;
     decltype(&::httpSetTimeout) httpSetTimeout = nullptr;
     decltype(&::ippPort) ippPort = nullptr;
 

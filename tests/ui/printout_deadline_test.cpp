@@ -1,0 +1,90 @@
+// Print servers that keep the command busy without ever pausing: one sends a header line every
+// 50 ms for ever, one sends a whole answer a byte every 50 ms. A wait on them never times out,
+// so only the command's own deadline ends it: the failure result, and the connection closed.
+// The same holds for a TLS handshake that the server trickles.
+// A generous watchdog ends the process if the command does not return.
+#include <cups/cups.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QtTest>
+
+#include "core/patch_library.h"
+#include "support/files/watchdog.h"
+#include "support/ui/misbehaving_servers.h"
+#include "ui/printing/default_printer_printout.h"
+
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(TricklingServer::Trickle)
+
+namespace {
+
+// The encryption libcups asks for, for the lifetime of this.
+class Encryption {
+  public:
+    explicit Encryption(http_encryption_t encryption) : before_(cupsEncryption()) {
+        cupsSetEncryption(encryption);
+    }
+    ~Encryption() { cupsSetEncryption(before_); }
+    Encryption(const Encryption&) = delete;
+    Encryption& operator=(const Encryption&) = delete;
+
+  private:
+    http_encryption_t before_;
+};
+
+}  // namespace
+
+class PrintoutDeadlineTest : public QObject {
+    Q_OBJECT
+
+  private:
+    bw::PatchLibrary library_;
+
+  private slots:
+    void aServerThatNeverStopsSendingIsCutAtTheDeadline_data() {
+        QTest::addColumn<TricklingServer::Trickle>("trickle");
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<bool>("encrypted");
+        QTest::newRow("a header line every 50 ms, by address")
+            << TricklingServer::Trickle::HeaderLines << QStringLiteral("127.0.0.1") << false;
+        QTest::newRow("a header line every 50 ms, by name")
+            << TricklingServer::Trickle::HeaderLines << QStringLiteral("localhost") << false;
+        QTest::newRow("the answer a byte every 50 ms")
+            << TricklingServer::Trickle::AnswerBytes << QStringLiteral("127.0.0.1") << false;
+        // Encryption from the start, as client.conf may ask: the handshake is inside the time.
+        QTest::newRow("the TLS handshake a byte every 50 ms")
+            << TricklingServer::Trickle::TlsRecord << QStringLiteral("127.0.0.1") << true;
+    }
+
+    void aServerThatNeverStopsSendingIsCutAtTheDeadline() {
+        QFETCH(TricklingServer::Trickle, trickle);
+        QFETCH(QString, server);
+        QFETCH(bool, encrypted);
+        const TricklingServer trickling(trickle);
+        QVERIFY(trickling.isListening());
+        const bw::PrintService service{server.toStdString(), trickling.port(), 5000ms};
+        const Encryption encryption(encrypted ? HTTP_ENCRYPTION_ALWAYS : cupsEncryption());
+
+        QElapsedTimer took;
+        took.start();
+        {
+            const bw::testing::Watchdog watchdog(20);
+            QCOMPARE(bw::PrintSetNamesVia(service, library_, QStringLiteral("/tmp/a.syx")),
+                     bw::PrintResult::JobFailed);
+        }
+        qInfo("returned after %lld ms", static_cast<long long>(took.elapsed()));
+        QVERIFY(trickling.accepted() >= 1);
+        // Nothing of the command outlives it: its connection is closed, not left to the server.
+        QTRY_COMPARE(trickling.open(), 0);
+    }
+};
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    PrintoutDeadlineTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "printout_deadline_test.moc"
