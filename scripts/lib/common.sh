@@ -19,8 +19,8 @@ PACKAGE_PACKAGES=(dpkg-dev file)
 # util-linux: setpriv, to run the permission test as an unprivileged user. cups-daemon and
 # cups-client: the printout tests' private print server and lpstat; installing cups-daemon
 # enables the system's CUPS service, but no queue is added to it. poppler-utils: reading the
-# printed PDF back. lintian and appstream: Debian's checks of the package and its metainfo. bash-completion: the
-# loader that finds bankwright-dump's completion where the package installs it.
+# printed PDF back. lintian and appstream: Debian's checks of the package and its metainfo.
+# bash-completion: the loader that finds bankwright-dump's completion where the package puts it.
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev clang-format
     xvfb xauth hyperfine util-linux
