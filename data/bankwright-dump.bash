@@ -34,7 +34,7 @@ _bankwright_dump() {
     case $command in
         names) opts='--printout -r --recursive --files0-from= -h --help' ;;
         check) opts='-v --verbose -r --recursive --files0-from= -h --help' ;;
-        convert) opts='-p --patch -h --help' ;;
+        convert) opts='-p --patch --patches-only -h --help' ;;
         extract) opts='-h --help' ;;
         dups) opts='--exact -r --recursive --files0-from= -h --help' ;;
         *) return 0 ;;

@@ -2,6 +2,7 @@
 #include <span>
 #include <vector>
 
+#include "files/codecs/bulk_dump.h"
 #include "tool/dump_commands.h"
 #include "tool/dump_input.h"
 #include "tool/dump_output.h"
@@ -25,7 +26,8 @@ bool HoldsSinglePatch(const InputName& file, const InputRead& setRead) {
 
 }  // namespace
 
-int ConvertCommand(const InputName& in, const std::string& out, bool patch, ToolOutput& output) {
+int ConvertCommand(const InputName& in, const std::string& out, bool patch, bool patchesOnly,
+                   ToolOutput& output) {
     if (!OutputIsNotInput(in, out, output)) return output.exitStatus();
     if (patch) {
         PatchData data;
@@ -38,12 +40,24 @@ int ConvertCommand(const InputName& in, const std::string& out, bool patch, Tool
         return output.exitStatus();
     }
     SetStream stream;
-    const InputRead read = ReadSetInput(in, Reading::Convert, stream);
+    ReverbArea reverb;
+    const InputRead read = ReadSetInput(in, Reading::Convert, stream, {},
+                                        patchesOnly ? Extent::Load : Extent::Convert, &reverb);
     if (!read.ok()) {
         output.fileFailed(in.path, InputReason(read));
         return output.exitStatus();
     }
-    WriteSetOutput(in, out, stream, output);
+    // A Bulk Dump stays whole: its reverb types after the 112 messages of the patches.
+    if (read.reverb == ReverbFound::Complete) {
+        std::vector<std::uint8_t> bytes;
+        const FileError encoded = WriteBulkDump(stream, reverb, bytes);
+        WriteEncodedOutput(in, out, encoded, bytes, output);
+        return output.exitStatus();
+    }
+    if (WriteSetOutput(in, out, stream, output) && read.reverb == ReverbFound::Incomplete) {
+        output.fileNote(
+            in.path, "the reverb area was incomplete and not written (" + ReverbReason(read) + ")");
+    }
     return output.exitStatus();
 }
 

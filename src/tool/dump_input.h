@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/patch.h"
+#include "files/codecs/bulk_dump.h"
 #include "files/codecs/dump_survey.h"
 #include "files/codecs/file_error.h"
 #include "files/codecs/midi_file_source.h"
@@ -57,6 +58,16 @@ struct InputName {
     bool followLinks = true;                 // false for what was met inside a folder
 };
 
+// How far a read goes: no further than the window's load, or on past its data in System Exclusive.
+enum class Extent {
+    Load,
+    // On through a Bulk Dump's reverb area, when the data go on at 03-60-00 (sets only).
+    Convert,
+    // Also on to the F7h of the message holding the last data byte (of a Bulk Dump, the last
+    // reverb byte), and for a Standard MIDI File on to its end.
+    Check,
+};
+
 // What became of one read of a file. A failure has error set; for a MIDI file whose stream could
 // not be built, midiError says why.
 struct InputRead {
@@ -71,6 +82,15 @@ struct InputRead {
     int systemError = 0;            // errno of the system call that failed, if one did
     bool folder = false;            // the path names a folder
 
+    // Past the data, when the read went on and the load succeeded.
+    ReverbFound reverb = ReverbFound::None;
+    FileError reverbError = FileError::None;  // why the reverb area is incomplete
+    MidiError reverbMidiError = MidiError::None;
+    // Extent::Check: what kept the read from the end it reads on to; None when it got there.
+    FileError cutOff = FileError::None;
+    bool cutInsideMessage = false;
+    MidiError cutMidiError = MidiError::None;
+
     bool ok() const { return error == FileError::None; }
     // Failed for what the file holds, not for how it could be read: only then may another
     // reading of the same file (as a single patch) tell more.
@@ -80,6 +100,11 @@ struct InputRead {
 // The reason for a failed read, e.g. "file ends before the data is complete", or with the
 // system's reason "cannot open the file for reading: No such file or directory".
 std::string InputReason(const InputRead& read);
+// Why an incomplete reverb area stopped, e.g. "file ends before the data is complete".
+std::string ReverbReason(const InputRead& read);
+// Extent::Check: empty when the read got to its end, else why not, e.g. "cut off inside a
+// message".
+std::string CutReason(const InputRead& read);
 
 // Called each time a read of the file ends, with the survey of the bytes the reader took.
 using Surveyed = std::function<void(const DumpSurvey&)>;
@@ -87,10 +112,12 @@ using Surveyed = std::function<void(const DumpSurvey&)>;
 // Reads `input` with the window's set or patch reader. A file: regular files only (stat, or
 // lstat for one met inside a folder, then fstat on the open file); one that changes while it is
 // read is read once more, and fails with ChangedWhileRead if it changed again. Standard input:
-// its copy. `stream` / `data` hold the data only when ok().
+// its copy. `stream` / `data` hold the data only when ok(); `reverb`, when given, the reverb area
+// only when it is complete. The survey counts every byte read, those past the data included.
 InputRead ReadSetInput(const InputName& input, Reading reading, SetStream& stream,
-                       const Surveyed& surveyed = {});
+                       const Surveyed& surveyed = {}, Extent extent = Extent::Load,
+                       ReverbArea* reverb = nullptr);
 InputRead ReadPatchInput(const InputName& input, Reading reading, PatchData& data,
-                         const Surveyed& surveyed = {});
+                         const Surveyed& surveyed = {}, Extent extent = Extent::Load);
 
 }  // namespace bw

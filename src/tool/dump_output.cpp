@@ -11,20 +11,6 @@
 
 namespace bw {
 
-namespace {
-
-void WriteEncoded(const InputName& in, const std::string& out, FileError encoded,
-                  std::span<const std::uint8_t> bytes, ToolOutput& output) {
-    if (encoded != FileError::None) {
-        output.fileFailed(encoded == FileError::NotSevenBit ? in.path : out,
-                          DescribeFileError(encoded));
-        return;
-    }
-    WriteOutput(out, bytes, output);
-}
-
-}  // namespace
-
 bool OutputIsNotInput(const InputName& in, const std::string& out, ToolOutput& output) {
     if (out == "-") return true;
     struct stat outStat {};
@@ -39,31 +25,42 @@ bool OutputIsNotInput(const InputName& in, const std::string& out, ToolOutput& o
     return false;
 }
 
-void WriteOutput(const std::string& out, std::span<const std::uint8_t> bytes, ToolOutput& output) {
+bool WriteOutput(const std::string& out, std::span<const std::uint8_t> bytes, ToolOutput& output) {
     if (out == "-") {
         output.bytes(bytes);
-        return;
+        return true;
     }
     int systemError = 0;
     const FileError error = SaveFileAtomically(std::filesystem::path(out), bytes, systemError);
-    if (error == FileError::None) return;
+    if (error == FileError::None) return true;
     std::string reason(DescribeFileError(error));
     if (systemError != 0) reason += ": " + SystemReason(systemError);
     output.fileFailed(out, reason);
+    return false;
 }
 
-void WriteSetOutput(const InputName& in, const std::string& out, const SetStream& stream,
+bool WriteEncodedOutput(const InputName& in, const std::string& out, FileError encoded,
+                        std::span<const std::uint8_t> bytes, ToolOutput& output) {
+    if (encoded != FileError::None) {
+        output.fileFailed(encoded == FileError::NotSevenBit ? in.path : out,
+                          DescribeFileError(encoded));
+        return false;
+    }
+    return WriteOutput(out, bytes, output);
+}
+
+bool WriteSetOutput(const InputName& in, const std::string& out, const SetStream& stream,
                     ToolOutput& output) {
     std::vector<std::uint8_t> bytes;
     const FileError encoded = WriteSetFile(stream, bytes);
-    WriteEncoded(in, out, encoded, bytes, output);
+    return WriteEncodedOutput(in, out, encoded, bytes, output);
 }
 
-void WritePatchOutput(const InputName& in, const std::string& out, const PatchData& data,
+bool WritePatchOutput(const InputName& in, const std::string& out, const PatchData& data,
                       ToolOutput& output) {
     std::vector<std::uint8_t> bytes;
     const FileError encoded = WritePatchFile(data, bytes);
-    WriteEncoded(in, out, encoded, bytes, output);
+    return WriteEncodedOutput(in, out, encoded, bytes, output);
 }
 
 }  // namespace bw

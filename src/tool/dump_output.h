@@ -16,14 +16,19 @@ namespace bw {
 bool OutputIsNotInput(const InputName& in, const std::string& out, ToolOutput& output);
 
 // Writes `bytes` as OUT: "-" to standard output, whole; any other name replaced atomically, as
-// the window saves. A failure is reported under OUT, with the system's reason.
-void WriteOutput(const std::string& out, std::span<const std::uint8_t> bytes, ToolOutput& output);
+// the window saves. A failure is reported under OUT, with the system's reason. True when written.
+bool WriteOutput(const std::string& out, std::span<const std::uint8_t> bytes, ToolOutput& output);
 
-// `stream` / `data` written to OUT as Save Patch Set / Save Patch write them. Data bytes of 80h
-// and above are refused before OUT is touched, reported under IN, which holds them.
-void WriteSetOutput(const InputName& in, const std::string& out, const SetStream& stream,
+// `bytes` as an encoder made them from IN's data, with its result `encoded`, written as OUT. Data
+// bytes of 80h and above (NotSevenBit) are refused before OUT is touched, reported under IN,
+// which holds them. True when OUT was written.
+bool WriteEncodedOutput(const InputName& in, const std::string& out, FileError encoded,
+                        std::span<const std::uint8_t> bytes, ToolOutput& output);
+
+// `stream` / `data` written to OUT as Save Patch Set / Save Patch write them, as above.
+bool WriteSetOutput(const InputName& in, const std::string& out, const SetStream& stream,
                     ToolOutput& output);
-void WritePatchOutput(const InputName& in, const std::string& out, const PatchData& data,
+bool WritePatchOutput(const InputName& in, const std::string& out, const PatchData& data,
                       ToolOutput& output);
 
 }  // namespace bw

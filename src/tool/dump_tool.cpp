@@ -24,8 +24,11 @@ constexpr std::string_view kOverallHelp =
     "\n"
     "Commands:\n"
     "  names [-r] [--printout] FILE...   the names of the patches in each file\n"
-    "  check [-rv] FILE...               what the window does with each file, and why\n"
-    "  convert [-p] IN OUT               IN written to OUT as Save Patch Set (Save Patch) does\n"
+    "  check [-rv] FILE...               what the window does with each file, and whether it\n"
+    "                                    is sound\n"
+    "  convert [-p | --patches-only] IN OUT\n"
+    "                                    IN written to OUT as Save Patch Set (Save Patch) does,\n"
+    "                                    a Bulk Dump's reverb types kept\n"
     "  extract SET b-s OUT               patch b-s of SET written to OUT as a single-patch file\n"
     "  dups [-r] [--exact] FILE...       patches that are the same sound under any name\n"
     "\n"
@@ -34,7 +37,8 @@ constexpr std::string_view kOverallHelp =
     "  -h, --help  this help; after a command, that command's help\n"
     "  --version   the version\n"
     "\n"
-    "Exit status: 0 when every file was handled, 1 when some failed, 2 on a usage error.\n";
+    "Exit status: 0 when every file was handled, 1 when some failed (check: or is not a sound\n"
+    "D-50 file), 2 on a usage error.\n";
 
 constexpr std::string_view kNamesHelp =
     "Usage: bankwright-dump names [OPTION]... FILE...\n"
@@ -56,10 +60,15 @@ constexpr std::string_view kCheckHelp =
     "it, and why. A Standard MIDI File is read by the window as raw data; the line also says\n"
     "what convert reads from it. Anything but a regular file is skipped unopened. A FILE of -\n"
     "is standard input.\n"
+    "A file that loads but is no sound D-50 file gets \"; unsound: \" and the reason at the end "
+    "of\n"
+    "its line: cut off (check reads on to the end of the message holding the last data byte, of a\n"
+    "Bulk Dump through its reverb types, and a MIDI file to its end), or raw data with a byte of\n"
+    "80h or above. The exit status is then 1, as for a file no load reads.\n"
     "\n"
-    "  -v, --verbose     also the form, both loads, and for System Exclusive the messages, device\n"
-    "                    IDs, models, commands, addresses, wrong checksums and bytes after the "
-    "data\n"
+    "  -v, --verbose     also the form, both loads, and for System Exclusive the data messages,\n"
+    "                    device IDs, commands, addresses, wrong checksums, the messages stepped\n"
+    "                    over, the reverb types of a Bulk Dump and the bytes after the data\n"
     "  -r, --recursive   check the *.syx, *.d50, *.p50 and *.mid files below each folder\n"
     "  --files0-from=F   the names of the files to check, each ended by a NUL, from F (- for\n"
     "                    standard input) instead of the command line\n";
@@ -68,10 +77,14 @@ constexpr std::string_view kConvertHelp =
     "Usage: bankwright-dump convert [OPTION]... IN OUT\n"
     "Reads IN as Load Patch Set does (a Standard MIDI File as the dump it records) and writes\n"
     "OUT as Save Patch Set does: 112 messages of 256 data bytes from 02-00-00, device 00h.\n"
+    "When IN is a Bulk Dump (its data go on at 03-60-00 with the reverb types 17 to 32), those\n"
+    "6,016 bytes follow in the same form: 24 more messages, 36,048 bytes in all. A reverb area\n"
+    "that is cut off is left out, and said so on standard error.\n"
     "OUT is replaced atomically; nothing else is written. OUT may not be the same file as IN.\n"
     "An IN of - is standard input; an OUT of - is standard output.\n"
     "\n"
-    "  -p, --patch   read IN as Load Patch does and write OUT as Save Patch does\n";
+    "  -p, --patch      read IN as Load Patch does and write OUT as Save Patch does\n"
+    "  --patches-only   the 112 messages alone, as the window saves a set\n";
 
 constexpr std::string_view kExtractHelp =
     "Usage: bankwright-dump extract SET b-s OUT\n"
@@ -92,7 +105,7 @@ constexpr std::string_view kDupsHelp =
     "  --files0-from=F   the names of the files to read, each ended by a NUL, from F (- for\n"
     "                    standard input) instead of the command line\n";
 
-enum class Opt { Flag, Recursive, FilesFrom };
+enum class Opt { Flag, OtherFlag, Recursive, FilesFrom };
 
 struct Option {
     char shortName;  // 0: none
@@ -116,7 +129,12 @@ constexpr Option kFilesFrom{0, "--files0-from", Opt::FilesFrom};
 constexpr Command kCommands[] = {
     {"names", kNamesHelp, {{0, "--printout", Opt::Flag}, kRecursive, kFilesFrom}, 1, -1, true},
     {"check", kCheckHelp, {{'v', "--verbose", Opt::Flag}, kRecursive, kFilesFrom}, 1, -1, true},
-    {"convert", kConvertHelp, {{'p', "--patch", Opt::Flag}, kNone, kNone}, 2, 2, false},
+    {"convert",
+     kConvertHelp,
+     {{'p', "--patch", Opt::Flag}, {0, "--patches-only", Opt::OtherFlag}, kNone},
+     2,
+     2,
+     false},
     {"extract", kExtractHelp, {kNone, kNone, kNone}, 3, 3, false},
     {"dups", kDupsHelp, {{0, "--exact", Opt::Flag}, kRecursive, kFilesFrom}, 1, -1, true},
 };
@@ -151,6 +169,7 @@ std::string Quoted(std::string_view text) {
 
 struct Parsed {
     bool flag = false;
+    bool otherFlag = false;
     bool recursive = false;
     std::optional<std::string> filesFrom;
     std::vector<std::string> operands;
@@ -185,6 +204,9 @@ int RunDumpTool(const std::vector<std::string>& args, std::FILE* out, std::FILE*
         switch (option.what) {
             case Opt::Flag:
                 parsed.flag = true;
+                break;
+            case Opt::OtherFlag:
+                parsed.otherFlag = true;
                 break;
             case Opt::Recursive:
                 parsed.recursive = true;
@@ -284,7 +306,9 @@ int RunDumpTool(const std::vector<std::string>& args, std::FILE* out, std::FILE*
         return DupsCommand(files, parsed.flag, output);
     }
     const InputName& input = given.front().input;
-    if (name == "convert") return ConvertCommand(input, parsed.operands[1], parsed.flag, output);
+    if (name == "convert") {
+        return ConvertCommand(input, parsed.operands[1], parsed.flag, parsed.otherFlag, output);
+    }
     const std::optional<int> place = ParsePatchPlace(parsed.operands[1]);
     if (!place) {
         return usage(Quoted(parsed.operands[1]) + " is not a place b-s (1-1 to 8-8)");

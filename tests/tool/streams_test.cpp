@@ -88,7 +88,7 @@ TEST_F(StandardStreams, InputThroughAPipe) {
     const ToolRun v = run({"check", "--verbose", "-"}, Piped(syx));
     EXPECT_EQ(v.status, 0) << v.err;
     for (const char* want : {"  as a set: loads\n", "  as a single patch: loads\n",
-                             "  bytes read: 29791; after the data: 1\n"}) {
+                             "  bytes read: 29792; after the data: 0\n"}) {
         EXPECT_NE(v.out.find(want), std::string::npos) << want << v.out;
     }
     const ToolRun empty = run({"names", "-"}, Piped({}));
@@ -115,6 +115,10 @@ TEST_F(StandardStreams, OutputThroughAPipe) {
          PatchFileOf(patch)},
         {"extract", {"extract", "-", "3-5", "-"}, raw, PatchFileOf(PatchOf(set, 20))},
         {"extract from a file", {"extract", in, "8-8", "-"}, {}, PatchFileOf(PatchOf(set, 63))},
+        {"a Bulk Dump stays whole",
+         {"convert", "-", "-"},
+         fixtures::BulkDump(set, fixtures::SampleReverb(2)),
+         fixtures::BulkDump(set, fixtures::SampleReverb(2))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
