@@ -26,6 +26,20 @@ namespace {
 constexpr int kMaxLinks = 40;
 constexpr const char* kAclAttribute = "system.posix_acl_access";
 
+// The errno behind the failure of the save running on this thread, for the reason the tool
+// shows; set where a failing system call decides the result, 0 when none did.
+thread_local int t_systemError = 0;
+
+FileError Failed(FileError error) {
+    t_systemError = errno;
+    return error;
+}
+
+FileError Failed(FileError error, int errnum) {
+    t_systemError = errnum;
+    return error;
+}
+
 // An owned file descriptor, closed by its destructor, so that no way out of a save leaks one.
 class Fd {
   public:
@@ -159,10 +173,10 @@ Walk StartWalk(const std::string& path) {
 
 // A link on the way: its text takes its place in the walk, once the sticky-folder rule allows.
 std::optional<FileError> FollowLink(Walk& walk, const std::string& part, const struct stat& link) {
-    if (++walk.links > kMaxLinks) return FileError::CannotCreate;
+    if (++walk.links > kMaxLinks) return Failed(FileError::CannotCreate, ELOOP);
     if (IsPlantedLink(walk.dir.get(), link)) return FileError::UnsafeLink;
     std::string text;
-    if (!ReadLink(walk.dir.get(), part, link.st_size, text)) return FileError::CannotCreate;
+    if (!ReadLink(walk.dir.get(), part, link.st_size, text)) return Failed(FileError::CannotCreate);
     std::deque<std::string> inner = Split(text);
     walk.parts.insert(walk.parts.begin(), inner.begin(), inner.end());
     if (text.front() == '/') walk.dir = OpenRoot();
@@ -172,14 +186,18 @@ std::optional<FileError> FollowLink(Walk& walk, const std::string& part, const s
 // The existing file at the end of the walk, held by an O_PATH descriptor: O_PATH opens nothing,
 // so a file swapped for a device meanwhile is not touched either.
 FileError TakeOldFile(Fd& dir, std::string& name, const struct stat& st, Place& place) {
-    if (S_ISDIR(st.st_mode)) return FileError::CannotCreate;
+    if (S_ISDIR(st.st_mode)) return Failed(FileError::CannotCreate, EISDIR);
     if (!S_ISREG(st.st_mode)) return FileError::TargetNotRegular;
     place.file = Fd(::openat(dir.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    if (!place.file || ::fstat(place.file.get(), &place.old) != 0) return FileError::CannotCreate;
+    if (!place.file || ::fstat(place.file.get(), &place.old) != 0) {
+        return Failed(FileError::CannotCreate);
+    }
     if (!S_ISREG(place.old.st_mode)) return FileError::TargetNotRegular;
     if (IsPlantedFile(dir.get(), place.old)) return FileError::UnsafeLink;
     // A file the user may not write is not replaced behind its back (root may, as ever).
-    if (::faccessat(dir.get(), name.c_str(), W_OK, AT_EACCESS) != 0) return FileError::CannotCreate;
+    if (::faccessat(dir.get(), name.c_str(), W_OK, AT_EACCESS) != 0) {
+        return Failed(FileError::CannotCreate);
+    }
     place.dir = std::move(dir);
     place.name = std::move(name);
     return FileError::None;
@@ -191,21 +209,22 @@ std::optional<FileError> WalkOne(Walk& walk, Place& place) {
     walk.parts.pop_front();
     const bool last = walk.parts.empty();
     if (part.empty() || part == "." || part == "..") {
-        if (last) return FileError::CannotCreate;  // names a folder
-        if (part == "..")
+        if (last) return Failed(FileError::CannotCreate, EISDIR);  // names a folder
+        if (part == "..") {
             walk.dir = Fd(::openat(walk.dir.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        }
         return std::nullopt;
     }
     struct stat st {};
     if (::fstatat(walk.dir.get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno != ENOENT || !last) return FileError::CannotCreate;
+        if (errno != ENOENT || !last) return Failed(FileError::CannotCreate);
         place.dir = std::move(walk.dir);
         place.name = std::move(part);
         return FileError::None;  // a new file
     }
     if (S_ISLNK(st.st_mode)) return FollowLink(walk, part, st);
     if (last) return TakeOldFile(walk.dir, part, st, place);
-    if (!S_ISDIR(st.st_mode)) return FileError::CannotCreate;
+    if (!S_ISDIR(st.st_mode)) return Failed(FileError::CannotCreate, ENOTDIR);
     walk.dir =
         Fd(::openat(walk.dir.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     return std::nullopt;
@@ -214,12 +233,12 @@ std::optional<FileError> WalkOne(Walk& walk, Place& place) {
 // Walks `path` one component at a time from descriptors the walk holds, so that every link
 // on the way, in the folders as well as at the end, passes the sticky-folder rule.
 FileError Resolve(const std::string& path, Place& place) {
-    if (path.empty()) return FileError::CannotCreate;
+    if (path.empty()) return Failed(FileError::CannotCreate, ENOENT);
     Walk walk = StartWalk(path);
     while (walk.dir && !walk.parts.empty()) {
         if (const std::optional<FileError> done = WalkOne(walk, place)) return *done;
     }
-    return FileError::CannotCreate;
+    return Failed(FileError::CannotCreate);  // a folder on the way could not be opened
 }
 
 bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
@@ -227,6 +246,7 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = EIO;
         if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
     }
@@ -288,7 +308,7 @@ FileError CopyAttributes(const AttributeSource& from, int to) {
     std::vector<char> names;
     const auto list = [&](char* out, std::size_t size) { return from.list(out, size); };
     if (!ReadSized(list, names)) {
-        return errno == ENOTSUP ? FileError::None : FileError::CannotKeepMetadata;
+        return errno == ENOTSUP ? FileError::None : Failed(FileError::CannotKeepMetadata);
     }
     bool hasAcl = false;
     std::vector<char> value;
@@ -300,18 +320,18 @@ FileError CopyAttributes(const AttributeSource& from, int to) {
         };
         if (!ReadSized(get, value)) {
             if (errno == ENODATA) continue;  // removed since it was listed
-            return FileError::CannotKeepMetadata;
+            return Failed(FileError::CannotKeepMetadata);
         }
         if (::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0) {
             // Labels only a privileged process may set; every other loss could widen access.
             const bool privileged = StartsWith(name, "security.") || StartsWith(name, "trusted.");
             if (errno == EPERM && privileged) continue;
-            return FileError::CannotKeepMetadata;
+            return Failed(FileError::CannotKeepMetadata);
         }
         hasAcl = hasAcl || name == kAclAttribute;
     }
     if (!hasAcl && ::fremovexattr(to, kAclAttribute) != 0 && errno != ENODATA && errno != ENOTSUP) {
-        return FileError::CannotKeepMetadata;
+        return Failed(FileError::CannotKeepMetadata);
     }
     return FileError::None;
 }
@@ -320,23 +340,24 @@ FileError CopyAttributes(const AttributeSource& from, int to) {
 // mode last, since a change of owner clears the set-id bits.
 FileError KeepOwnerAndMode(int fd, const struct stat& old) {
     struct stat now {};
-    if (::fstat(fd, &now) != 0) return FileError::CannotKeepMetadata;
+    if (::fstat(fd, &now) != 0) return Failed(FileError::CannotKeepMetadata);
     if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
         if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-            if (errno != EPERM) return FileError::CannotKeepMetadata;
+            if (errno != EPERM) return Failed(FileError::CannotKeepMetadata);
             if (now.st_gid != old.st_gid && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0 &&
                 errno != EPERM) {
-                return FileError::CannotKeepMetadata;
+                return Failed(FileError::CannotKeepMetadata);
             }
         }
     }
-    return ::fchmod(fd, old.st_mode & 07777) == 0 ? FileError::None : FileError::CannotKeepMetadata;
+    return ::fchmod(fd, old.st_mode & 07777) == 0 ? FileError::None
+                                                  : Failed(FileError::CannotKeepMetadata);
 }
 
 // Writes the new content, gives it the old file's attributes, owner and mode, and syncs it, so
 // that the rename that follows can only put a complete file in the target's place.
 FileError Fill(int fd, std::span<const std::uint8_t> bytes, const Place& place) {
-    if (!WriteAll(fd, bytes)) return FileError::CannotWrite;
+    if (!WriteAll(fd, bytes)) return Failed(FileError::CannotWrite);
     // After the write: a write by the owner clears a setgid bit again.
     if (place.file) {
         const AttributeSource old(place.dir.get(), place.name, place.file.get(), place.old);
@@ -344,7 +365,7 @@ FileError Fill(int fd, std::span<const std::uint8_t> bytes, const Place& place) 
         if (kept == FileError::None) kept = KeepOwnerAndMode(fd, place.old);
         if (kept != FileError::None) return kept;
     }
-    if (::fdatasync(fd) != 0 && errno != EINVAL) return FileError::CannotWrite;
+    if (::fdatasync(fd) != 0 && errno != EINVAL) return Failed(FileError::CannotWrite);
     return FileError::None;
 }
 
@@ -460,7 +481,7 @@ FileError CreateHidden(int dir, const std::string& prefix, mode_t mode, Fd& file
                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
         if (!file) {
             if (errno == EEXIST) continue;
-            return FileError::CannotCreate;
+            return Failed(FileError::CannotCreate);
         }
         // Without locks on this file system no sweep can take the file either.
         if (TryLock(file.get()) != Lock::Held && StillNamed(dir, hidden, file.get())) {
@@ -468,7 +489,7 @@ FileError CreateHidden(int dir, const std::string& prefix, mode_t mode, Fd& file
         }
     }
     file = Fd();
-    return FileError::CannotCreate;
+    return Failed(FileError::CannotCreate, EEXIST);
 }
 
 // An unnamed file can be given a name through /proc by everyone; linkat with AT_EMPTY_PATH needs
@@ -506,7 +527,16 @@ std::string HiddenSavePrefix(std::string_view name) {
 }
 
 FileError SaveFileAtomically(const std::filesystem::path& target,
+                             std::span<const std::uint8_t> bytes, int& systemError) {
+    t_systemError = 0;
+    const FileError error = SaveFileAtomically(target, bytes);
+    systemError = error == FileError::None ? 0 : t_systemError;
+    return error;
+}
+
+FileError SaveFileAtomically(const std::filesystem::path& target,
                              std::span<const std::uint8_t> bytes) {
+    t_systemError = 0;
     const std::string& path = target.native();
     if (path.find('\0') != std::string::npos) return FileError::BadName;
     Place place;
@@ -521,7 +551,7 @@ FileError SaveFileAtomically(const std::filesystem::path& target,
     // Durability of the rename; a folder the user may write but not read cannot be synced (nor
     // searched for leftovers).
     Fd folder(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder && errno != EACCES) return FileError::CannotCreate;
+    if (!folder && errno != EACCES) return Failed(FileError::CannotCreate);
     if (folder) RemoveLeftovers(folder.get(), dir, prefix);
 
     // Every save has a file and a name of its own, locked from before the name exists to the
@@ -535,7 +565,7 @@ FileError SaveFileAtomically(const std::filesystem::path& target,
         TryLock(file.get());  // nobody else can reach it yet, so only no locks here can fail it
     } else {
         if (unnamed && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-            return FileError::CannotCreate;
+            return Failed(FileError::CannotCreate);
         }
         // No unnamed files here: a hidden name from the start.
         if (const FileError made = CreateHidden(dir, prefix, mode, file, hidden);
@@ -548,18 +578,18 @@ FileError SaveFileAtomically(const std::filesystem::path& target,
     FileError result = Fill(file.get(), bytes, place);
     if (result == FileError::None && !named) {
         named = LinkUnnamed(file.get(), dir, prefix, hidden);
-        if (!named) result = FileError::CannotWrite;
+        if (!named) result = Failed(FileError::CannotWrite);
     }
     if (result == FileError::None) {
         if (::renameat(dir, hidden.c_str(), dir, place.name.c_str()) == 0) {
             named = false;
         } else {
-            result = FileError::CannotWrite;
+            result = Failed(FileError::CannotWrite);
         }
     }
     if (named) ::unlinkat(dir, hidden.c_str(), 0);
     if (result == FileError::None && folder && ::fsync(folder.get()) != 0 && errno != EINVAL) {
-        result = FileError::CannotWrite;
+        result = Failed(FileError::CannotWrite);
     }
     return result;
 }

@@ -25,20 +25,30 @@ FileStamp StampOf(const struct stat& st) {
 
 // Plain system calls rather than QFile: QFile's open adds two stat calls, which cost more than
 // the whole decoding of a set.
-FileSource::FileSource(const std::filesystem::path& path) {
+FileSource::FileSource(const std::filesystem::path& path, bool followLinks) {
     if (path.empty()) return;  // no path chosen yet
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return;
-    if (!S_ISREG(st.st_mode)) {
-        openError_ = FileError::NotRegularFile;
+    if ((followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) {
+        systemError_ = errno;
         return;
     }
+    if (!S_ISREG(st.st_mode)) {
+        openError_ = FileError::NotRegularFile;
+        folder_ = S_ISDIR(st.st_mode);
+        return;
+    }
+    // Without O_NONBLOCK the open of a FIFO swapped in since the stat would wait for a writer;
+    // O_NOCTTY keeps a terminal from becoming ours.
+    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW);
     do {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        fd_ = ::open(path.c_str(), flags);
     } while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0) return;
-    // The name may have been given to a FIFO or a device since the stat: the open descriptor's
-    // own fstat is what tells, race-free.
+    if (fd_ < 0) {
+        systemError_ = errno;
+        return;
+    }
+    // The name may have been given to another kind of file since the stat: the open
+    // descriptor's own fstat is what tells, race-free.
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd_);
         fd_ = -1;
@@ -83,33 +93,41 @@ std::optional<std::size_t> FileSource::readFile(std::span<std::uint8_t> buffer) 
             blocking_ = true;
             if (::fcntl(fd_, F_SETFL, 0) == 0) continue;
         }
+        systemError_ = errno;
         return std::nullopt;
     }
 }
 
 std::optional<FileStamp> FileSource::stamp() const {
     struct stat st {};
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return std::nullopt;
+    if (fd_ < 0) return std::nullopt;
+    if (::fstat(fd_, &st) != 0) {
+        systemError_ = errno;
+        return std::nullopt;
+    }
     return StampOf(st);
 }
 
 bool FileSource::rewind() {
     aheadBegin_ = aheadEnd_ = 0;
-    return fd_ >= 0 && ::lseek(fd_, 0, SEEK_SET) == 0;
+    if (fd_ < 0) return false;
+    if (::lseek(fd_, 0, SEEK_SET) == 0) return true;
+    systemError_ = errno;
+    return false;
 }
 
 namespace {
 
 // A result the file changed under is refused whole; only the form stays, for the message.
 template <typename Result, typename Read>
-Result ReadWhole(const std::filesystem::path& path, const Read& read) {
+Result ReadWhole(FileSource& source, const Read& read) {
     static_assert(std::is_trivially_destructible_v<Result>);
     Result result;
     // Each read is built where the result stays, not copied there: for the set load's goal (at
     // most twice a plain read, files_bench SetLoad), which the 28 KiB copy per load misses.
-    const FileError error = ReadRegularFile(path, [&](FileSource& source, const FileStamp&) {
+    const FileError error = ReadUnchanged(source, [&](const FileStamp&) {
         std::destroy_at(&result);
-        ::new (static_cast<void*>(&result)) Result(read(source));
+        ::new (static_cast<void*>(&result)) Result(read());
     });
     if (error != FileError::None) {
         const FileForm form = result.form;
@@ -123,12 +141,15 @@ Result ReadWhole(const std::filesystem::path& path, const Read& read) {
 }  // namespace
 
 PatchFileRead LoadPatchFile(const std::filesystem::path& path) {
-    return ReadWhole<PatchFileRead>(path, [](FileSource& source) { return ReadPatchFile(source); });
+    FileSource source(path);
+    if (!source.isOpen()) return PatchFileRead{source.openError(), FileForm::Raw, {}};
+    return ReadWhole<PatchFileRead>(source, [&] { return ReadPatchFile(source); });
 }
 
 SetFileRead LoadSetFile(const std::filesystem::path& path, const SetProgress& progress) {
-    return ReadWhole<SetFileRead>(
-        path, [&](FileSource& source) { return ReadSetFile(source, progress); });
+    FileSource source(path);
+    if (!source.isOpen()) return SetFileRead{source.openError(), FileForm::Raw, SetStream{}};
+    return ReadWhole<SetFileRead>(source, [&] { return ReadSetFile(source, progress); });
 }
 
 FileError SavePatchFile(const std::filesystem::path& path, const PatchData& data) {

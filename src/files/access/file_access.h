@@ -25,18 +25,19 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
-// A regular file opened read-only and closed by the destructor; the path is taken as bytes.
-// A load never opens anything but a regular file: opening a device can act on its own (a tape
-// rewinds, a watchdog arms), and a FIFO or a terminal would block the read. So the name is
-// looked at with stat first, and what is not a regular file (a FIFO, a device, a socket, a
-// directory, also behind a link) is refused unopened (NotRegularFile). The open itself never
-// waits (O_NONBLOCK, no controlling terminal), and the open descriptor's fstat refuses a file
-// swapped for another kind in between. An ask of 32 KiB or more reads the file straight into the
-// caller's buffer; a smaller one is served from one read of the next 32 KiB, so no read goes
+// The input layer of every load, the window's and the tool's: a regular file opened read-only
+// and closed by the destructor; the path is taken as bytes. Nothing but a regular file is ever
+// opened: opening a device can act on its own (a tape rewinds, a watchdog arms), and a FIFO or a
+// terminal would block the read. So the name is looked at with stat first, and what is not a
+// regular file (a FIFO, a device, a socket, a directory, also behind a link; without
+// `followLinks` a link itself, looked at with lstat) is refused unopened (NotRegularFile). The open
+// itself never waits (O_NONBLOCK, no controlling terminal), and the open descriptor's fstat refuses
+// a file swapped for another kind in between. An ask of 32 KiB or more reads the file straight into
+// the caller's buffer; a smaller one is served from one read of the next 32 KiB, so no read goes
 // more than 32 KiB past what was asked for.
 class FileSource final : public ByteSource {
   public:
-    explicit FileSource(const std::filesystem::path& path);
+    explicit FileSource(const std::filesystem::path& path, bool followLinks = true);
     ~FileSource() override;
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
@@ -44,6 +45,11 @@ class FileSource final : public ByteSource {
     bool isOpen() const { return fd_ >= 0; }
     // None once open; CannotOpen (no path, missing, no access) or NotRegularFile otherwise.
     FileError openError() const { return openError_; }
+    // The errno of the last system call that failed (stat, the open, a read, fstat or the
+    // rewind); 0 when none did.
+    int systemError() const { return systemError_; }
+    // True when the refused path names a folder.
+    bool namesFolder() const { return folder_; }
     // The file as the open found it.
     const FileStamp& openedStamp() const { return opened_; }
     std::uint64_t size() const { return static_cast<std::uint64_t>(opened_.size); }
@@ -57,6 +63,8 @@ class FileSource final : public ByteSource {
     std::optional<std::size_t> readFile(std::span<std::uint8_t> buffer);
     int fd_ = -1;
     FileError openError_ = FileError::CannotOpen;
+    mutable int systemError_ = 0;
+    bool folder_ = false;
     FileStamp opened_;
     bool blocking_ = false;  // O_NONBLOCK cleared after a read answered EAGAIN
     static constexpr std::size_t kAheadBytes = std::size_t{32} * 1024;
@@ -67,8 +75,9 @@ class FileSource final : public ByteSource {
 
 // Runs `read(stamp)`, a walk of `source` from its first byte, until the file looks the same
 // after a walk as it did before it (`stamp`), twice at most, so that a mix of old and new bytes
-// is never handed on. None when the file was unchanged over the last walk; ChangedWhileRead when
-// the file changed again, ReadFailed when it could not be looked at or rewound.
+// is never handed on; every load reads through it. None when the file was unchanged over the
+// last walk; ChangedWhileRead when it changed again, ReadFailed when it could not be looked at
+// or rewound.
 template <typename Read>
 FileError ReadUnchanged(FileSource& source, Read&& read) {
     FileStamp before = source.openedStamp();
@@ -81,16 +90,6 @@ FileError ReadUnchanged(FileSource& source, Read&& read) {
         }
         before = *after;
     }
-}
-
-// The one way into a file for every load, the window's and the tool's: opens `path` as
-// FileSource does and runs `read(source, stamp)` as ReadUnchanged does. The open's error when it
-// could not be opened, else ReadUnchanged's.
-template <typename Read>
-FileError ReadRegularFile(const std::filesystem::path& path, Read&& read) {
-    FileSource source(path);
-    if (!source.isOpen()) return source.openError();
-    return ReadUnchanged(source, [&](const FileStamp& stamp) { read(source, stamp); });
 }
 
 // The file commands' entry points: one call each, the file closed again on return. A load
