@@ -68,7 +68,7 @@ void ReadOnce(ByteSource& file, Reading reading, Extent extent, const Surveyed& 
     }
     reader(*source, result);
     if (midi) {
-        result.form = InputForm::MidiFile;
+        result.form = FileForm::MidiFile;
         result.midiFormat = midi->format();
         result.midiSysExEvents = midi->sysExEvents();
         result.fileBytesRead = midi->fileBytes();
@@ -84,10 +84,6 @@ void ReadOnce(ByteSource& file, Reading reading, Extent extent, const Surveyed& 
         result.fileBytesRead = survey->bytesRead();
     }
     if (survey) surveyed(*survey);
-}
-
-void SetForm(InputRead& result, FileForm form) {
-    result.form = form == FileForm::SystemExclusive ? InputForm::SystemExclusive : InputForm::Raw;
 }
 
 void SetCut(InputRead& result, FileError error, const DumpWalk& walk) {
@@ -223,7 +219,7 @@ InputRead ReadSetInput(const InputName& input, Reading reading, SetStream& strea
         SetStream cells;
         const DumpRead done = walk.read(cells);
         result.error = done.error;
-        SetForm(result, done.form);
+        result.form = done.form;
         if (!result.ok()) return;
         stream = cells;
         if (extent == Extent::Load || done.form != FileForm::SystemExclusive) return;
@@ -244,7 +240,7 @@ InputRead ReadPatchInput(const InputName& input, Reading reading, PatchData& dat
         PatchData cells;
         const DumpRead done = walk.read(cells);
         result.error = done.error;
-        SetForm(result, done.form);
+        result.form = done.form;
         if (!result.ok()) return;
         data = cells;
         if (extent == Extent::Check && done.form == FileForm::SystemExclusive) {

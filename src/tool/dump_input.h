@@ -19,8 +19,6 @@ namespace bw {
 // convert reads it, where a Standard MIDI File gives the System Exclusive stream it records.
 enum class Reading { Window, Convert };
 
-enum class InputForm { Raw, SystemExclusive, MidiFile };
-
 // Standard input, read into memory once, at the first reading that asks for it: up to the read
 // limit and one byte more, all any reader takes before it stops. Every reading of "-" is a
 // reading of that copy, so nothing can change under it.
@@ -73,7 +71,7 @@ enum class Extent {
 struct InputRead {
     FileError error = FileError::None;
     MidiError midiError = MidiError::None;
-    InputForm form = InputForm::Raw;
+    FileForm form = FileForm::Raw;
     bool midiFile = false;  // the file starts with a Standard MIDI File header
     int midiFormat = -1;
     std::size_t midiSysExEvents = 0;
