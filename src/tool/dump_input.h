@@ -19,6 +19,13 @@ namespace bw {
 // convert reads it, where a Standard MIDI File gives the System Exclusive stream it records.
 enum class Reading { Window, Convert };
 
+// What standard input held: outside its class, so that clang sees it complete where
+// std::optional asks whether it can be made.
+struct StandardInputCopy {
+    std::vector<std::uint8_t> bytes;
+    int systemError = 0;  // errno of a read that failed; the bytes are then not used
+};
+
 // Standard input, read into memory once, at the first reading that asks for it: up to the read
 // limit and one byte more, all any reader takes before it stops. Every reading of "-" is a
 // reading of that copy, so nothing can change under it.
@@ -28,10 +35,7 @@ class StandardInput {
     StandardInput(const StandardInput&) = delete;
     StandardInput& operator=(const StandardInput&) = delete;
 
-    struct Copy {
-        std::vector<std::uint8_t> bytes;
-        int systemError = 0;  // errno of a read that failed; the bytes are then not used
-    };
+    using Copy = StandardInputCopy;
     const Copy& copy();
     int fd() const { return fd_; }
 
