@@ -75,10 +75,10 @@ inline constexpr TwipsRect kLoadFolderList{120, 600, 2055, 2340};  // Dir1
 // places it.
 inline constexpr int kSaveDialogWidth = 4680;
 inline constexpr int kSaveDialogHeight = 3690;
-inline constexpr TwipsRect kSaveNameBox{2280, 120, 2295, 285};      // Text1
-inline constexpr TwipsRect kSaveFileList{2280, 480, 2295, 2625};    // File1
-inline constexpr TwipsRect kSaveDriveList{120, 120, 2055, 315};     // Drive1
-inline constexpr TwipsRect kSaveFolderList{120, 480, 2055, 2565};   // Dir1
-inline constexpr TwipsRect kSaveButton{1680, 3240, 1335, 375};      // Command1
+inline constexpr TwipsRect kSaveNameBox{2280, 120, 2295, 285};     // Text1
+inline constexpr TwipsRect kSaveFileList{2280, 480, 2295, 2625};   // File1
+inline constexpr TwipsRect kSaveDriveList{120, 120, 2055, 315};    // Drive1
+inline constexpr TwipsRect kSaveFolderList{120, 480, 2055, 2565};  // Dir1
+inline constexpr TwipsRect kSaveButton{1680, 3240, 1335, 375};     // Command1
 
 }  // namespace bw::layout

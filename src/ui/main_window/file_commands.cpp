@@ -48,8 +48,7 @@ void FileCommands::loadPatch() {
 }
 
 void FileCommands::savePatch() {
-    if (const auto path = chosen_.chooseToSave(&window_, texts::kSavePatchItem))
-        savePatchTo(*path);
+    if (const auto path = chosen_.chooseToSave(&window_, texts::kSavePatchItem)) savePatchTo(*path);
 }
 
 void FileCommands::loadPatchSet() {

@@ -55,12 +55,12 @@ PrintResult PrintSetNamesVia(const PrintService& service, const PatchLibrary& li
     CupsDefaultDestination destination(*cups, service.server, service.port, deadline);
     if (destination.status() != PrintResult::Ok) return destination.status();
 
-    PdfLinePrinter lines(
-        PageLayoutFor(destination.defaultMedia()), QString::fromUtf8(kDocumentTitle),
-        [&](const QByteArray& pdf) {
-            const std::string_view bytes(pdf.constData(), static_cast<std::size_t>(pdf.size()));
-            return destination.submitPdf(kDocumentTitle, bytes) == PrintResult::Ok;
-        });
+    PdfLinePrinter lines(PageLayoutFor(destination.defaultMedia()),
+                         QString::fromUtf8(kDocumentTitle), [&](const QByteArray& pdf) {
+                             const std::string_view bytes(pdf.constData(),
+                                                          static_cast<std::size_t>(pdf.size()));
+                             return destination.submitPdf(kDocumentTitle, bytes) == PrintResult::Ok;
+                         });
     const QByteArray name = fileName.toUtf8();
     const bool printed = PrintSetNames(
         library, std::string_view(name.constData(), static_cast<std::size_t>(name.size())), lines);
