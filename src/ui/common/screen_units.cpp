@@ -66,8 +66,8 @@ QRect PixelRectFromTwips(int left, int top, int width, int height) {
 }
 
 double ProgressUnits(int patchesDone) {
-    // Kept on purpose: the width goes through float, as the fill's width always has; it changes no
-    // pixel, and the tests of the fill's widths compare against these values.
+    // Kept on purpose: the width is rounded to float, which changes no pixel; the scale's tests
+    // expect the float value.
     return static_cast<float>(44.632 * patchesDone / static_cast<double>(kSetPatches));
 }
 

@@ -21,8 +21,8 @@ double TwipsPerPixel();
 void SetTwipsPerPixel(double twips);
 
 // The factor for a desktop font of `points`: 15 up to 9 points, and for a larger font 15 * 9 /
-// `points`, so that the whole layout grows with the font, as the classic desktop's large-font
-// setting scaled every form. A size that is not positive leaves 15.
+// `points`, so that the whole layout grows with the font and every text stays whole. A size that
+// is not positive leaves 15.
 double TwipsPerPixelForFont(double points);
 
 // What a window's frame (title bar and borders) is allowed around its client area, in pixels.
