@@ -104,11 +104,9 @@ void MainWindow::buildControls() {
     listFont.setPointSizeF(LayoutPoints(layout::kListPoints));
     listFont.setWeight(QFont::Normal);
     listFont.setLetterSpacing(QFont::PercentageSpacing, layout::kListLetterSpacingPercent);
-    // Entries hold only the D-50's character set and placeholder names, all in any face: looking
-    // up fallback faces would only slow down the start.
-    // Nor does a fixed-pitch face need shaping for them: mapping its glyphs one to one draws the
-    // same and spares the start shaping 64 entries.
-    listFont.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::PreferNoShaping));
+    // A character the face lacks is drawn as the face draws a missing glyph, never borrowed from
+    // another face: entries hold only the D-50's character set and placeholder names.
+    listFont.setStyleStrategy(QFont::NoFontMerging);
     QPalette listPalette = palette();
     listPalette.setColor(QPalette::Base, colour(layout::kListBackground));
     listPalette.setColor(QPalette::Text, colour(layout::kListText));
