@@ -596,7 +596,8 @@ class MainWindowTest : public QObject {
         QVERIFY(!seen->buttonIcon);
     }
 
-    void messageBoxHookAnswersInstead() {
+    // The window's messages go to the sink it was given; no box appears.
+    void messagesGoToTheGivenSink() {
         MessageRecorder recorder;
         window->showMessage(texts::kSavePatchErrorMessage);
         window->showMessage(QStringLiteral("text"), QStringLiteral("title"));
