@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "files/codecs/data_set.h"
 #include "tool/dump_commands.h"
 #include "tool/dump_input.h"
 
@@ -52,14 +53,14 @@ bool Skipped(const InputRead& read) {
 std::string SurveyLines(const DumpSurvey& survey) {
     std::string text;
     if (!survey.systemExclusive()) return text;
-    text += "  messages: " + std::to_string(survey.messages()) + " (" +
+    text += "  data messages: " + std::to_string(survey.messages()) + " (" +
             std::to_string(survey.completeMessages()) + " read to their F7h)\n";
-    text += "  device IDs: " + HexList(survey.devices()) + "; models: " + HexList(survey.models()) +
+    text += "  device IDs: " + HexList(survey.devices()) +
             "; commands: " + HexList(survey.commands()) + "\n";
     if (const auto first = survey.firstAddress()) {
         text += "  addresses: ";
         if (survey.firstAddressJump() != 0) {
-            text += "from " + Address(*first) + ", not following on at message " +
+            text += "from " + Address(*first) + ", not following on at data message " +
                     std::to_string(survey.firstAddressJump());
         } else if (*first == 0x02 * 16384) {
             text += "follow on from 02-00-00, as in a set dump";
@@ -71,23 +72,48 @@ std::string SurveyLines(const DumpSurvey& survey) {
         text += "\n";
     }
     text += "  wrong checksums: " + std::to_string(survey.wrongChecksums()) + "\n";
+    const std::size_t handshake = survey.handshakeMessages();
+    const std::size_t roland = survey.otherRolandMessages();
+    const std::size_t others = survey.otherMakerMessages();
+    if (handshake + roland + others > 0) {
+        text += "  stepped over: " + std::to_string(handshake) + " handshake, " +
+                std::to_string(roland) + " other Roland models, " + std::to_string(others) +
+                " other makers or universal\n";
+    }
     if (survey.realTimeBytes() > 0) {
         text += "  real-time bytes: " + std::to_string(survey.realTimeBytes()) + "\n";
     }
     return text;
 }
 
+std::string ReverbLine(const InputRead& read) {
+    switch (read.reverb) {
+        case ReverbFound::None:
+            return {};
+        case ReverbFound::Complete:
+            return "  besides the patches: the reverb types 17 to 32, from 03-60-00 (Save Patch "
+                   "Set does not write them; convert does)\n";
+        case ReverbFound::Incomplete:
+            return "  besides the patches: the reverb types 17 to 32, from 03-60-00, incomplete: " +
+                   ReverbReason(read) + " (convert writes the patches only)\n";
+    }
+    return {};
+}
+
 struct SurveyedRead {
     InputRead read;
     std::string detail;
+    bool highByte = false;  // the cells read hold a byte of 80h or above
 };
 
+// Each read goes on past the data to where a sound file ends (Extent::Check).
 SurveyedRead SurveyedSet(const std::string& file, Reading reading, bool verbose) {
     SurveyedRead result;
     SetStream stream;
     Surveyed surveyed;
     if (verbose) surveyed = [&](const DumpSurvey& survey) { result.detail = SurveyLines(survey); };
-    result.read = ReadSetInput(file, reading, stream, surveyed);
+    result.read = ReadSetInput(file, reading, stream, surveyed, Extent::Check);
+    result.highByte = result.read.ok() && !IsSevenBit(stream);
     return result;
 }
 
@@ -96,8 +122,19 @@ SurveyedRead SurveyedPatch(const std::string& file, Reading reading, bool verbos
     PatchData data;
     Surveyed surveyed;
     if (verbose) surveyed = [&](const DumpSurvey& survey) { result.detail = SurveyLines(survey); };
-    result.read = ReadPatchInput(file, reading, data, surveyed);
+    result.read = ReadPatchInput(file, reading, data, surveyed, Extent::Check);
+    result.highByte = result.read.ok() && !IsSevenBit(data);
     return result;
+}
+
+// Why a file the verdict's read loads is no sound D-50 file; empty when it is one.
+std::string Unsound(const SurveyedRead& decisive) {
+    if (!decisive.read.ok()) return {};
+    // No D-50 patch holds such a byte, and no save can write it.
+    if (decisive.read.form == InputForm::Raw && decisive.highByte) {
+        return "raw data with a byte of 80h or above";
+    }
+    return CutReason(decisive.read);
 }
 
 std::string LoadLine(const char* what, const InputRead& read) {
@@ -118,7 +155,6 @@ int CheckCommand(const std::vector<std::string>& files, bool verbose, ToolOutput
         }
         SurveyedRead patch;
         if (!set.read.ok() || verbose) patch = SurveyedPatch(file, Reading::Window, verbose);
-        bool handled = set.read.ok() || patch.read.ok();
         if (set.read.ok()) {
             line += "Load Patch Set reads it as " + FormName(set.read);
         } else if (patch.read.ok()) {
@@ -127,7 +163,8 @@ int CheckCommand(const std::vector<std::string>& files, bool verbose, ToolOutput
         } else {
             line += "no load reads it: " + InputReason(set.read);
         }
-        // The window takes a MIDI file as raw data; convert is the way to what it records.
+        // The window takes a MIDI file as raw data; convert is the way to what it records, and
+        // its reading is the one that judges the file.
         SurveyedRead midiSet;
         SurveyedRead midiPatch;
         const bool midi = set.read.midiFile;
@@ -145,19 +182,20 @@ int CheckCommand(const std::vector<std::string>& files, bool verbose, ToolOutput
             } else {
                 line += "from which convert reads nothing: " + InputReason(midiSet.read);
             }
-            handled = handled || midiSet.read.ok() || midiPatch.read.ok();
         }
-        anyFailed = anyFailed || !handled;
-        output.line(line);
-        if (!verbose) continue;
-
-        std::string detail;
-        // The detail follows the read that gives the verdict: the set's, unless only the patch
-        // loads; for a MIDI file, convert's reading of it.
+        // The verdict follows the read that gives it: the set's, unless only the patch loads;
+        // for a MIDI file, convert's reading of it.
         const SurveyedRead& decisiveSet = midi ? midiSet : set;
         const SurveyedRead& decisivePatch = midi ? midiPatch : patch;
         const SurveyedRead& decisive =
             !decisiveSet.read.ok() && decisivePatch.read.ok() ? decisivePatch : decisiveSet;
+        const std::string unsound = Unsound(decisive);
+        if (!unsound.empty()) line += "; unsound: " + unsound;
+        anyFailed = anyFailed || !decisive.read.ok() || !unsound.empty();
+        output.line(line);
+        if (!verbose) continue;
+
+        std::string detail;
         if (midi) {
             const InputRead& m = decisive.read;
             detail += "  form: Standard MIDI File, format " + std::to_string(m.midiFormat) + ", " +
@@ -173,6 +211,7 @@ int CheckCommand(const std::vector<std::string>& files, bool verbose, ToolOutput
             detail += LoadLine("convert --patch, as a single patch: ", midiPatch.read);
         }
         detail += decisive.detail;
+        detail += ReverbLine(decisive.read);
         const InputRead& counted = decisive.read;
         detail += "  bytes read: " + std::to_string(counted.fileBytesRead);
         if (counted.ok()) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "files/access/file_access.h"
+#include "files/codecs/bulk_dump.h"
 #include "tool/dump_commands.h"
 #include "tool/dump_input.h"
 
@@ -18,7 +19,8 @@ void WritePatch(const PatchData& data, const std::string& out, ToolOutput& outpu
 
 }  // namespace
 
-int ConvertCommand(const std::string& in, const std::string& out, bool patch, ToolOutput& output) {
+int ConvertCommand(const std::string& in, const std::string& out, bool patch, bool patchesOnly,
+                   ToolOutput& output) {
     if (patch) {
         PatchData data;
         const InputRead read = ReadPatchInput(in, Reading::Convert, data);
@@ -30,13 +32,28 @@ int ConvertCommand(const std::string& in, const std::string& out, bool patch, To
         return output.exitStatus();
     }
     SetStream stream;
-    const InputRead read = ReadSetInput(in, Reading::Convert, stream);
+    ReverbArea reverb;
+    const InputRead read = ReadSetInput(in, Reading::Convert, stream, {},
+                                        patchesOnly ? Extent::Load : Extent::Convert, &reverb);
     if (!read.ok()) {
         output.fileFailed(in, InputReason(read));
         return output.exitStatus();
     }
-    const FileError error = SaveSetFile(std::filesystem::path(out), stream);
-    if (error != FileError::None) output.fileFailed(out, DescribeFileError(error));
+    // A Bulk Dump stays whole: its reverb types after the 112 messages of the patches.
+    FileError error = FileError::None;
+    if (read.reverb == ReverbFound::Complete) {
+        std::vector<std::uint8_t> bytes;
+        error = WriteBulkDump(stream, reverb, bytes);
+        if (error == FileError::None) error = SaveFileAtomically(std::filesystem::path(out), bytes);
+    } else {
+        error = SaveSetFile(std::filesystem::path(out), stream);
+    }
+    if (error != FileError::None) {
+        output.fileFailed(out, DescribeFileError(error));
+    } else if (read.reverb == ReverbFound::Incomplete) {
+        output.fileNote(
+            in, "the reverb area was incomplete and not written (" + ReverbReason(read) + ")");
+    }
     return output.exitStatus();
 }
 

@@ -9,10 +9,12 @@ namespace bw {
 
 // The subcommands, on their parsed arguments. Each handles every file it is given, reports a
 // failing one on the error stream (check: on its own line) and goes on; the result is the exit
-// status, 0 when every file was handled and 1 otherwise.
+// status, 0 when every file was handled and 1 otherwise (check: also when one is unsound).
 int NamesCommand(const std::vector<std::string>& files, bool printout, ToolOutput& output);
 int CheckCommand(const std::vector<std::string>& files, bool verbose, ToolOutput& output);
-int ConvertCommand(const std::string& in, const std::string& out, bool patch, ToolOutput& output);
+// `patchesOnly`: a Bulk Dump's reverb area is left out, as the window's Save Patch Set leaves it.
+int ConvertCommand(const std::string& in, const std::string& out, bool patch, bool patchesOnly,
+                   ToolOutput& output);
 // `index` is the place 0..63, as ParsePatchPlace gives it.
 int ExtractCommand(const std::string& set, int index, const std::string& out, ToolOutput& output);
 int DupsCommand(const std::vector<std::string>& files, bool exact, ToolOutput& output);

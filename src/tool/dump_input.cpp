@@ -7,6 +7,7 @@
 #include <span>
 
 #include "files/access/file_access.h"
+#include "files/codecs/dump_walk.h"
 #include "files/codecs/patch_file.h"
 #include "files/codecs/prefixed_source.h"
 #include "files/codecs/set_file.h"
@@ -17,15 +18,24 @@ namespace {
 
 constexpr std::size_t kHeadBytes = 8;  // enough to tell a Standard MIDI File
 
-struct ReaderResult {
-    FileError error;
-    FileForm form;
-};
+// The rest of a MIDI file, parsed to its end: a track whose length runs past the end of the file
+// shows only there. Other faults after the data (a long sequence past the read limit among
+// them) leave what convert reads whole.
+MidiError DrainMidi(MidiFileSource& midi) {
+    std::array<std::uint8_t, 4096> scratch{};
+    for (;;) {
+        const auto got = midi.read(scratch);
+        if (!got)
+            return midi.error() == MidiError::PastFile ? MidiError::PastFile : MidiError::None;
+        if (*got == 0) return MidiError::None;
+    }
+}
 
-// One read of the open file from its first byte.
+// One read of the open file from its first byte. `reader(source, result)` walks the source and
+// fills in the result's error, form and what it found past the data.
 template <typename Reader>
-void ReadOnce(FileSource& file, Reading reading, const Surveyed& surveyed, Reader& reader,
-              InputRead& result) {
+void ReadOnce(FileSource& file, Reading reading, Extent extent, const Surveyed& surveyed,
+              Reader& reader, InputRead& result) {
     // The first bytes tell the kind of file; the reader then gets them again, as if unread.
     std::array<std::uint8_t, kHeadBytes> head{};
     std::size_t got = 0;
@@ -52,26 +62,38 @@ void ReadOnce(FileSource& file, Reading reading, const Surveyed& surveyed, Reade
         survey.emplace(*source);
         source = &*survey;
     }
-    const ReaderResult read = reader(*source);
-    result.error = read.error;
+    reader(*source, result);
     if (midi) {
         result.form = InputForm::MidiFile;
         result.midiFormat = midi->format();
         result.midiSysExEvents = midi->sysExEvents();
         result.fileBytesRead = midi->fileBytes();
         // The source fails as a read error; the reason is the file's.
-        if (read.error != FileError::None) result.midiError = midi->error();
-    } else {
-        result.form =
-            read.form == FileForm::SystemExclusive ? InputForm::SystemExclusive : InputForm::Raw;
-        if (survey) result.fileBytesRead = survey->bytesRead();
+        if (result.error != FileError::None) result.midiError = midi->error();
+        if (result.reverbError == FileError::ReadFailed) result.reverbMidiError = midi->error();
+        if (result.cutOff == FileError::ReadFailed) result.cutMidiError = midi->error();
+        if (result.ok() && extent == Extent::Check && result.cutOff == FileError::None) {
+            result.cutMidiError = DrainMidi(*midi);
+            if (result.cutMidiError != MidiError::None) result.cutOff = FileError::ReadFailed;
+        }
+    } else if (survey) {
+        result.fileBytesRead = survey->bytesRead();
     }
     if (survey) surveyed(*survey);
 }
 
+void SetForm(InputRead& result, FileForm form) {
+    result.form = form == FileForm::SystemExclusive ? InputForm::SystemExclusive : InputForm::Raw;
+}
+
+void SetCut(InputRead& result, FileError error, const DumpWalk& walk) {
+    result.cutOff = error;
+    result.cutInsideMessage = walk.insideMessage();
+}
+
 template <typename Reader>
-InputRead ReadInput(const std::filesystem::path& path, Reading reading, const Surveyed& surveyed,
-                    Reader&& reader) {
+InputRead ReadInput(const std::filesystem::path& path, Reading reading, Extent extent,
+                    const Surveyed& surveyed, Reader&& reader) {
     InputRead result;
     // Opening a device can have effects of its own (a watchdog arms on open): what is not a
     // regular file is refused from its stat, unopened; the source checks the open file again.
@@ -94,7 +116,7 @@ InputRead ReadInput(const std::filesystem::path& path, Reading reading, const Su
     const FileError changed = ReadUnchanged(file, [&](const FileStamp& before) {
         result = InputRead{};
         result.fileSize = static_cast<std::uint64_t>(before.size);
-        ReadOnce(file, reading, surveyed, reader, result);
+        ReadOnce(file, reading, extent, surveyed, reader, result);
     });
     if (changed != FileError::None) {
         result.error = changed;
@@ -110,21 +132,59 @@ std::string InputReason(const InputRead& read) {
     return std::string(DescribeFileError(read.error));
 }
 
+std::string ReverbReason(const InputRead& read) {
+    if (read.reverbMidiError != MidiError::None) {
+        return std::string(DescribeMidiError(read.reverbMidiError));
+    }
+    return std::string(DescribeFileError(read.reverbError));
+}
+
+std::string CutReason(const InputRead& read) {
+    if (read.cutMidiError == MidiError::PastFile) return "cut off inside a MIDI chunk";
+    if (read.cutMidiError != MidiError::None) {
+        return std::string(DescribeMidiError(read.cutMidiError));
+    }
+    if (read.cutOff == FileError::Truncated) {
+        return read.cutInsideMessage ? "cut off inside a message" : "cut off between messages";
+    }
+    if (read.cutOff == FileError::None) return {};
+    return std::string(DescribeFileError(read.cutOff));
+}
+
 InputRead ReadSetInput(const std::filesystem::path& path, Reading reading, SetStream& stream,
-                       const Surveyed& surveyed) {
-    return ReadInput(path, reading, surveyed, [&](ByteSource& source) {
-        const SetFileRead read = ReadSetFile(source);
-        if (read.error == FileError::None) stream = read.stream;
-        return ReaderResult{read.error, read.form};
+                       const Surveyed& surveyed, Extent extent, ReverbArea* reverb) {
+    return ReadInput(path, reading, extent, surveyed, [&](ByteSource& source, InputRead& result) {
+        DumpWalk walk(source);
+        SetStream cells;
+        const DumpRead done = walk.read(cells);
+        result.error = done.error;
+        SetForm(result, done.form);
+        if (!result.ok()) return;
+        stream = cells;
+        if (extent == Extent::Load || done.form != FileForm::SystemExclusive) return;
+        ReverbArea area;
+        const AfterSet after = ReadAfterSet(walk, area, extent == Extent::Check);
+        result.reverb = after.reverb;
+        result.reverbError = after.reverbError;
+        result.cutOff = after.cutOff;
+        result.cutInsideMessage = after.cutInsideMessage;
+        if (reverb) *reverb = area;
     });
 }
 
 InputRead ReadPatchInput(const std::filesystem::path& path, Reading reading, PatchData& data,
-                         const Surveyed& surveyed) {
-    return ReadInput(path, reading, surveyed, [&](ByteSource& source) {
-        const PatchFileRead read = ReadPatchFile(source);
-        if (read.error == FileError::None) data = read.data;
-        return ReaderResult{read.error, read.form};
+                         const Surveyed& surveyed, Extent extent) {
+    return ReadInput(path, reading, extent, surveyed, [&](ByteSource& source, InputRead& result) {
+        DumpWalk walk(source);
+        PatchData cells;
+        const DumpRead done = walk.read(cells);
+        result.error = done.error;
+        SetForm(result, done.form);
+        if (!result.ok()) return;
+        data = cells;
+        if (extent == Extent::Check && done.form == FileForm::SystemExclusive) {
+            SetCut(result, walk.finishMessage(), walk);
+        }
     });
 }
 

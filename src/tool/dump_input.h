@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/patch.h"
+#include "files/codecs/bulk_dump.h"
 #include "files/codecs/dump_survey.h"
 #include "files/codecs/file_error.h"
 #include "files/codecs/midi_file_source.h"
@@ -18,6 +19,16 @@ namespace bw {
 enum class Reading { Window, Convert };
 
 enum class InputForm { Raw, SystemExclusive, MidiFile };
+
+// How far a read goes: no further than the window's load, or on past its data in System Exclusive.
+enum class Extent {
+    Load,
+    // On through a Bulk Dump's reverb area, when the data go on at 03-60-00 (sets only).
+    Convert,
+    // Also on to the F7h of the message holding the last data byte (of a Bulk Dump, the last
+    // reverb byte), and for a Standard MIDI File on to its end.
+    Check,
+};
 
 // What became of one read of a file. A failure has error set; for a MIDI file whose stream could
 // not be built, midiError says why.
@@ -31,11 +42,25 @@ struct InputRead {
     std::uint64_t fileSize = 0;     // from fstat on the open file
     std::size_t fileBytesRead = 0;  // bytes of the file the reader took
 
+    // Past the data, when the read went on and the load succeeded.
+    ReverbFound reverb = ReverbFound::None;
+    FileError reverbError = FileError::None;  // why the reverb area is incomplete
+    MidiError reverbMidiError = MidiError::None;
+    // Extent::Check: what kept the read from the end it reads on to; None when it got there.
+    FileError cutOff = FileError::None;
+    bool cutInsideMessage = false;
+    MidiError cutMidiError = MidiError::None;
+
     bool ok() const { return error == FileError::None; }
 };
 
 // The reason for a failed read, e.g. "file ends before the data is complete".
 std::string InputReason(const InputRead& read);
+// Why an incomplete reverb area stopped, e.g. "file ends before the data is complete".
+std::string ReverbReason(const InputRead& read);
+// Extent::Check: empty when the read got to its end, else why not, e.g. "cut off inside a
+// message".
+std::string CutReason(const InputRead& read);
 
 // Called each time a read of the file ends, with the survey of the bytes the reader took.
 using Surveyed = std::function<void(const DumpSurvey&)>;
@@ -43,10 +68,12 @@ using Surveyed = std::function<void(const DumpSurvey&)>;
 // Reads `path` (its bytes as given) with the window's set or patch reader: regular files only
 // (stat, then fstat on the open file). A file that changes while it is read is read once more,
 // and fails with ChangedWhileRead if it changed again. `stream` / `data` hold the data only when
-// ok().
+// ok(); `reverb`, when given, the reverb area only when it is complete. The survey counts every
+// byte read, those past the data included.
 InputRead ReadSetInput(const std::filesystem::path& path, Reading reading, SetStream& stream,
-                       const Surveyed& surveyed = {});
+                       const Surveyed& surveyed = {}, Extent extent = Extent::Load,
+                       ReverbArea* reverb = nullptr);
 InputRead ReadPatchInput(const std::filesystem::path& path, Reading reading, PatchData& data,
-                         const Surveyed& surveyed = {});
+                         const Surveyed& surveyed = {}, Extent extent = Extent::Load);
 
 }  // namespace bw

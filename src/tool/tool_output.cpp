@@ -33,10 +33,14 @@ void ToolOutput::line(std::string_view text) {
 
 void ToolOutput::fileFailed(std::string_view path, std::string_view reason) {
     failed_ = true;
-    std::string text = EscapedPath(path);
-    text += ": ";
-    text += reason;
-    error(text);
+    fileNote(path, reason);
+}
+
+void ToolOutput::fileNote(std::string_view path, std::string_view text) {
+    std::string line = EscapedPath(path);
+    line += ": ";
+    line += text;
+    error(line);
 }
 
 void ToolOutput::error(std::string_view text) {

@@ -20,6 +20,8 @@ class ToolOutput {
     void line(std::string_view text);
     // Reports a file that could not be handled and marks the run as failed.
     void fileFailed(std::string_view path, std::string_view reason);
+    // Something the user should know about a file that was handled all the same.
+    void fileNote(std::string_view path, std::string_view text);
     // A reason that belongs to no file (a usage error), under the program's name.
     void error(std::string_view text);
     // 0 when every file was handled, 1 when one failed or the output could not be written.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "files/codecs/patch_file.h"
@@ -19,6 +20,9 @@ struct Expected {
     std::size_t jump;
     std::size_t wrong;
     std::size_t realTime;
+    // Stepped over: handshake, other Roland models, other makers or universal.
+    std::array<std::size_t, 3> stepped{};
+    std::vector<std::uint8_t> commands{0x12};
 };
 
 std::vector<std::uint8_t> Dump(void (*change)(fixtures::DumpLayout&)) {
@@ -43,6 +47,18 @@ TEST(DumpSurvey, DescribesWhatTheReaderReads) {
     const auto own = Dump([](fixtures::DumpLayout&) {});
     // Message 4 (from 1) gets an address one too high.
     const auto jumped = fixtures::WithByte(own, 3 * 266 + 7, own[3 * 266 + 7] + 1);
+    // What sequencers put first, then the instrument's handshake transfer; the reader stops
+    // before its EOD.
+    auto leading = fixtures::GsReset();
+    for (const auto& m : {fixtures::GmSystemOn(), fixtures::IdentityReply()})
+        leading.insert(leading.end(), m.begin(), m.end());
+    const auto handshake = fixtures::InsertedAt(
+        fixtures::HandshakeCapture(fixtures::SampleSet(2), fixtures::SetFileLayout()), 0, leading);
+    // Between messages 1 and 2: another maker's message, a data-less DT1, a D-50 ACK.
+    auto between = fixtures::OtherMakerMessage();
+    for (const auto& m : {fixtures::DatalessMessages(1), fixtures::D50Message(0x43)})
+        between.insert(between.end(), m.begin(), m.end());
+    const auto mixed = fixtures::InsertedAt(own, 266, between);
     const struct {
         const char* name;
         std::vector<std::uint8_t> bytes;
@@ -61,6 +77,11 @@ TEST(DumpSurvey, DescribesWhatTheReaderReads) {
          Dump([](auto& l) { l.firstAddress = 5; }),
          {112, 111, {0x00}, 5, 0, 0, 0}},
         {"raw", fixtures::RawDump(fixtures::SampleSet(2)), {0, 0, {}, std::nullopt, 0, 0, 0}},
+        {"handshake capture after a GS reset, a GM System On and an identity reply",
+         handshake,
+         {112, 111, {0x00}, 0x8000, 0, 0, 0, {1, 1, 2}, {0x42}}},
+        // The data-less DT1 is a data message; its address 00-00-00 breaks the run.
+        {"messages between", mixed, {113, 112, {0x00}, 0x8000, 2, 0, 0, {1, 0, 1}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -73,9 +94,11 @@ TEST(DumpSurvey, DescribesWhatTheReaderReads) {
         EXPECT_EQ(survey.completeMessages(), e.complete);
         EXPECT_EQ(survey.devices(), e.devices);
         if (e.messages > 0) {
-            EXPECT_EQ(survey.models(), std::vector<std::uint8_t>{0x14});
-            EXPECT_EQ(survey.commands(), std::vector<std::uint8_t>{0x12});
+            EXPECT_EQ(survey.commands(), e.commands);
         }
+        EXPECT_EQ(survey.handshakeMessages(), e.stepped[0]);
+        EXPECT_EQ(survey.otherRolandMessages(), e.stepped[1]);
+        EXPECT_EQ(survey.otherMakerMessages(), e.stepped[2]);
         EXPECT_EQ(survey.firstAddress(), e.firstAddress);
         EXPECT_EQ(survey.firstAddressJump(), e.jump);
         EXPECT_EQ(survey.wrongChecksums(), e.wrong);

@@ -83,10 +83,10 @@ std::vector<Case> Cases() {
          fixtures::InsertedAt(fixtures::TruncatedTo(setFile, setLastData + 1), setLastData + 1,
                               clock),
          ok, set},
-        // Other status bytes where data belongs end the load; inside a header they are stepped
-        // over like any header byte (a header begins with one, F0h).
-        {"set: F7h inside a later header", true, fixtures::WithByte(setFile, 266 * 2 + 3, 0xF7), ok,
-         set},
+        // Other status bytes where data belongs end the load. An F7h before a header has named
+        // the model ends a message stepped over; the rest of the header then stands outside.
+        {"set: F7h inside a later header", true, fixtures::WithByte(setFile, 266 * 2 + 3, 0xF7),
+         FileError::OutsideMessage},
         {"set: F0h after the last data byte", true,
          fixtures::InsertedAt(fixtures::TruncatedTo(setFile, setLastData + 1), setLastData + 1,
                               Bytes{0xF0}),

@@ -150,7 +150,8 @@ TEST_F(FileAccess, LoadOfAHugeFileReadsOnlyTheDataNeeded) {
     // A sparse gigabyte: read whole, it would take seconds and a gigabyte of memory.
     QFile file(path("huge.syx"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(file.putChar(char(0xF0)));
+    // A D-50 data header, then zeros: the first message's data.
+    ASSERT_EQ(file.write("\xF0\x41\x00\x14\x12\x02\x00\x00", 8), 8);
     ASSERT_TRUE(file.resize(qint64(1) << 30));
     file.close();
     const SetFileRead read = LoadSetFile(path("huge.syx"));

@@ -89,24 +89,35 @@ TEST_F(LargeFile, ReadersStopAfterTheLastDataByte) {
 }
 
 // Zeros all through, the most a reader could be tempted to go on with: as raw data a set of
-// zeros, and after an F0h a walk that never meets an end mark.
+// zeros; after a D-50 data header a walk that never meets an end mark; after a bare F0h one
+// message stepped over that never ends, read up to the limit.
 TEST_F(LargeFile, ZerosAfterTheStartAreReadOnlyAsFarAsNeeded) {
     struct Zeros {
         std::string name;
         std::vector<std::uint8_t> head;
         std::size_t most;
         FileForm form;
+        FileError error;
     };
     const std::vector<Zeros> cases = {
-        {"all zeros", {}, kSetBytes, FileForm::Raw},
-        {"F0h, then zeros", {0xF0}, 8 + kSetBytes + 1, FileForm::SystemExclusive},
+        {"all zeros", {}, kSetBytes, FileForm::Raw, FileError::None},
+        {"a data header, then zeros",
+         {0xF0, 0x41, 0x00, 0x14, 0x12, 0x02, 0x00, 0x00},
+         8 + kSetBytes + 1,
+         FileForm::SystemExclusive,
+         FileError::None},
+        {"F0h, then zeros",
+         {0xF0},
+         kReadLimit + 1,
+         FileForm::SystemExclusive,
+         FileError::OverReadLimit},
     };
     for (const Zeros& z : cases) {
         SCOPED_TRACE(z.name);
         FileSource file(make(z.head));
         fixtures::CountingSource source(file);
         const SetFileRead read = ReadSetFile(source);
-        ASSERT_EQ(read.error, FileError::None) << DescribeFileError(read.error);
+        ASSERT_EQ(read.error, z.error) << DescribeFileError(read.error);
         EXPECT_EQ(read.form, z.form);
         EXPECT_EQ(fixtures::Mismatch(read.stream, SetStream{}), "");
         EXPECT_LE(source.bytes(), z.most);

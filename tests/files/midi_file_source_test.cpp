@@ -98,6 +98,21 @@ TEST(MidiFileSource, YieldsTheRecordedStream) {
     }
 }
 
+// Sequencers put a GS reset at the start of a recording: its event is stepped over as a message
+// of another model, and the set reader takes the dump after it.
+TEST(MidiFileSource, RecordingThatOpensWithAGsReset) {
+    const auto dump = fixtures::InsertedAt(SetDump(), 0, fixtures::GsReset());
+    const auto file = fixtures::MidiFile(dump, MidiLayout{});
+    const Drained d = Drain(file, 4096, 1u << 20);
+    EXPECT_EQ(d.error, MidiError::None) << DescribeMidiError(d.error);
+    EXPECT_EQ(fixtures::Mismatch(d.stream, dump), "");
+    MemorySource memory(file);
+    MidiFileSource source(memory);
+    const SetFileRead read = ReadSetFile(source);
+    ASSERT_EQ(read.error, FileError::None) << DescribeFileError(read.error);
+    EXPECT_EQ(fixtures::Mismatch(read.stream, fixtures::SampleSet(8)), "");
+}
+
 std::vector<std::uint8_t> WithLength(std::vector<std::uint8_t> file, std::size_t offset,
                                      std::uint32_t length) {
     for (int i = 0; i < 4; ++i)

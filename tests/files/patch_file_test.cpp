@@ -135,18 +135,6 @@ TEST(ReadPatchFile, DumpVariants) {
     }
 }
 
-TEST(ReadPatchFile, F7hAmongDataEndsTheMessage) {
-    const PatchData sample = SamplePatch(2);
-    auto layout = PatchFileLayout();
-    layout.extraMessages = 1;
-    const auto bytes = fixtures::WithByte(fixtures::SysExDump(sample, layout), 8 + 100, 0xF7);
-    const PatchFileRead read = Read(bytes);
-    ASSERT_EQ(read.error, FileError::None);
-    // Cell 99 took the F7h's predecessor as a checksum; 8 data bytes went as a header.
-    EXPECT_TRUE(std::equal(sample.begin(), sample.begin() + 99, read.data.begin()));
-    EXPECT_EQ(read.data[99], sample[109]);
-}
-
 TEST(ReadPatchFile, ReadsNothingAfterTheDataButOneLookAhead) {
     const PatchData sample = SamplePatch(9);
     auto longer = PatchFileLayout();

@@ -42,6 +42,16 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> variants(
     out.emplace_back("realtime", WithRealTime(SysExDump(data, base), 7));
     out.emplace_back("status", WithByte(SysExDump(data, base), 100, 0x90));
     out.emplace_back("dataless", InsertedAt(SysExDump(data, base), 0, DatalessMessages(40)));
+    // Captures as the instrument, MIDI tools and sequencers record them.
+    out.emplace_back("handshake", HandshakeCapture(data, base));
+    auto leading = GsReset();
+    for (const auto& m : {GmSystemOn(), IdentityReply()})
+        leading.insert(leading.end(), m.begin(), m.end());
+    out.emplace_back("leading", InsertedAt(SysExDump(data, base), 0, leading));
+    auto between = OtherMakerMessage();
+    const auto dataless = DatalessMessages(1);
+    between.insert(between.end(), dataless.begin(), dataless.end());
+    out.emplace_back("between", InsertedAt(SysExDump(data, base), 266, between));
     out.emplace_back("raw", RawDump(data, 16));
     out.emplace_back("truncated", TruncatedTo(SysExDump(data, base), data.size() / 2));
     return out;
@@ -64,6 +74,7 @@ int main(int argc, char** argv) {
         write(root / "patch_reader", name, bytes);
     for (const auto& [name, bytes] : variants(set, SetFileLayout()))
         write(root / "set_reader", name, bytes);
+    write(root / "set_reader", "bulk", BulkDump(set, SampleReverb(3)));
     // Round-trip inputs are data, not files: a selector byte, then the bytes to save.
     std::vector<std::uint8_t> p{0};
     p.insert(p.end(), patch.begin(), patch.end());
@@ -82,5 +93,6 @@ int main(int argc, char** argv) {
         l.unknownChunk = way == 4;
         write(root / "midi_source", "way" + std::to_string(way), MidiFile(patchDump, l));
     }
+    write(root / "midi_source", "gsreset", MidiFile(InsertedAt(patchDump, 0, GsReset()), {}));
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "files/codecs/data_set.h"
 #include "support/codecs/dump_fixtures.h"
+#include "support/codecs/midi_fixtures.h"
 #include "tool_runner.h"
 
 namespace bw::tool_test {
@@ -9,24 +10,41 @@ namespace {
 
 using Convert = DumpToolTest;
 
-// convert writes, byte for byte, what Save Patch Set (Save Patch) writes after the window's
-// Load Patch Set (Load Patch) of the same file; a file the window cannot load gives no OUT, and
-// raw data the window loads with bytes of 80h and above is refused as its save refuses it.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// convert --patches-only writes, byte for byte, what Save Patch Set (Save Patch) writes after the
+// window's Load Patch Set (Load Patch) of the same file; a file the window cannot load gives no
+// OUT, and raw data the window loads with bytes of 80h and above is refused as its save refuses
+// it. Plain convert writes the same patches, with at most a reverb area after them.
 TEST_F(Convert, RoundTripOverTheDumpVariants) {
     int n = 0;
     for (const auto& v : SetAndPatchVariants()) {
         SCOPED_TRACE(v.name);
         const std::string in = put("in" + std::to_string(n) + ".syx", v.bytes);
         const std::string out = path("out" + std::to_string(n++) + ".syx");
+        const std::string whole = out + ".w";
         const std::string patchOut = out + ".p";
         const SetFileRead set = WindowSet(v.bytes);
         const PatchFileRead patch = WindowPatch(v.bytes);
 
-        const ToolRun r = run({"convert", in, out});
+        const ToolRun r = run({"convert", "--patches-only", in, out});
+        const ToolRun w = run({"convert", in, whole});
         if (set.error == FileError::None && IsSevenBit(set.stream)) {
             EXPECT_EQ(r.status, 0) << r.err;
             EXPECT_EQ(r.err, "");
             EXPECT_EQ(fixtures::Mismatch(get(out), SetFileOf(set.stream)), "");
+            EXPECT_EQ(w.status, 0) << w.err;
+            const auto bytes = get(whole);
+            EXPECT_TRUE(bytes.size() == 29792 || bytes.size() == 36048) << bytes.size();
+            EXPECT_EQ(
+                fixtures::Mismatch(fixtures::TruncatedTo(bytes, 29792), SetFileOf(set.stream)), "");
+            EXPECT_TRUE(w.err.empty() ||
+                        w.err.find("the reverb area was incomplete") != std::string::npos)
+                << w.err;
         } else {
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(r.err, set.error == FileError::None
@@ -34,6 +52,9 @@ TEST_F(Convert, RoundTripOverTheDumpVariants) {
                                  : "bankwright-dump: " + in + ": " +
                                        std::string(DescribeFileError(set.error)) + "\n");
             EXPECT_FALSE(exists(out));
+            EXPECT_EQ(w.status, 1);
+            EXPECT_EQ(Replaced(w.err, whole, out), r.err);
+            EXPECT_FALSE(exists(whole));
         }
         const ToolRun p = run({"convert", "--patch", in, patchOut});
         if (patch.error == FileError::None && IsSevenBit(patch.data)) {
@@ -43,8 +64,69 @@ TEST_F(Convert, RoundTripOverTheDumpVariants) {
             EXPECT_EQ(p.status, 1);
             EXPECT_FALSE(exists(patchOut));
         }
-        EXPECT_EQ(r.out + p.out, "");
+        EXPECT_EQ(r.out + w.out + p.out, "");
     }
+}
+
+// A Bulk Dump stays whole: however it came (other device IDs, checksums and message sizes, a
+// handshake transfer, what sequencers put first, a MIDI file), convert writes the canonical
+// 36,048 bytes; --patches-only writes what Save Patch Set writes. A reverb area that is cut off
+// or broken leaves the 112 messages and a word on standard error; data that go on elsewhere
+// than 03-60-00 are no reverb area.
+TEST_F(Convert, BulkDump) {
+    const SetStream set = fixtures::SampleSet(21);
+    const auto reverb = fixtures::SampleReverb(4);
+    const auto canonical = fixtures::BulkDump(set, reverb);
+    ASSERT_EQ(canonical.size(), 36048u);
+    std::vector<std::uint8_t> data(set.begin(), set.end());
+    data.insert(data.end(), reverb.begin(), reverb.end());
+    auto lax = fixtures::SetFileLayout();
+    lax.device = 0x10;
+    lax.wrongChecksums = true;
+    lax.dataPerMessage = 200;  // the area starts inside a message
+    auto elsewhere = fixtures::SetFileLayout();
+    elsewhere.firstAddress = 0x02 * 16384 + 0x40;  // the patches end 64 units on from 03-60-00
+    const auto gs = fixtures::GsReset();
+    const auto patchesOnly = SetFileOf(set);
+    const std::string cutNote = "the reverb area was incomplete and not written (";
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::vector<std::uint8_t> out;
+        std::string note;  // after "IN: " on standard error
+    } cases[] = {
+        {"canonical", canonical, canonical, ""},
+        {"device 10h, wrong checksums, 200 per message", fixtures::SysExDump(data, lax), canonical,
+         ""},
+        {"handshake transfer after a GS reset",
+         fixtures::InsertedAt(fixtures::HandshakeCapture(data, fixtures::SetFileLayout()), 0, gs),
+         canonical, ""},
+        {"MIDI file opening with a GS reset",
+         fixtures::MidiFile(fixtures::InsertedAt(canonical, 0, gs), fixtures::MidiLayout{}),
+         canonical, ""},
+        {"cut inside the reverb area", fixtures::TruncatedTo(canonical, 33000), patchesOnly,
+         cutNote + "file ends before the data is complete)"},
+        {"a note-on inside the reverb area", fixtures::WithByte(canonical, 32000, 0x90),
+         patchesOnly, cutNote + "a status byte inside a message)"},
+        {"data going on elsewhere", fixtures::SysExDump(data, elsewhere), patchesOnly, ""},
+        {"set file", patchesOnly, patchesOnly, ""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string in = put("in" + std::to_string(n) + ".syx", c.bytes);
+        const std::string out = path("out" + std::to_string(n++) + ".syx");
+        const ToolRun r = run({"convert", in, out});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, c.note.empty() ? "" : "bankwright-dump: " + in + ": " + c.note + "\n");
+        EXPECT_EQ(fixtures::Mismatch(get(out), c.out), "");
+        const ToolRun p = run({"convert", "--patches-only", in, out});
+        EXPECT_EQ(p.status, 0) << p.err;
+        EXPECT_EQ(p.err, "");
+        EXPECT_EQ(fixtures::Mismatch(get(out), patchesOnly), "");
+    }
+    // The window: Load Patch Set takes the patches, and Save Patch Set writes them alone.
+    EXPECT_EQ(fixtures::Mismatch(WindowSet(canonical).stream, set), "");
 }
 
 // Data of 80h and above cannot travel as System Exclusive: refused as the window's save refuses

@@ -135,12 +135,16 @@ TEST_F(MidiFiles, Failures) {
         EXPECT_EQ(names.out, c.patchLoads ? mid + "\t-\tPatch 1\n" : "");
         EXPECT_EQ(names.err, c.patchLoads ? "" : "bankwright-dump: " + mid + ": " + reason + "\n");
 
+        // Whether convert's patch is whole the rest of the file tells: here it is cut off.
         const ToolRun check = run({"check", mid});
         EXPECT_EQ(check.out, mid + "\t" + WindowVerdict(c.bytes) + "; a Standard MIDI File, " +
                                  (c.patchLoads ? "from which convert --patch reads a patch; "
                                                  "convert fails: "
                                                : "from which convert reads nothing: ") +
-                                 reason + "\n");
+                                 reason +
+                                 (c.patchLoads ? "; unsound: cut off inside a MIDI chunk" : "") +
+                                 "\n");
+        EXPECT_EQ(check.status, 1);
         EXPECT_EQ(check.err, "");
 
         const ToolRun convert = run({"convert", mid, path("out.syx")});
@@ -148,6 +152,39 @@ TEST_F(MidiFiles, Failures) {
         EXPECT_EQ(convert.err, "bankwright-dump: " + mid + ": " + reason + "\n");
         EXPECT_FALSE(exists(path("out.syx")));
     }
+}
+
+// A sequencer's recording with a GS reset first reads as the dump alone. A track whose length
+// runs past the end of the file after all the data still converts, and check calls it unsound;
+// a track whose end-of-track event runs past its own length leaves the data whole.
+TEST_F(MidiFiles, GsResetFirstAndTrackCutAfterTheData) {
+    const SetStream set = fixtures::SampleSet(8);
+    const auto sysex = fixtures::SysExDump(set, fixtures::SetFileLayout());
+    MidiLayout longTrack;
+    longTrack.trackLengthChange = 10;
+    MidiLayout shortTrack;
+    shortTrack.trackLengthChange = -2;
+    const std::string gsFirst =
+        put("gs.mid",
+            fixtures::MidiFile(fixtures::InsertedAt(sysex, 0, fixtures::GsReset()), MidiLayout{}));
+    const std::string cut = put("cut.mid", fixtures::MidiFile(sysex, longTrack));
+    const std::string tail = put("tail.mid", fixtures::MidiFile(sysex, shortTrack));
+    for (const std::string& mid : {gsFirst, cut, tail}) {
+        SCOPED_TRACE(mid);
+        ASSERT_EQ(run({"convert", mid, path("out.syx")}).status, 0);
+        EXPECT_EQ(get(path("out.syx")), SetFileOf(set));
+    }
+    for (const std::string& mid : {gsFirst, tail}) {
+        const ToolRun sound = run({"check", mid});
+        EXPECT_EQ(sound.status, 0) << mid;
+        EXPECT_EQ(sound.out.find("unsound"), std::string::npos) << sound.out;
+    }
+    const ToolRun unsound = run({"check", cut});
+    EXPECT_EQ(unsound.status, 1);
+    EXPECT_NE(unsound.out.find("; a Standard MIDI File, from which convert reads a set; unsound: "
+                               "cut off inside a MIDI chunk\n"),
+              std::string::npos)
+        << unsound.out;
 }
 
 // A MIDI file that records a single patch: convert --patch and names read it as one.

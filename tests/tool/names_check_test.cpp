@@ -60,29 +60,37 @@ TEST_F(NamesAndCheck, NamesOverTheDumpVariants) {
     EXPECT_EQ(r.err, expectedErr);
 }
 
-// check's verdict on every file is the window's own.
+// check's verdict on every file is the window's own; what it adds about a file that loads comes
+// after "; unsound: " (its own cases are in CheckVerdicts).
 TEST_F(NamesAndCheck, CheckOverTheDumpVariants) {
     const auto files = writeVariants();
     std::vector<std::string> args = {"check"};
-    std::string expected;
+    std::vector<std::string> expected;
     for (const Written& f : files) {
         args.push_back(f.path);
         const SetFileRead set = WindowSet(f.bytes);
         const PatchFileRead patch = WindowPatch(f.bytes);
         const std::string reason(DescribeFileError(set.error));
         if (set.error == FileError::None) {
-            expected += f.path + "\tLoad Patch Set reads it as " + FormName(set.form) + "\n";
+            expected.push_back(f.path + "\tLoad Patch Set reads it as " + FormName(set.form));
         } else if (patch.error == FileError::None) {
-            expected += f.path + "\tLoad Patch reads it as " + FormName(patch.form) +
-                        "; Load Patch Set fails: " + reason + "\n";
+            expected.push_back(f.path + "\tLoad Patch reads it as " + FormName(patch.form) +
+                               "; Load Patch Set fails: " + reason);
         } else {
-            expected += f.path + "\tno load reads it: " + reason + "\n";
+            expected.push_back(f.path + "\tno load reads it: " + reason);
         }
     }
     const ToolRun r = run(args);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, expected);
     EXPECT_EQ(r.err, "");
+    const auto lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), expected.size()) << r.out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        const std::string& want = expected[i];
+        EXPECT_TRUE(line == want || line.rfind(want + "; unsound: ", 0) == 0) << line << "\nnot\n"
+                                                                              << want;
+    }
 }
 
 TEST_F(NamesAndCheck, CheckOfFilesThatAllLoad) {
@@ -118,7 +126,9 @@ TEST_F(NamesAndCheck, OddFiles) {
         {put("empty.syx", {}), "file ends before the data is complete"},
         {put("cut.syx", fixtures::TruncatedTo(setBytes, 400)),
          "file ends before the data is complete"},
-        {put("status.syx", statusBytes), "status byte among System Exclusive data"},
+        {put("status.syx", statusBytes), "a status byte inside a message"},
+        {put("outside.syx", fixtures::InsertedAt(setBytes, 266, std::vector<std::uint8_t>{0x05})),
+         "a byte outside any message"},
         {put("endless.syx", fixtures::DatalessMessages(2 * kReadLimit / 10)),
          "read limit passed before the data is complete"},
         {path("togood.syx"), ""},
@@ -253,48 +263,86 @@ TEST_F(NamesAndCheck, Printout) {
     EXPECT_EQ(lines[33].size(), 48u);
 }
 
+// A Bulk Dump of `set` with its reverb area, and the same capture with what sequencers put first
+// and the instrument's handshake around the data.
+std::vector<std::uint8_t> BulkOf(const SetStream& set) {
+    return fixtures::BulkDump(set, fixtures::SampleReverb(1));
+}
+std::vector<std::uint8_t> CaptureOf(const SetStream& set) {
+    std::vector<std::uint8_t> leading = fixtures::GsReset();
+    for (const auto& m :
+         {fixtures::GmSystemOn(), fixtures::IdentityReply(), fixtures::OtherMakerMessage()}) {
+        leading.insert(leading.end(), m.begin(), m.end());
+    }
+    return fixtures::InsertedAt(fixtures::HandshakeCapture(set, fixtures::SetFileLayout()), 0,
+                                leading);
+}
+
 TEST_F(NamesAndCheck, CheckVerbose) {
     const SetStream sample = fixtures::SampleSet(2);
     auto layout = fixtures::SetFileLayout();
     layout.device = 0x10;
     layout.wrongChecksums = true;
-    layout.extraMessages = 3;
+    layout.extraMessages = 3;  // from 03-60-00 on: the start of a reverb area, and no more
     const auto odd = fixtures::SysExDump(sample, layout);
+    const auto bulk = BulkOf(sample);
+    const auto capture = CaptureOf(sample);
     const struct {
         std::string name;
         std::vector<std::uint8_t> bytes;
+        int status;
         std::vector<std::string> lines;
     } cases[] = {
         {"own.syx",
          SetFileOf(sample),
+         0,
          {"  form: System Exclusive", "  as a set: loads", "  as a single patch: loads",
-          "  messages: 112 (111 read to their F7h)",
-          "  device IDs: 00h; models: 14h; commands: 12h",
+          "  data messages: 112 (112 read to their F7h)", "  device IDs: 00h; commands: 12h",
           "  addresses: follow on from 02-00-00, as in a set dump", "  wrong checksums: 0",
-          "  bytes read: 29791; after the data: 1"}},
+          "  bytes read: 29792; after the data: 0"}},
         {"odd.syx",
          odd,
-         {"  device IDs: 10h; models: 14h; commands: 12h", "  wrong checksums: 111",
-          "  bytes read: 29791; after the data: " + std::to_string(odd.size() - 29791)}},
+         1,
+         {"  data messages: 115 (115 read to their F7h)", "  device IDs: 10h; commands: 12h",
+          "  wrong checksums: 115",
+          "  besides the patches: the reverb types 17 to 32, from 03-60-00, incomplete: file ends "
+          "before the data is complete (convert writes the patches only)",
+          "  bytes read: " + std::to_string(odd.size()) + "; after the data: 0"}},
         {"one.syx",
          PatchFileOf(fixtures::SamplePatch(4)),
+         0,
          {"  as a set: fails: file ends before the data is complete", "  as a single patch: loads",
-          "  messages: 2 (1 read to their F7h)",
+          "  data messages: 2 (2 read to their F7h)",
           "  addresses: follow on from 00-00-00, as in a patch dump",
-          "  bytes read: 467; after the data: 1"}},
+          "  bytes read: 468; after the data: 0"}},
         {"raw.d50",
          fixtures::RawDump(sample, 100),
+         0,
          {"  form: raw data", "  bytes read: 28672; after the data: 100"}},
         {"cut.syx",
          fixtures::TruncatedTo(SetFileOf(sample), 1000),
+         0,
          {"  as a set: fails: file ends before the data is complete", "  as a single patch: loads",
-          "  bytes read: 467; after the data: 533"}},
+          "  bytes read: 532; after the data: 468"}},
+        {"capture.syx",
+         capture,
+         0,
+         {"  data messages: 112 (112 read to their F7h)", "  device IDs: 00h; commands: 42h",
+          "  stepped over: 2 handshake, 1 other Roland models, 3 other makers or universal",
+          "  bytes read: " + std::to_string(capture.size()) + "; after the data: 0"}},
+        {"bulk.syx",
+         bulk,
+         0,
+         {"  data messages: 136 (136 read to their F7h)",
+          "  besides the patches: the reverb types 17 to 32, from 03-60-00 (Save Patch Set does "
+          "not write them; convert does)",
+          "  bytes read: 36048; after the data: 0"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string p = put(c.name, c.bytes);
         const ToolRun r = run({"check", "--verbose", p});
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, c.status);
         const auto lines = Lines(r.out);
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines[0].rfind(p + "\t", 0), 0u);
@@ -302,6 +350,86 @@ TEST_F(NamesAndCheck, CheckVerbose) {
             EXPECT_NE(std::find(lines.begin(), lines.end(), want), lines.end()) << want << "\n"
                                                                                 << r.out;
         }
+    }
+}
+
+// Sound or not: a file the window loads is no sound D-50 file when it is cut off before the
+// F7h of the message holding the last data byte (of a Bulk Dump, the last reverb byte), or when
+// its raw data hold a byte no patch holds. What the window does with it stays as it was.
+TEST_F(NamesAndCheck, CheckVerdicts) {
+    const SetStream set = fixtures::SampleSet(6);
+    const auto own = SetFileOf(set);
+    const auto bulk = BulkOf(set);
+    const auto patch = PatchFileOf(fixtures::SamplePatch(6));
+    auto lax = fixtures::SetFileLayout();
+    lax.device = 0x10;
+    lax.wrongChecksums = true;
+    lax.dataPerMessage = 128;
+    const auto laxDump =
+        fixtures::InsertedAt(fixtures::SysExDump(set, lax), 138, fixtures::OtherMakerMessage());
+    // The last checksum, then an F0h where its F7h belongs.
+    auto noEnd = fixtures::TruncatedTo(own, own.size() - 1);
+    const auto next = fixtures::DatalessMessages(1);
+    noEnd.insert(noEnd.end(), next.begin(), next.end());
+    SetStream high = set;
+    high[20000] = 0x80;
+    PatchData highPatch = fixtures::SamplePatch(6);
+    highPatch[447] = 0xFF;
+    auto trailingHigh = fixtures::RawDump(set);
+    trailingHigh.push_back(0xFF);
+    auto cutTrailer = own;
+    cutTrailer.insert(cutTrailer.end(), {0xF0, 0x43, 0x10});
+    const std::size_t reverbStart = own.size();  // the Bulk Dump's first reverb message
+
+    const std::string setLoads = "Load Patch Set reads it as System Exclusive";
+    const std::string patchLoads =
+        "Load Patch reads it as System Exclusive; Load Patch Set fails: file ends before the data "
+        "is complete";
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::string verdict;
+        int status;
+    } cases[] = {
+        {"own set", own, setLoads, 0},
+        {"Bulk Dump", bulk, setLoads, 0},
+        {"handshake capture", CaptureOf(set), setLoads, 0},
+        {"other device, wrong checksums, 128 per message, a message stepped over", laxDump,
+         setLoads, 0},
+        {"set cut right after its last data byte", fixtures::TruncatedTo(own, own.size() - 2),
+         setLoads + "; unsound: cut off inside a message", 1},
+        {"set whose last message ends with a new one", noEnd,
+         setLoads + "; unsound: a status byte inside a message", 1},
+        {"set and a cut message after it", cutTrailer, setLoads, 0},
+        {"patch cut right after its last data byte", fixtures::TruncatedTo(patch, patch.size() - 2),
+         patchLoads + "; unsound: cut off inside a message", 1},
+        {"Bulk Dump cut inside a reverb message",
+         fixtures::TruncatedTo(bulk, reverbStart + 3 * 266 + 100),
+         setLoads + "; unsound: cut off inside a message", 1},
+        {"Bulk Dump cut between reverb messages",
+         fixtures::TruncatedTo(bulk, reverbStart + 3 * 266),
+         setLoads + "; unsound: cut off between messages", 1},
+        {"Bulk Dump cut right after its last reverb byte",
+         fixtures::TruncatedTo(bulk, bulk.size() - 2),
+         setLoads + "; unsound: cut off inside a message", 1},
+        {"raw set with a byte of 80h", fixtures::RawDump(high),
+         "Load Patch Set reads it as raw data; unsound: raw data with a byte of 80h or above", 1},
+        {"raw patch with a byte of FFh", fixtures::RawDump(highPatch),
+         "Load Patch reads it as raw data; Load Patch Set fails: file ends before the data is "
+         "complete; unsound: raw data with a byte of 80h or above",
+         1},
+        {"raw set with FFh after its data", trailingHigh, "Load Patch Set reads it as raw data", 0},
+        {"cut before any load's data", fixtures::TruncatedTo(own, 300),
+         "no load reads it: file ends before the data is complete", 1},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string p = put("v" + std::to_string(n++) + ".syx", c.bytes);
+        const ToolRun r = run({"check", p});
+        EXPECT_EQ(r.out, p + "\t" + c.verdict + "\n");
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, "");
     }
 }
 

@@ -576,6 +576,85 @@ class FileCommandsTest : public GuiTestFixture {
         }
     }
 
+    // Files as they come from the instrument, MIDI tools and sequencers: Load Patch Set takes
+    // from each exactly the set the plain dump holds, with the same progress, and Save Patch Set
+    // then writes the patches alone, whatever else the file held.
+    void setCapturesLoadAsTheirDumps_data() {
+        QTest::addColumn<QByteArray>("file");
+        const SetStream set = NamedSet(8);
+        const std::vector<std::uint8_t> dump = SetDump(set);
+        auto leading = fx::GsReset();
+        for (const auto& m : {fx::GmSystemOn(), fx::IdentityReply()})
+            leading.insert(leading.end(), m.begin(), m.end());
+        auto between = fx::OtherMakerMessage();
+        const auto dataless = fx::DatalessMessages(1);
+        between.insert(between.end(), dataless.begin(), dataless.end());
+        QTest::newRow("Bulk Dump, reverb types after the patches")
+            << ToBytes(fx::BulkDump(set, fx::SampleReverb(5)));
+        QTest::newRow("handshake transfer")
+            << ToBytes(fx::HandshakeCapture(set, fx::SetFileLayout()));
+        QTest::newRow("GS reset, GM System On and identity reply first")
+            << ToBytes(fx::InsertedAt(dump, 0, leading));
+        QTest::newRow("another maker's message and a data-less DT1 between two")
+            << ToBytes(fx::InsertedAt(dump, 266, between));
+        QTest::newRow("cut right after its last data byte")
+            << ToBytes(fx::TruncatedTo(dump, dump.size() - 2));
+    }
+    void setCapturesLoadAsTheirDumps() {
+        QFETCH(QByteArray, file);
+        const SetStream set = NamedSet(8);
+        QVERIFY(WriteBytes(workFile("capture.syx"), file));
+
+        run("mnuFileLoadSet", Pick("capture.syx"));
+        QVERIFY(boxes_.empty());
+        verifySet(set, 8);
+        QCOMPARE(fillWidths(), ExpectedFill({{0, 64}, {0, 63}}));
+        QCOMPARE(form_->windowTitle(), "Bankwright - " + workFile("capture.syx"));
+        QCOMPARE(form_->statusText(), kReadyStatus);
+        QCOMPARE(RestProblem(*form_), QString());
+
+        run("mnuFileSaveSet", SaveAs("saved.syx"));
+        QVERIFY(boxes_.empty());
+        const std::string diff =
+            fx::Mismatch(ToByteVector(ReadBytes(workFile("saved.syx"))), SetDump(set));
+        QVERIFY2(diff.empty(), diff.c_str());
+    }
+
+    // The instrument's handshake transfer of one patch (WSD at 00-00-00 for 448 bytes, DAT
+    // messages of 256 and 192, EOD), and the same after what sequencers put first: Load Patch
+    // takes the patch as from the plain file.
+    void patchCapturesLoadAsTheirDumps_data() {
+        QTest::addColumn<QByteArray>("file");
+        const PatchData patch = fx::PatchOf(NamedSet(9), 13);
+        const auto handshake = fx::HandshakeCapture(patch, fx::PatchFileLayout());
+        QTest::newRow("handshake transfer") << ToBytes(handshake);
+        QTest::newRow("GS reset first") << ToBytes(fx::InsertedAt(handshake, 0, fx::GsReset()));
+        QTest::newRow("GM System On first")
+            << ToBytes(fx::InsertedAt(PatchDump(patch), 0, fx::GmSystemOn()));
+    }
+    void patchCapturesLoadAsTheirDumps() {
+        QFETCH(QByteArray, file);
+        const PatchData patch = fx::PatchOf(NamedSet(9), 13);
+        QVERIFY(WriteBytes(workFile("one.syx"), file));
+        ClickEntry(*form_, 4, 2);
+        WindowState expected = Capture(*form_);
+
+        run("mnuFileLoadPatch", Pick("one.syx"));
+        QVERIFY(boxes_.empty());
+        const Patch& loaded = form_->library().patch(34);
+        QVERIFY(std::equal(patch.begin(), patch.end(), loaded.Data.begin()));
+        QCOMPARE(entry(34), QString::fromStdString(NameOf(9, 13)));
+        QCOMPARE(entryWrites_.size(), std::size_t{1});
+        QCOMPARE(entryWrites_[0].status, kReadyStatus);  // not a raw file
+        expected.patches[34] = loaded;
+        expected.entries[4][2] = entry(34);
+        expected.title = expected.windowTitle = workFile("one.syx");
+        expected.status = kReadyStatus;
+        expected.fileName = workFile("one.syx");
+        QCOMPARE(Difference(expected, Capture(*form_)), QString());
+        QCOMPARE(RestProblem(*form_), QString());
+    }
+
     void rawPatchLoad_data() {
         QTest::addColumn<int>("extraBytes");
         QTest::newRow("448 bytes") << 0;
@@ -626,6 +705,31 @@ class FileCommandsTest : public GuiTestFixture {
             << false << bytes(fx::WithByte(patch, 8, 0xF7)) << kLoadPatchErrorMessage;
         QTest::newRow("patch: truncated dump")
             << false << bytes(fx::TruncatedTo(patch, 300)) << kLoadPatchErrorMessage;
+        // Misread captures: refused instead of loaded shifted.
+        const std::vector<std::uint8_t> outside{0x00};
+        const std::vector<std::uint8_t> noChecksum{0xF0, 0x41, 0x00, 0x14, 0x12,
+                                                   0x00, 0x00, 0x00, 0xF7};
+        auto noisyGs = fx::GsReset();
+        noisyGs[6] = 0x90;
+        const auto setCapture = fx::HandshakeCapture(other, fx::SetFileLayout());
+        const auto patchCapture =
+            fx::HandshakeCapture(fx::PatchOf(other, 5), fx::PatchFileLayout());
+        const std::size_t beforeLast = 6 + 3;  // the EOD, the F7h, the checksum, the last byte
+        QTest::newRow("set: a byte outside any message")
+            << true << bytes(fx::InsertedAt(SetDump(other), 266, outside)) << kLoadSetErrorMessage;
+        QTest::newRow("set: a status byte inside a message stepped over")
+            << true << bytes(fx::InsertedAt(SetDump(other), 0, noisyGs)) << kLoadSetErrorMessage;
+        QTest::newRow("set: a data message whose F7h stands at offset 8")
+            << true << bytes(fx::InsertedAt(SetDump(other), 266, noChecksum))
+            << kLoadSetErrorMessage;
+        QTest::newRow("set: capture cut before its last data byte")
+            << true << bytes(fx::TruncatedTo(setCapture, setCapture.size() - beforeLast))
+            << kLoadSetErrorMessage;
+        QTest::newRow("patch: a byte outside any message")
+            << false << bytes(fx::InsertedAt(patch, 266, outside)) << kLoadPatchErrorMessage;
+        QTest::newRow("patch: capture cut before its last data byte")
+            << false << bytes(fx::TruncatedTo(patchCapture, patchCapture.size() - beforeLast))
+            << kLoadPatchErrorMessage;
     }
     void failedLoadChangesNothing() {
         QFETCH(bool, set);

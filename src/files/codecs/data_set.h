@@ -14,6 +14,7 @@ inline constexpr std::uint8_t kRolandId = 0x41;
 inline constexpr std::uint8_t kWrittenDeviceId = 0x00;  // every message written carries 00h
 inline constexpr std::uint8_t kD50ModelId = 0x14;
 inline constexpr std::uint8_t kDataSetCommand = 0x12;  // DT1
+inline constexpr std::uint8_t kDataCommand = 0x42;     // DAT, the data of a handshake transfer
 inline constexpr int kDataSetHeaderBytes = 8;          // F0h up to and including the address
 inline constexpr int kDataSetFrameBytes = kDataSetHeaderBytes + 2;  // plus checksum and F7h
 inline constexpr int kMaxChecksumSum = 32767;
@@ -27,6 +28,13 @@ std::uint8_t DataSetChecksum(int sum);
 // up to the one that overflowed then stay in `out`, and no checksum or F7h follows.
 FileError WriteDataSet(std::uint8_t a1, std::uint8_t a2, std::uint8_t a3,
                        std::span<const std::uint8_t> data, std::vector<std::uint8_t>& out);
+
+// True when a message's bytes 1, 3 and 4 (maker, model, command) mark it as one that carries D-50
+// data: Roland, D-50, DT1 or DAT. Every other message is stepped over whole.
+constexpr bool IsD50DataMessage(std::uint8_t maker, std::uint8_t model, std::uint8_t command) {
+    return maker == kRolandId && model == kD50ModelId &&
+           (command == kDataSetCommand || command == kDataCommand);
+}
 
 // True when every byte is below 80h, so the bytes can travel as System Exclusive data.
 bool IsSevenBit(std::span<const std::uint8_t> data);

@@ -25,38 +25,61 @@ std::vector<std::uint8_t> DumpSurvey::List(const std::bitset<256>& seen) {
     return values;
 }
 
+void DumpSurvey::endMessage() {
+    inMessage_ = false;
+    if (!data_) {
+        // Bytes 1 and 3 say whose it is, as far as the message has them.
+        if (place_ < 2 || header_[1] != kRolandId) {
+            ++otherMaker_;
+        } else if (place_ < 4 || header_[3] != kD50ModelId) {
+            ++otherRoland_;
+        } else {
+            ++handshake_;
+        }
+        return;
+    }
+    if (place_ < kDataSetHeaderBytes) return;  // short of a header: the reader fails on it
+    // The byte before this F7h was the checksum, so the message carried one data byte less.
+    ++complete_;
+    if (sum_ % 128 != 0) ++wrongChecksums_;
+    nextAddress_ = (address_ + (dataBytes_ > 0 ? dataBytes_ - 1 : 0)) % kAddressSpace;
+}
+
 void DumpSurvey::observe(std::uint8_t byte) {
     ++bytesRead_;
     if (bytesRead_ == 1) {
         systemExclusive_ = byte == kSysExStart;
-        if (!systemExclusive_) return;
-        messages_ = 1;
-        headerPlace_ = 1;
+    } else if (!systemExclusive_) {
         return;
     }
-    if (!systemExclusive_) return;
     if (byte >= kFirstRealTime) {
         ++realTime_;
         return;
     }
-    if (headerPlace_ < kDataSetHeaderBytes) {
-        if (headerPlace_ == 0) ++messages_;
-        switch (headerPlace_) {
-            case 2:
-                devices_.set(byte);
-                break;
-            case 3:
-                models_.set(byte);
-                break;
-            case 4:
-                commands_.set(byte);
-                break;
-            default:
-                break;
-        }
-        if (headerPlace_ >= 5) address_ = address_ * 128 + (byte & 0x7F);
-        sum_ += headerPlace_ >= 5 ? byte : 0;
-        if (++headerPlace_ == kDataSetHeaderBytes) {
+    if (!inMessage_) {
+        if (byte != kSysExStart) return;  // the reader fails on it
+        inMessage_ = true;
+        place_ = 1;
+        data_ = false;
+        address_ = 0;
+        sum_ = 0;
+        dataBytes_ = 0;
+        return;
+    }
+    if (byte == kSysExEnd) {
+        endMessage();
+        return;
+    }
+    if (place_ < kDataSetHeaderBytes) {
+        header_[place_] = byte;
+        ++place_;
+        if (place_ == 5) data_ = IsD50DataMessage(header_[1], header_[3], header_[4]);
+        if (place_ == kDataSetHeaderBytes && data_) {
+            ++messages_;
+            devices_.set(header_[2]);
+            commands_.set(header_[4]);
+            address_ = header_[5] * 16384u + header_[6] * 128u + header_[7];
+            sum_ = header_[5] + header_[6] + header_[7];
             if (!firstAddress_) firstAddress_ = address_;
             if (nextAddress_ && *nextAddress_ != address_ && firstJump_ == 0) {
                 firstJump_ = messages_;
@@ -64,19 +87,11 @@ void DumpSurvey::observe(std::uint8_t byte) {
         }
         return;
     }
-    if (byte != kSysExEnd) {
+    ++place_;
+    if (data_) {
         sum_ += byte;
         ++dataBytes_;
-        return;
     }
-    // The byte before this F7h was the checksum, so the message carried one data byte less.
-    ++complete_;
-    if (sum_ % 128 != 0) ++wrongChecksums_;
-    nextAddress_ = (address_ + (dataBytes_ > 0 ? dataBytes_ - 1 : 0)) % kAddressSpace;
-    headerPlace_ = 0;
-    address_ = 0;
-    sum_ = 0;
-    dataBytes_ = 0;
 }
 
 }  // namespace bw

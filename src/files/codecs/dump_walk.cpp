@@ -11,8 +11,6 @@ namespace bw {
 
 namespace {
 
-constexpr std::size_t kBufferBytes = 32 * 1024;
-
 // MIDI lets clock, active sensing and the other real-time messages in anywhere.
 bool IsRealTime(std::uint8_t b) {
     return b >= 0xF8;
@@ -47,165 +45,304 @@ std::size_t FirstHighByte(std::span<const std::uint8_t> bytes) {
     return n;
 }
 
-// Forward reading in bounded memory. Each refill reads at most what the caller allows, so no
-// byte beyond what the walk needs (and its one look-ahead) ever leaves the source. A refill can
-// go straight into the caller's cells instead of the cursor's buffer, which saves a copy. At
-// most `limit` bytes are handed on; one more is read to tell a longer source from one that ends
-// right there.
-class Cursor {
-  public:
-    Cursor(ByteSource& source, std::size_t limit)
-        : source_(source), limit_(std::min(limit, std::numeric_limits<std::size_t>::max() - 1)) {}
-
-    // The bytes not consumed yet; when none are left, reads at most `allowance` new ones into
-    // `into` (or the cursor's buffer when `into` is empty). Empty at the end of the source, after
-    // a read error and past the limit (see endError()).
-    std::span<const std::uint8_t> fill(std::size_t allowance, std::span<std::uint8_t> into = {}) {
-        if (begin_ == end_ && !failed_ && !over_) {
-            const std::span<std::uint8_t> target = into.empty() ? std::span(buffer_) : into;
-            data_ = target.data();
-            begin_ = end_ = 0;
-            const std::size_t want = std::min({allowance, target.size(), limit_ - taken_ + 1});
-            if (want > 0) {
-                const auto got = source_.read(target.first(want));
-                if (got) {
-                    end_ = std::min(*got, want);
-                    taken_ += end_;
-                    if (taken_ > limit_) {
-                        over_ = true;
-                        end_ -= taken_ - limit_;
-                        taken_ = limit_;
-                    }
-                } else {
-                    failed_ = true;
-                }
-            }
-        }
-        return std::span<const std::uint8_t>(data_ + begin_, end_ - begin_);
-    }
-    void consume(std::size_t n) { begin_ += n; }
-    // Why fill() came back empty: `atEnd` when the source simply ended.
-    FileError endError(FileError atEnd) const {
-        if (failed_) return FileError::ReadFailed;
-        return over_ ? FileError::OverReadLimit : atEnd;
-    }
-
-  private:
-    ByteSource& source_;
-    const std::size_t limit_;
-    std::array<std::uint8_t, kBufferBytes> buffer_;
-    const std::uint8_t* data_ = buffer_.data();
-    std::size_t begin_ = 0;
-    std::size_t end_ = 0;
-    std::size_t taken_ = 0;
-    bool failed_ = false;
-    bool over_ = false;
-};
-
 // Moves bytes to their cell; they may already lie there, or further on in the same cells.
-void Place(std::uint8_t* cell, std::span<const std::uint8_t> bytes) {
+void MoveTo(std::uint8_t* cell, std::span<const std::uint8_t> bytes) {
     if (cell != bytes.data() && !bytes.empty()) std::memmove(cell, bytes.data(), bytes.size());
 }
 
-FileError ReadRaw(Cursor& cursor, std::span<std::uint8_t> cells, const CellsFilled& filled) {
+std::uint32_t AddressOf(const std::array<std::uint8_t, 8>& header) {
+    return static_cast<std::uint32_t>(header[5]) * 16384 + header[6] * 128u + header[7];
+}
+
+}  // namespace
+
+DumpWalk::Cursor::Cursor(ByteSource& source, std::size_t limit)
+    : source_(source), limit_(std::min(limit, std::numeric_limits<std::size_t>::max() - 1)) {}
+
+inline std::span<const std::uint8_t> DumpWalk::Cursor::fill(std::size_t allowance,
+                                                            std::span<std::uint8_t> into) {
+    if (begin_ == end_ && !failed_ && !over_) {
+        const std::span<std::uint8_t> target = into.empty() ? std::span(buffer_) : into;
+        data_ = target.data();
+        begin_ = end_ = 0;
+        const std::size_t want = std::min({allowance, target.size(), limit_ - taken_ + 1});
+        if (want > 0) {
+            const auto got = source_.read(target.first(want));
+            if (got) {
+                end_ = std::min(*got, want);
+                taken_ += end_;
+                if (taken_ > limit_) {
+                    over_ = true;
+                    end_ -= taken_ - limit_;
+                    taken_ = limit_;
+                }
+            } else {
+                failed_ = true;
+            }
+        }
+    }
+    return std::span<const std::uint8_t>(data_ + begin_, end_ - begin_);
+}
+
+FileError DumpWalk::Cursor::endError(FileError atEnd) const {
+    if (failed_) return FileError::ReadFailed;
+    return over_ ? FileError::OverReadLimit : atEnd;
+}
+
+DumpWalk::DumpWalk(ByteSource& source, std::size_t limit) : cursor_(source, limit) {}
+
+FileError DumpWalk::failed(std::span<std::uint8_t> cells, FileError error) {
+    // Half-read cells carry no meaning; make them plain zeros rather than stale bytes.
+    std::fill(cells.begin(), cells.end(), 0);
+    stop_ = error;
+    pending_ = false;
+    return error;
+}
+
+FileError DumpWalk::readRaw(std::span<std::uint8_t> cells, const CellsFilled& filled) {
     const std::size_t total = cells.size();
     std::size_t s = 0;
     while (s < total) {
-        const auto bytes = cursor.fill(total - s, cells.subspan(s));
-        if (bytes.empty()) return cursor.endError(FileError::Truncated);
+        const auto bytes = cursor_.fill(total - s, cells.subspan(s));
+        if (bytes.empty()) return cursor_.endError(FileError::Truncated);
         const std::size_t n = std::min(bytes.size(), total - s);
-        Place(cells.data() + s, bytes.first(n));
-        cursor.consume(n);
+        MoveTo(cells.data() + s, bytes.first(n));
+        cursor_.consume(n);
         s += n;
         if (filled) filled(FileForm::Raw, s);
     }
     return FileError::None;
 }
 
+// The fewest bytes the walk still reads before it is done, the byte after the cells included:
+// each refill asks for no more, so nothing past that byte leaves the source. Real-time bytes
+// and messages stepped over only add to it.
+std::size_t DumpWalk::allowance(std::size_t cellsLeft) const {
+    std::size_t before = 0;  // bytes before the next data byte can come
+    switch (place_) {
+        case Place::Outside:
+            before = kDataSetHeaderBytes;
+            break;
+        case Place::Header:
+            before = static_cast<std::size_t>(kDataSetHeaderBytes - offset_);
+            break;
+        case Place::Body:
+            break;
+        case Place::Skipped:
+            before = 1 + kDataSetHeaderBytes;
+            break;
+    }
+    return before + cellsLeft + 1;
+}
+
+// Nearly always the next message follows at once, with its whole header already read and no
+// mark or real-time byte in it: then it is taken in one step.
+inline bool DumpWalk::takeHeader(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < kDataSetHeaderBytes) return false;
+    const std::uint8_t* h = bytes.data();
+    if (h[0] != kSysExStart || ((h[1] | h[2] | h[3] | h[4] | h[5] | h[6] | h[7]) & 0x80) != 0) {
+        return false;
+    }
+    cursor_.consume(kDataSetHeaderBytes);
+    if (IsD50DataMessage(h[1], h[3], h[4])) {
+        address_ = h[5] * 16384u + h[6] * 128u + h[7];
+        body_ = 0;
+        place_ = Place::Body;
+    } else {
+        place_ = Place::Skipped;
+    }
+    return true;
+}
+
 // The bytes read first lie in the cells themselves; the walk compacts them in place, which is
 // safe because it always writes behind the byte it reads (at least a header's length behind).
-FileError WalkSysEx(Cursor& cursor, std::span<std::uint8_t> cells, const CellsFilled& filled) {
+FileError DumpWalk::walk(std::span<std::uint8_t> cells, std::size_t s, const CellsFilled& filled) {
     const std::size_t total = cells.size();
-    std::size_t s = 0;                           // next cell to fill
-    std::size_t skip = kDataSetHeaderBytes - 1;  // the first header after its F0h
-    // The walk certainly passes the rest of the header and reaches either the remaining cells
-    // or, after an F7h, bytes further on; the byte after those is needed or is the look-ahead.
-    // Skipped real-time bytes only add to what it needs.
-    const auto allowance = [&] { return skip + (total - s) + 1; };
+    std::uint8_t* const out = cells.data();
     for (;;) {
-        while (skip > 0) {
-            const auto bytes = cursor.fill(allowance());
-            if (bytes.empty()) return cursor.endError(FileError::Truncated);
-            // Nearly always the whole header is there with no real-time byte in it: step over it
-            // at once rather than byte by byte.
-            const auto header = bytes.first(std::min(bytes.size(), skip));
-            if (std::none_of(header.begin(), header.end(), IsRealTime)) {
-                cursor.consume(header.size());
-                skip -= header.size();
+        if (s == total) {
+            // The byte after the last cell: an F7h means that cell got the message's checksum.
+            const auto next = cursor_.fill(1);
+            if (next.empty()) {
+                const FileError error = cursor_.endError(FileError::None);
+                stop_ = FileError::Truncated;  // nothing to go on with
+                return error;
+            }
+            const std::uint8_t b = next[0];
+            cursor_.consume(1);
+            if (IsRealTime(b)) continue;
+            if (b == kSysExEnd) {
+                --s;
+                place_ = Place::Outside;
+                ++ended_;
+                if (filled) filled(FileForm::SystemExclusive, s);
                 continue;
             }
-            std::size_t i = 0;
-            for (; i < bytes.size() && skip > 0; ++i) {
-                if (!IsRealTime(bytes[i])) --skip;
+            if (b < 0x80) {
+                pending_ = true;
+                pendingByte_ = b;
+                ++body_;
+            } else {
+                stop_ = FileError::StatusByte;
             }
-            cursor.consume(i);
+            return FileError::None;
         }
-        if (s == total) {
-            // An F7h right after the last cell means that cell got the message's checksum.
-            const auto next = cursor.fill(1);
-            if (next.empty()) return cursor.endError(FileError::None);
-            cursor.consume(1);
-            if (IsRealTime(next[0])) continue;
-            if (next[0] != kSysExEnd) return FileError::None;
-            s = total - 1;
-            skip = kDataSetHeaderBytes;
-            if (filled) filled(FileForm::SystemExclusive, s);
-            continue;
-        }
-        const auto bytes = cursor.fill(allowance());
-        if (bytes.empty()) return cursor.endError(FileError::Truncated);
-        const std::size_t n = std::min(bytes.size(), total - s);
-        const std::size_t run = FirstHighByte(bytes.first(n));
-        Place(cells.data() + s, bytes.first(run));
-        s += run;
-        cursor.consume(run);
-        if (run < n) {
-            const std::uint8_t mark = bytes[run];
-            cursor.consume(1);
-            if (mark == kSysExEnd) {
-                // The cell before the mark got the checksum; with none before, there was no data.
-                if (s == 0) return FileError::BadFraming;
-                --s;
-                skip = kDataSetHeaderBytes;
-            } else if (!IsRealTime(mark)) {
-                return FileError::StatusByte;
+        const auto bytes = cursor_.fill(allowance(total - s));
+        if (bytes.empty()) return cursor_.endError(FileError::Truncated);
+        switch (place_) {
+            case Place::Body: {
+                // Nearly every run of a real dump is data from end to end.
+                const std::size_t n = std::min(bytes.size(), total - s);
+                const std::size_t run = FirstHighByte(bytes.first(n));
+                if (run > 0) {
+                    if (s == 0) firstAddress_ = address_ + static_cast<std::uint32_t>(body_);
+                    MoveTo(out + s, bytes.first(run));
+                    s += run;
+                    body_ += run;
+                    cursor_.consume(run);
+                }
+                if (run < n) {
+                    const std::uint8_t mark = bytes[run];
+                    cursor_.consume(1);
+                    if (mark == kSysExEnd) {
+                        // The cell before the mark got the checksum; with none, the message is
+                        // short of one.
+                        if (body_ == 0) return FileError::BadFraming;
+                        --s;
+                        place_ = Place::Outside;
+                        ++ended_;
+                        takeHeader(bytes.subspan(run + 1));
+                    } else if (!IsRealTime(mark)) {
+                        return FileError::StatusByte;
+                    }
+                }
+                if (filled) filled(FileForm::SystemExclusive, s);
+                break;
+            }
+            case Place::Outside: {
+                if (takeHeader(bytes)) break;
+                const std::uint8_t b = bytes[0];
+                cursor_.consume(1);
+                if (IsRealTime(b)) break;
+                if (b != kSysExStart) return FileError::OutsideMessage;
+                place_ = Place::Header;
+                offset_ = 1;
+                break;
+            }
+            case Place::Header: {
+                // Usually the whole rest of the header is there at once, without a mark in it.
+                const std::size_t want =
+                    std::min(bytes.size(), static_cast<std::size_t>(kDataSetHeaderBytes - offset_));
+                const std::size_t plain = FirstHighByte(bytes.first(want));
+                const int before = offset_;
+                std::copy_n(bytes.begin(), plain, header_.begin() + offset_);
+                offset_ += static_cast<int>(plain);
+                cursor_.consume(plain);
+                // Bytes 1, 3 and 4 tell whether the message carries data.
+                if (before < 5 && offset_ >= 5 &&
+                    !IsD50DataMessage(header_[1], header_[3], header_[4])) {
+                    place_ = Place::Skipped;
+                    break;
+                }
+                if (offset_ == kDataSetHeaderBytes) {
+                    address_ = AddressOf(header_);
+                    body_ = 0;
+                    place_ = Place::Body;
+                    break;
+                }
+                if (plain < want) {
+                    const std::uint8_t mark = bytes[plain];
+                    cursor_.consume(1);
+                    if (IsRealTime(mark)) break;
+                    if (mark != kSysExEnd) return FileError::StatusByte;
+                    // A data message too short for its header; a shorter one is stepped over.
+                    if (offset_ >= 5) return FileError::BadFraming;
+                    place_ = Place::Outside;
+                    ++ended_;
+                }
+                break;
+            }
+            case Place::Skipped: {
+                const std::size_t plain = FirstHighByte(bytes);
+                cursor_.consume(plain);
+                if (plain < bytes.size()) {
+                    const std::uint8_t mark = bytes[plain];
+                    cursor_.consume(1);
+                    if (mark == kSysExEnd) {
+                        place_ = Place::Outside;
+                        ++ended_;
+                    } else if (!IsRealTime(mark)) {
+                        return FileError::StatusByte;
+                    }
+                }
+                break;
             }
         }
-        if (filled) filled(FileForm::SystemExclusive, s);
     }
 }
 
-}  // namespace
-
-DumpRead ReadDump(ByteSource& source, std::span<std::uint8_t> cells, const CellsFilled& filled,
-                  std::size_t limit) {
-    Cursor cursor(source, limit);
+DumpRead DumpWalk::read(std::span<std::uint8_t> cells, const CellsFilled& filled) {
     // Both forms need at least as many bytes as there are cells: read those at once, into the
     // cells, where raw data stays as it is.
     DumpRead result;
-    const auto first = cursor.fill(std::max<std::size_t>(cells.size(), 1), cells);
+    const auto first = cursor_.fill(std::max<std::size_t>(cells.size(), 1), cells);
     if (first.empty()) {
-        result.error = cursor.endError(FileError::Truncated);
+        result.error = cursor_.endError(FileError::Truncated);
     } else if (first[0] != kSysExStart) {
-        result.error = ReadRaw(cursor, cells, filled);
+        result.error = readRaw(cells, filled);
+        stop_ = FileError::Truncated;  // raw data has no messages to go on in
     } else {
         result.form = FileForm::SystemExclusive;
-        cursor.consume(1);
-        result.error = WalkSysEx(cursor, cells, filled);
+        cursor_.consume(1);
+        place_ = Place::Header;
+        offset_ = 1;
+        result.error = walk(cells, 0, filled);
     }
-    // Half-read cells carry no meaning; make them plain zeros rather than stale bytes.
-    if (result.error != FileError::None) std::fill(cells.begin(), cells.end(), 0);
+    if (result.error != FileError::None) failed(cells, result.error);
     return result;
+}
+
+FileError DumpWalk::readOn(std::span<std::uint8_t> cells) {
+    if (stop_ != FileError::None) return failed(cells, stop_);
+    std::size_t s = 0;
+    if (pending_) {
+        // The byte after the last read's cells was data after all.
+        cells[0] = pendingByte_;
+        firstAddress_ = address_ + static_cast<std::uint32_t>(body_ - 1);
+        pending_ = false;
+        s = 1;
+    }
+    const FileError error = walk(cells, s, {});
+    if (error != FileError::None) return failed(cells, error);
+    return error;
+}
+
+FileError DumpWalk::finishMessage() {
+    if (stop_ != FileError::None) return stop_;
+    pending_ = false;
+    while (place_ == Place::Body) {
+        // Only the F7h is certain to come; whatever is already read is scanned at once.
+        const auto bytes = cursor_.fill(1);
+        if (bytes.empty()) return stop_ = cursor_.endError(FileError::Truncated);
+        const std::size_t plain = FirstHighByte(bytes);
+        cursor_.consume(plain);
+        body_ += plain;
+        if (plain == bytes.size()) continue;
+        const std::uint8_t mark = bytes[plain];
+        cursor_.consume(1);
+        if (mark == kSysExEnd) {
+            place_ = Place::Outside;
+            ++ended_;
+        } else if (!IsRealTime(mark)) {
+            return stop_ = FileError::StatusByte;
+        }
+    }
+    return FileError::None;
+}
+
+DumpRead ReadDump(ByteSource& source, std::span<std::uint8_t> cells, const CellsFilled& filled,
+                  std::size_t limit) {
+    return DumpWalk(source, limit).read(cells, filled);
 }
 
 }  // namespace bw

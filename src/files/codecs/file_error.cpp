@@ -13,7 +13,7 @@ std::string_view DescribeFileError(FileError error) {
         case FileError::Truncated:
             return "file ends before the data is complete";
         case FileError::BadFraming:
-            return "end of message where the first data byte belongs";
+            return "a data message ending before its checksum";
         case FileError::NotSevenBit:
             return "data byte of 80h or above";
         case FileError::SumOverflow:
@@ -25,7 +25,9 @@ std::string_view DescribeFileError(FileError error) {
         case FileError::NotRegularFile:
             return "not a regular file";
         case FileError::StatusByte:
-            return "status byte among System Exclusive data";
+            return "a status byte inside a message";
+        case FileError::OutsideMessage:
+            return "a byte outside any message";
         case FileError::OverReadLimit:
             return "read limit passed before the data is complete";
         case FileError::ChangedWhileRead:

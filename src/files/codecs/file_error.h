@@ -11,14 +11,15 @@ enum class FileError {
     CannotOpen,    // the file cannot be opened for reading (missing, a directory, no access)
     ReadFailed,    // the system reported an error while reading
     Truncated,     // the file ends before the last data byte needed (also: an empty file)
-    BadFraming,    // an end mark F7h where the first data byte of the stream is expected
+    BadFraming,    // a data message that ends (F7h) before its checksum: at offset 8 or earlier
     NotSevenBit,   // data holds a byte of 80h or above, which System Exclusive cannot carry
     SumOverflow,   // a message's checksum sum would pass 32,767 (data bytes of 80h and above)
     CannotCreate,  // the save cannot start: no temporary file beside the target, or a bad target
     CannotWrite,   // writing, flushing or replacing the target failed
     // Loads
     NotRegularFile,    // the path names a FIFO, a device, a socket or a directory, not a file
-    StatusByte,        // a status byte other than real-time where System Exclusive data belongs
+    StatusByte,        // a status byte other than real-time inside a System Exclusive message
+    OutsideMessage,    // a byte other than F0h or real-time after an F7h, where a message belongs
     OverReadLimit,     // the walk read more bytes than any real dump needs without completing
     ChangedWhileRead,  // another program kept changing the file while it was read
     // Saves

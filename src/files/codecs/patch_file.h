@@ -18,11 +18,9 @@ struct PatchFileRead {
     PatchData data{};               // meaningful only without error
 };
 
-// Reads one patch from `source`: raw (bytes 1..448) or the System Exclusive walk, which skips
-// real-time bytes (ReadDump). Reads nothing after the last data byte but one look-ahead byte, and
-// no more than `limit` bytes. Fails when the source ends first (Truncated), on an F7h at byte 9
-// (BadFraming), on another status byte among the data (StatusByte), past the limit
-// (OverReadLimit) or on a read error.
+// Reads one patch from `source`: raw (bytes 1..448) or the System Exclusive walk over the D-50's
+// data messages (DumpWalk). Reads nothing after the last data byte but one look-ahead byte, and no
+// more than `limit` bytes. Fails as DumpWalk fails.
 PatchFileRead ReadPatchFile(ByteSource& source, std::size_t limit = kReadLimit);
 
 // Replaces `out` with the 468-byte file of `data` (messages at 00-00-00 and 00-02-00). Refuses

@@ -27,14 +27,15 @@ struct SetFileRead {
 };
 
 // Reads the set stream of 64 patches from a raw or System Exclusive dump in `source`.
-// Form: raw takes the first 28,672 bytes; System Exclusive walks the messages over the stream as a
-// whole, skipping real-time bytes (ReadDump). Nothing after the last data byte is read but one
-// look-ahead byte, and no more than `limit` bytes.
+// Form: raw takes the first 28,672 bytes; System Exclusive takes the data of the D-50's data
+// messages over the stream as a whole, stepping over every other message and skipping real-time
+// bytes (DumpWalk). Nothing after the last data byte is read but one look-ahead byte, and no more
+// than `limit` bytes.
 // Progress: `progress(k)` in System Exclusive gives k = patches filled so far, each time it
 // changes (0 first, 64 last; it steps back by one where a message ends on a patch boundary); in
 // raw, k = the patch just read, 0..63.
-// Failure: Truncated when the source ends first, BadFraming on an F7h at byte 9, StatusByte on
-// another status byte among the data, OverReadLimit past the limit, ReadFailed on a read error.
+// Failure: as DumpWalk fails (Truncated, BadFraming, StatusByte, OutsideMessage, OverReadLimit,
+// ReadFailed).
 SetFileRead ReadSetFile(ByteSource& source, const SetProgress& progress = {},
                         std::size_t limit = kReadLimit);
 

@@ -22,7 +22,7 @@ void AppendMessage(std::vector<std::uint8_t>& out, std::uint32_t address,
     const auto a1 = static_cast<std::uint8_t>((address >> 14) & 0x7F);
     const auto a2 = static_cast<std::uint8_t>((address >> 7) & 0x7F);
     const auto a3 = static_cast<std::uint8_t>(address & 0x7F);
-    out.insert(out.end(), {0xF0, 0x41, layout.device, 0x14, 0x12, a1, a2, a3});
+    out.insert(out.end(), {0xF0, 0x41, layout.device, layout.model, layout.command, a1, a2, a3});
     unsigned sum = a1 + a2 + a3;
     for (const std::uint8_t b : data) {
         out.push_back(b);
@@ -98,6 +98,74 @@ std::vector<std::uint8_t> SysExDump(std::span<const std::uint8_t> data, const Du
         address += static_cast<std::uint32_t>(filler.size());
     }
     return out;
+}
+
+std::vector<std::uint8_t> HandshakeCapture(std::span<const std::uint8_t> data, DumpLayout layout) {
+    const auto seven = [](std::uint32_t v, int shift) {
+        return static_cast<std::uint8_t>((v >> shift) & 0x7F);
+    };
+    const std::uint32_t a = layout.firstAddress;
+    const auto n = static_cast<std::uint32_t>(data.size());
+    std::vector<std::uint8_t> out = {0xF0,         0x41,         layout.device, 0x14,
+                                     0x40,         seven(a, 14), seven(a, 7),   seven(a, 0),
+                                     seven(n, 14), seven(n, 7),  seven(n, 0)};
+    unsigned sum = 0;
+    for (std::size_t i = 5; i < out.size(); ++i) sum += out[i];
+    out.push_back(Checksum(sum));
+    out.push_back(0xF7);
+    layout.command = 0x42;
+    const auto dat = SysExDump(data, layout);
+    out.insert(out.end(), dat.begin(), dat.end());
+    const auto eod = D50Message(0x45);
+    out.insert(out.end(), eod.begin(), eod.end());
+    return out;
+}
+
+std::size_t MessageStart(const DumpLayout& layout, std::size_t m) {
+    std::size_t offset = 0;
+    for (std::size_t i = 0; i < m; ++i) {
+        const std::size_t size =
+            i < layout.messageSizes.size() ? layout.messageSizes[i] : layout.dataPerMessage;
+        offset += size + 10;
+    }
+    return offset;
+}
+
+std::vector<std::uint8_t> GsReset() {
+    return {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7};
+}
+
+std::vector<std::uint8_t> GmSystemOn() {
+    return {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+}
+
+std::vector<std::uint8_t> IdentityReply() {
+    return {0xF0, 0x7E, 0x10, 0x06, 0x02, 0x41, 0x14, 0x02,
+            0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0xF7};
+}
+
+std::vector<std::uint8_t> OtherMakerMessage() {
+    return {0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7};
+}
+
+std::vector<std::uint8_t> D50Message(std::uint8_t command) {
+    return {0xF0, 0x41, 0x00, 0x14, command, 0xF7};
+}
+
+std::vector<std::uint8_t> SampleReverb(int seed) {
+    std::vector<std::uint8_t> area(6016);
+    for (std::size_t i = 0; i < area.size(); ++i) {
+        area[i] =
+            static_cast<std::uint8_t>((i * 11 + static_cast<std::size_t>(seed) * 5 + 3) % 0x7F);
+    }
+    return area;
+}
+
+std::vector<std::uint8_t> BulkDump(std::span<const std::uint8_t> stream,
+                                   std::span<const std::uint8_t> reverb, DumpLayout layout) {
+    std::vector<std::uint8_t> data(stream.begin(), stream.end());
+    data.insert(data.end(), reverb.begin(), reverb.end());
+    return SysExDump(data, layout);
 }
 
 std::vector<std::uint8_t> RawDump(std::span<const std::uint8_t> data, std::size_t extraBytes) {

@@ -30,6 +30,9 @@ struct DumpLayout {
     bool wrongChecksums = false;
     // Messages of dataPerMessage bytes (value 0x55) appended after the data.
     std::size_t extraMessages = 0;
+    std::uint8_t model = 0x14;
+    // 12h (DT1) or 42h (DAT, as in a handshake transfer).
+    std::uint8_t command = 0x12;
 };
 
 DumpLayout SetFileLayout();
@@ -40,6 +43,27 @@ std::uint8_t Checksum(unsigned sum);
 
 // `data` framed into messages as `layout` says.
 std::vector<std::uint8_t> SysExDump(std::span<const std::uint8_t> data, const DumpLayout& layout);
+// The handshake transfer the instrument sends: a WSD message (40h) with the address of the first
+// data byte and the number of bytes, `data` in DAT messages (42h) framed as `layout` says, an EOD
+// message (45h).
+std::vector<std::uint8_t> HandshakeCapture(std::span<const std::uint8_t> data, DumpLayout layout);
+// File offset (0-based) of the F0h of message `m` in SysExDump(data, layout) of enough data.
+std::size_t MessageStart(const DumpLayout& layout, std::size_t m);
+
+// Messages that captures hold besides the D-50's data, as sequencers and MIDI tools record them.
+std::vector<std::uint8_t> GsReset();     // F0 41 10 42 12 40 00 7F 00 41 F7, another Roland model
+std::vector<std::uint8_t> GmSystemOn();  // F0 7E 7F 09 01 F7, universal non-real-time
+std::vector<std::uint8_t> IdentityReply();                   // universal, 7Eh 06h 02h
+std::vector<std::uint8_t> OtherMakerMessage();               // manufacturer 43h
+std::vector<std::uint8_t> D50Message(std::uint8_t command);  // WSD, ACK, EOD...: no data
+
+// The reverb area of a Bulk Dump (6,016 bytes below 80h that vary), and the Bulk Dump of `stream`
+// and `reverb`: 136 DT1 messages from 02-00-00, the last of 128 data bytes.
+std::vector<std::uint8_t> SampleReverb(int seed);
+std::vector<std::uint8_t> BulkDump(std::span<const std::uint8_t> stream,
+                                   std::span<const std::uint8_t> reverb,
+                                   DumpLayout layout = DumpLayout{});
+
 // `data` as a raw file, followed by `extraBytes` bytes of 0x33.
 std::vector<std::uint8_t> RawDump(std::span<const std::uint8_t> data, std::size_t extraBytes = 0);
 // The first `length` bytes of `bytes` (all of them when shorter).

@@ -76,10 +76,12 @@ WalkOutcome ReferenceWalk(std::span<const std::uint8_t> file, std::size_t cellCo
     }
 
     out.form = FileForm::SystemExclusive;
-    // The rest of the first header: 7 bytes, real-time bytes not counted.
-    for (int h = 0; h < 7; ++h) {
-        if (!in.nextNotRealTime()) return Failed(out, in.missing());
-    }
+    // Message by message: `header` holds bytes 0..7 of the current one as they come, `inData`
+    // counts its bytes from offset 8 on. Real-time bytes count for nothing.
+    enum { Between, InHeader, InData, SteppedOver } where = InHeader;
+    std::uint8_t header[8] = {0xF0};
+    int headerBytes = 1;
+    std::size_t inData = 0;
     std::size_t j = 0;  // the next cell
     for (;;) {
         if (j == cellCount) {
@@ -90,27 +92,49 @@ WalkOutcome ReferenceWalk(std::span<const std::uint8_t> file, std::size_t cellCo
                 break;
             }
             if (*after != 0xF7) break;
-            j = cellCount - 1;
-            for (int h = 0; h < 8; ++h) {
-                if (!in.nextNotRealTime()) return Failed(out, in.missing());
-            }
+            j = j - 1;
+            where = Between;
             continue;
         }
         const auto b = in.nextNotRealTime();
         if (!b) return Failed(out, in.missing());
-        if (*b == 0xF7) {
-            // End of a message: the cell before held its checksum. Then the next header.
-            if (j == 0) return Failed(out, FileError::BadFraming);
-            j = j - 1;
-            for (int h = 0; h < 8; ++h) {
-                if (!in.nextNotRealTime()) return Failed(out, in.missing());
-            }
-        } else if (*b >= 0x80) {
-            return Failed(out, FileError::StatusByte);
-        } else {
-            out.cells[j] = *b;
-            j = j + 1;
+        if (where == Between) {
+            if (*b != 0xF0) return Failed(out, FileError::OutsideMessage);
+            where = InHeader;
+            headerBytes = 1;
+            continue;
         }
+        if (*b == 0xF7) {
+            if (where == InData) {
+                // The byte before was the checksum; without one the message is broken.
+                if (inData == 0) return Failed(out, FileError::BadFraming);
+                j = j - 1;
+            } else if (where == InHeader && headerBytes >= 5) {
+                return Failed(out, FileError::BadFraming);  // a data message cut short
+            }
+            where = Between;
+            continue;
+        }
+        if (*b >= 0x80) return Failed(out, FileError::StatusByte);
+        if (where == SteppedOver) continue;
+        if (where == InHeader) {
+            header[headerBytes] = *b;
+            headerBytes = headerBytes + 1;
+            if (headerBytes == 5) {
+                const bool roland = header[1] == 0x41;
+                const bool d50 = header[3] == 0x14;
+                const bool carriesData = header[4] == 0x12 || header[4] == 0x42;
+                if (!(roland && d50 && carriesData)) where = SteppedOver;
+            }
+            if (where == InHeader && headerBytes == 8) {
+                where = InData;
+                inData = 0;
+            }
+            continue;
+        }
+        out.cells[j] = *b;
+        j = j + 1;
+        inData = inData + 1;
     }
     out.consumed = in.position();
     return out;
