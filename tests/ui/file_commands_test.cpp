@@ -609,9 +609,9 @@ class FileCommandsTest : public GuiTestFixture {
         QVERIFY(boxes_.empty());
         verifySet(set, 8);
         QCOMPARE(fillWidths(), ExpectedFill({{0, 64}, {0, 63}}));
-        QCOMPARE(form_->windowTitle(), "Bankwright - " + workFile("capture.syx"));
-        QCOMPARE(form_->statusText(), kReadyStatus);
-        QCOMPARE(RestProblem(*form_), QString());
+        QCOMPARE(window_->windowTitle(), "Bankwright - " + workFile("capture.syx"));
+        QCOMPARE(window_->statusText(), kReadyStatus);
+        QCOMPARE(RestProblem(*window_), QString());
 
         run("mnuFileSaveSet", SaveAs("saved.syx"));
         QVERIFY(boxes_.empty());
@@ -636,12 +636,12 @@ class FileCommandsTest : public GuiTestFixture {
         QFETCH(QByteArray, file);
         const PatchData patch = fx::PatchOf(NamedSet(9), 13);
         QVERIFY(WriteBytes(workFile("one.syx"), file));
-        ClickEntry(*form_, 4, 2);
-        WindowState expected = Capture(*form_);
+        ClickEntry(*window_, 4, 2);
+        WindowState expected = Capture(*window_);
 
         run("mnuFileLoadPatch", Pick("one.syx"));
         QVERIFY(boxes_.empty());
-        const Patch& loaded = form_->library().patch(34);
+        const Patch& loaded = window_->library().patch(34);
         QVERIFY(std::equal(patch.begin(), patch.end(), loaded.Data.begin()));
         QCOMPARE(entry(34), QString::fromStdString(NameOf(9, 13)));
         QCOMPARE(entryWrites_.size(), std::size_t{1});
@@ -651,8 +651,8 @@ class FileCommandsTest : public GuiTestFixture {
         expected.title = expected.windowTitle = workFile("one.syx");
         expected.status = kReadyStatus;
         expected.fileName = workFile("one.syx");
-        QCOMPARE(Difference(expected, Capture(*form_)), QString());
-        QCOMPARE(RestProblem(*form_), QString());
+        QCOMPARE(Difference(expected, Capture(*window_)), QString());
+        QCOMPARE(RestProblem(*window_), QString());
     }
 
     void rawPatchLoad_data() {
