@@ -20,6 +20,7 @@ PACKAGE_PACKAGES=(dpkg-dev file)
 # cups-client: the printout tests' private print server and lpstat; installing cups-daemon
 # enables the system's CUPS service, but no queue is added to it. poppler-utils: reading the
 # printed PDF back. lintian and appstream: Debian's checks of the package and its metainfo.
+# bash-completion: the loader that finds bankwright-dump's completion where the package puts it.
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev clang-format
     xvfb xauth hyperfine util-linux
@@ -28,6 +29,7 @@ TEST_PACKAGES=(
     "${PACKAGE_PACKAGES[@]}" fakeroot desktop-file-utils lintian appstream
     acl attr
     at-spi2-core python3-pyatspi dbus-daemon openbox
+    bash-completion
 )
 
 as_root() {

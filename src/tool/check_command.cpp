@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -107,7 +108,7 @@ struct SurveyedRead {
 };
 
 // Each read goes on past the data to where a sound file ends (Extent::Check).
-SurveyedRead SurveyedSet(const std::string& file, Reading reading, bool verbose) {
+SurveyedRead SurveyedSet(const InputName& file, Reading reading, bool verbose) {
     SurveyedRead result;
     SetStream stream;
     Surveyed surveyed;
@@ -117,7 +118,7 @@ SurveyedRead SurveyedSet(const std::string& file, Reading reading, bool verbose)
     return result;
 }
 
-SurveyedRead SurveyedPatch(const std::string& file, Reading reading, bool verbose) {
+SurveyedRead SurveyedPatch(const InputName& file, Reading reading, bool verbose) {
     SurveyedRead result;
     PatchData data;
     Surveyed surveyed;
@@ -125,6 +126,15 @@ SurveyedRead SurveyedPatch(const std::string& file, Reading reading, bool verbos
     result.read = ReadPatchInput(file, reading, data, surveyed, Extent::Check);
     result.highByte = result.read.ok() && !IsSevenBit(data);
     return result;
+}
+
+// A read that failed for how the file could be read (it changed meanwhile, a read error), not
+// for what it holds: the file gets no verdict.
+const InputRead* ReadFailure(std::initializer_list<const InputRead*> reads) {
+    for (const InputRead* read : reads) {
+        if (!read->ok() && !read->contentFailed()) return read;
+    }
+    return nullptr;
 }
 
 // Why a file the verdict's read loads is no sound D-50 file; empty when it is one.
@@ -143,18 +153,30 @@ std::string LoadLine(const char* what, const InputRead& read) {
 
 }  // namespace
 
-int CheckCommand(const std::vector<std::string>& files, bool verbose, ToolOutput& output) {
+int CheckCommand(InputList& files, bool verbose, ToolOutput& output) {
     bool anyFailed = false;
-    for (const std::string& file : files) {
+    while (const std::optional<InputEntry> entry = files.next()) {
+        const InputName& file = entry->input;
+        std::string line = EscapedPath(file.path) + "\t";
+        if (!entry->failure.empty()) {
+            if (entry->aboutInput) {
+                output.line(line + "skipped: " + entry->failure);
+                anyFailed = true;
+            } else {
+                ReportedFailure(*entry, output);
+            }
+            continue;
+        }
         const SurveyedRead set = SurveyedSet(file, Reading::Window, verbose);
-        std::string line = EscapedPath(file) + "\t";
         if (Skipped(set.read)) {
             output.line(line + "skipped: " + InputReason(set.read));
             anyFailed = true;
             continue;
         }
         SurveyedRead patch;
-        if (!set.read.ok() || verbose) patch = SurveyedPatch(file, Reading::Window, verbose);
+        if (set.read.contentFailed() || verbose) {
+            patch = SurveyedPatch(file, Reading::Window, verbose);
+        }
         if (set.read.ok()) {
             line += "Load Patch Set reads it as " + FormName(set.read);
         } else if (patch.read.ok()) {
@@ -170,7 +192,7 @@ int CheckCommand(const std::vector<std::string>& files, bool verbose, ToolOutput
         const bool midi = set.read.midiFile;
         if (midi) {
             midiSet = SurveyedSet(file, Reading::Convert, verbose);
-            if (!midiSet.read.ok() || verbose) {
+            if (midiSet.read.contentFailed() || verbose) {
                 midiPatch = SurveyedPatch(file, Reading::Convert, verbose);
             }
             line += "; a Standard MIDI File, ";
@@ -182,6 +204,12 @@ int CheckCommand(const std::vector<std::string>& files, bool verbose, ToolOutput
             } else {
                 line += "from which convert reads nothing: " + InputReason(midiSet.read);
             }
+        }
+        if (const InputRead* failed =
+                ReadFailure({&set.read, &patch.read, &midiSet.read, &midiPatch.read})) {
+            output.line(EscapedPath(file.path) + "\tfailed: " + InputReason(*failed));
+            anyFailed = true;
+            continue;
         }
         // The verdict follows the read that gives it: the set's, unless only the patch loads;
         // for a MIDI file, convert's reading of it.

@@ -1,16 +1,21 @@
 #include "tool/dump_input.h"
 
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <optional>
 #include <span>
 
 #include "files/access/file_access.h"
+#include "files/codecs/byte_source.h"
 #include "files/codecs/dump_walk.h"
 #include "files/codecs/patch_file.h"
 #include "files/codecs/prefixed_source.h"
 #include "files/codecs/set_file.h"
+#include "tool/tool_output.h"
 
 namespace bw {
 
@@ -34,7 +39,7 @@ MidiError DrainMidi(MidiFileSource& midi) {
 // One read of the open file from its first byte. `reader(source, result)` walks the source and
 // fills in the result's error, form and what it found past the data.
 template <typename Reader>
-void ReadOnce(FileSource& file, Reading reading, Extent extent, const Surveyed& surveyed,
+void ReadOnce(ByteSource& file, Reading reading, Extent extent, const Surveyed& surveyed,
               Reader& reader, InputRead& result) {
     // The first bytes tell the kind of file; the reader then gets them again, as if unread.
     std::array<std::uint8_t, kHeadBytes> head{};
@@ -92,23 +97,46 @@ void SetCut(InputRead& result, FileError error, const DumpWalk& walk) {
 }
 
 template <typename Reader>
-InputRead ReadInput(const std::filesystem::path& path, Reading reading, Extent extent,
-                    const Surveyed& surveyed, Reader&& reader) {
+InputRead ReadStandardInput(StandardInput& input, Reading reading, Extent extent,
+                            const Surveyed& surveyed, Reader&& reader) {
     InputRead result;
+    const StandardInput::Copy& copy = input.copy();
+    if (copy.systemError != 0) {
+        result.error = FileError::ReadFailed;
+        result.systemError = copy.systemError;
+        return result;
+    }
+    result.fileSize = copy.bytes.size();
+    MemorySource source(copy.bytes);
+    ReadOnce(source, reading, extent, surveyed, reader, result);
+    return result;
+}
+
+template <typename Reader>
+InputRead ReadInput(const InputName& input, Reading reading, Extent extent,
+                    const Surveyed& surveyed, Reader&& reader) {
+    if (input.standardInput) {
+        return ReadStandardInput(*input.standardInput, reading, extent, surveyed, reader);
+    }
+    InputRead result;
+    const std::string& path = input.path;
     // Opening a device can have effects of its own (a watchdog arms on open): what is not a
     // regular file is refused from its stat, unopened; the source checks the open file again.
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
+    if ((input.followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) {
         result.error = FileError::CannotOpen;
+        result.systemError = errno;
         return result;
     }
     if (!S_ISREG(st.st_mode)) {
         result.error = FileError::NotRegularFile;
+        result.folder = S_ISDIR(st.st_mode);
         return result;
     }
-    FileSource file(path);
+    FileSource file(std::filesystem::path(path), input.followLinks);
     if (!file.isOpen()) {
         result.error = file.openError();
+        result.systemError = file.systemError();
         return result;
     }
     // As the window's loads do: read once more if the file changed under the read, refused if it
@@ -122,14 +150,64 @@ InputRead ReadInput(const std::filesystem::path& path, Reading reading, Extent e
         result.error = changed;
         result.midiError = MidiError::None;
     }
+    const bool systemFailed =
+        result.error == FileError::ReadFailed &&
+        (result.midiError == MidiError::None || result.midiError == MidiError::ReadFailed);
+    if (systemFailed) result.systemError = file.systemError();
     return result;
 }
 
 }  // namespace
 
+const StandardInput::Copy& StandardInput::copy() {
+    if (copy_) return *copy_;
+    Copy& copy = copy_.emplace();
+    const std::size_t limit = kReadLimit + 1;
+    copy.bytes.resize(limit);
+    std::size_t got = 0;
+    while (got < limit) {
+        const ssize_t n = ::read(fd_, copy.bytes.data() + got, limit - got);
+        if (n > 0) {
+            got += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n == 0) break;
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            // A descriptor left non-blocking by whoever started us: wait for the bytes.
+            pollfd ready{fd_, POLLIN, 0};
+            if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+        }
+        copy.systemError = errno;
+        break;
+    }
+    copy.bytes.resize(got);
+    copy.bytes.shrink_to_fit();
+    return copy;
+}
+
+bool InputRead::contentFailed() const {
+    switch (error) {
+        case FileError::None:
+        case FileError::CannotOpen:
+        case FileError::NotRegularFile:
+        case FileError::ChangedWhileRead:
+            return false;
+        case FileError::ReadFailed:
+            // A MIDI file's fault reaches the reader as a failed read of its stream.
+            return midiError != MidiError::None && midiError != MidiError::ReadFailed;
+        default:
+            return true;
+    }
+}
+
 std::string InputReason(const InputRead& read) {
-    if (read.midiError != MidiError::None) return std::string(DescribeMidiError(read.midiError));
-    return std::string(DescribeFileError(read.error));
+    if (read.folder) return "is a folder";
+    std::string reason = read.midiError != MidiError::None
+                             ? std::string(DescribeMidiError(read.midiError))
+                             : std::string(DescribeFileError(read.error));
+    if (read.systemError != 0) reason += ": " + SystemReason(read.systemError);
+    return reason;
 }
 
 std::string ReverbReason(const InputRead& read) {
@@ -151,9 +229,9 @@ std::string CutReason(const InputRead& read) {
     return std::string(DescribeFileError(read.cutOff));
 }
 
-InputRead ReadSetInput(const std::filesystem::path& path, Reading reading, SetStream& stream,
+InputRead ReadSetInput(const InputName& input, Reading reading, SetStream& stream,
                        const Surveyed& surveyed, Extent extent, ReverbArea* reverb) {
-    return ReadInput(path, reading, extent, surveyed, [&](ByteSource& source, InputRead& result) {
+    return ReadInput(input, reading, extent, surveyed, [&](ByteSource& source, InputRead& result) {
         DumpWalk walk(source);
         SetStream cells;
         const DumpRead done = walk.read(cells);
@@ -172,9 +250,9 @@ InputRead ReadSetInput(const std::filesystem::path& path, Reading reading, SetSt
     });
 }
 
-InputRead ReadPatchInput(const std::filesystem::path& path, Reading reading, PatchData& data,
+InputRead ReadPatchInput(const InputName& input, Reading reading, PatchData& data,
                          const Surveyed& surveyed, Extent extent) {
-    return ReadInput(path, reading, extent, surveyed, [&](ByteSource& source, InputRead& result) {
+    return ReadInput(input, reading, extent, surveyed, [&](ByteSource& source, InputRead& result) {
         DumpWalk walk(source);
         PatchData cells;
         const DumpRead done = walk.read(cells);

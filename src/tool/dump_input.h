@@ -2,9 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/patch.h"
 #include "files/codecs/bulk_dump.h"
@@ -19,6 +20,43 @@ namespace bw {
 enum class Reading { Window, Convert };
 
 enum class InputForm { Raw, SystemExclusive, MidiFile };
+
+// Standard input, read into memory once, at the first reading that asks for it: up to the read
+// limit and one byte more, all any reader takes before it stops. Every reading of "-" is a
+// reading of that copy, so nothing can change under it.
+class StandardInput {
+  public:
+    explicit StandardInput(int fd = 0) : fd_(fd) {}
+    StandardInput(const StandardInput&) = delete;
+    StandardInput& operator=(const StandardInput&) = delete;
+
+    struct Copy {
+        std::vector<std::uint8_t> bytes;
+        int systemError = 0;  // errno of a read that failed; the bytes are then not used
+    };
+    const Copy& copy();
+    int fd() const { return fd_; }
+
+  private:
+    int fd_;
+    std::optional<Copy> copy_;
+};
+
+// One input of a subcommand: a file by its path (bytes as given), or standard input.
+struct InputName {
+    // Implicit: a path is a file's name.
+    InputName(std::string path) : path(std::move(path)) {}
+    InputName(const char* path) : path(path) {}
+    static InputName Standard(StandardInput& input) {
+        InputName name("-");
+        name.standardInput = &input;
+        return name;
+    }
+
+    std::string path;                        // "-" for standard input, as lines show it
+    StandardInput* standardInput = nullptr;  // set: this input is standard input
+    bool followLinks = true;                 // false for what was met inside a folder
+};
 
 // How far a read goes: no further than the window's load, or on past its data in System Exclusive.
 enum class Extent {
@@ -39,8 +77,10 @@ struct InputRead {
     bool midiFile = false;  // the file starts with a Standard MIDI File header
     int midiFormat = -1;
     std::size_t midiSysExEvents = 0;
-    std::uint64_t fileSize = 0;     // from fstat on the open file
+    std::uint64_t fileSize = 0;     // from fstat on the open file (standard input: its copy)
     std::size_t fileBytesRead = 0;  // bytes of the file the reader took
+    int systemError = 0;            // errno of the system call that failed, if one did
+    bool folder = false;            // the path names a folder
 
     // Past the data, when the read went on and the load succeeded.
     ReverbFound reverb = ReverbFound::None;
@@ -52,9 +92,13 @@ struct InputRead {
     MidiError cutMidiError = MidiError::None;
 
     bool ok() const { return error == FileError::None; }
+    // Failed for what the file holds, not for how it could be read: only then may another
+    // reading of the same file (as a single patch) tell more.
+    bool contentFailed() const;
 };
 
-// The reason for a failed read, e.g. "file ends before the data is complete".
+// The reason for a failed read, e.g. "file ends before the data is complete", or with the
+// system's reason "cannot open the file for reading: No such file or directory".
 std::string InputReason(const InputRead& read);
 // Why an incomplete reverb area stopped, e.g. "file ends before the data is complete".
 std::string ReverbReason(const InputRead& read);
@@ -65,15 +109,15 @@ std::string CutReason(const InputRead& read);
 // Called each time a read of the file ends, with the survey of the bytes the reader took.
 using Surveyed = std::function<void(const DumpSurvey&)>;
 
-// Reads `path` (its bytes as given) with the window's set or patch reader: regular files only
-// (stat, then fstat on the open file). A file that changes while it is read is read once more,
-// and fails with ChangedWhileRead if it changed again. `stream` / `data` hold the data only when
-// ok(); `reverb`, when given, the reverb area only when it is complete. The survey counts every
-// byte read, those past the data included.
-InputRead ReadSetInput(const std::filesystem::path& path, Reading reading, SetStream& stream,
+// Reads `input` with the window's set or patch reader. A file: regular files only (stat, or
+// lstat for one met inside a folder, then fstat on the open file); one that changes while it is
+// read is read once more, and fails with ChangedWhileRead if it changed again. Standard input:
+// its copy. `stream` / `data` hold the data only when ok(); `reverb`, when given, the reverb area
+// only when it is complete. The survey counts every byte read, those past the data included.
+InputRead ReadSetInput(const InputName& input, Reading reading, SetStream& stream,
                        const Surveyed& surveyed = {}, Extent extent = Extent::Load,
                        ReverbArea* reverb = nullptr);
-InputRead ReadPatchInput(const std::filesystem::path& path, Reading reading, PatchData& data,
+InputRead ReadPatchInput(const InputName& input, Reading reading, PatchData& data,
                          const Surveyed& surveyed = {}, Extent extent = Extent::Load);
 
 }  // namespace bw

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <numeric>
 #include <string>
 #include <vector>
 
@@ -18,82 +17,112 @@ namespace {
 
 constexpr int kNameEnd = kNameFirstCell + kNameCodes;
 
-// A patch as dups remembers it: a hash of its data and its place, never the data itself, so a
-// whole collection fits in little memory.
+// A patch as dups remembers it: a hash of its data, its place and its name codes, never the data
+// itself, in 40 bytes, so that a whole collection fits in little memory.
 struct Sighting {
-    XXH128_hash_t hash;
-    std::uint32_t file;  // index into the files given
+    std::uint64_t hashHigh;
+    std::uint64_t hashLow;
+    std::uint32_t file;  // index into the files read
     std::int8_t index;   // patch 0..63 of a set, -1 for a single-patch file
-    std::string name;    // as shown, trailing spaces dropped
-};
+    std::array<std::uint8_t, kNameCodes> name;
 
-XXH128_hash_t SoundHash(std::span<const std::uint8_t> data, bool exact) {
-    if (exact) return XXH3_128bits(data.data(), data.size());
-    // Everything but the 18 name cells.
-    std::array<std::uint8_t, kPatchBytes - kNameCodes> sound;
-    std::memcpy(sound.data(), data.data(), kNameFirstCell);
-    std::memcpy(sound.data() + kNameFirstCell, data.data() + kNameEnd, kPatchBytes - kNameEnd);
-    return XXH3_128bits(sound.data(), sound.size());
+    bool sameSound(const Sighting& other) const {
+        return hashHigh == other.hashHigh && hashLow == other.hashLow;
+    }
+    // Also the order the patches were met in: files in order, a file's patches by place.
+    bool metBefore(const Sighting& other) const {
+        return file != other.file ? file < other.file : index < other.index;
+    }
+};
+static_assert(sizeof(Sighting) == 40);
+
+Sighting SightingOf(std::span<const std::uint8_t> data, bool exact, std::uint32_t file, int index) {
+    XXH128_hash_t hash;
+    if (exact) {
+        hash = XXH3_128bits(data.data(), data.size());
+    } else {
+        // Everything but the 18 name cells.
+        std::array<std::uint8_t, kPatchBytes - kNameCodes> sound;
+        std::memcpy(sound.data(), data.data(), kNameFirstCell);
+        std::memcpy(sound.data() + kNameFirstCell, data.data() + kNameEnd, kPatchBytes - kNameEnd);
+        hash = XXH3_128bits(sound.data(), sound.size());
+    }
+    Sighting s{hash.high64, hash.low64, file, static_cast<std::int8_t>(index), {}};
+    std::memcpy(s.name.data(), data.data() + kNameFirstCell, kNameCodes);
+    return s;
 }
 
-bool Less(const XXH128_hash_t& a, const XXH128_hash_t& b) {
-    return a.high64 != b.high64 ? a.high64 < b.high64 : a.low64 < b.low64;
+std::string NameOf(const Sighting& s) {
+    std::array<std::uint8_t, kNameEnd> cells{};
+    std::copy(s.name.begin(), s.name.end(), cells.begin() + kNameFirstCell);
+    return ShownName(cells);
 }
 
 }  // namespace
 
-int DupsCommand(const std::vector<std::string>& files, bool exact, ToolOutput& output) {
+int DupsCommand(InputList& list, bool exact, ToolOutput& output) {
+    // The names first, so that the patches' table is made once at its size: a set file's 64 are
+    // the common case, and what a smaller file leaves unused is never touched.
+    std::vector<InputName> files;
+    files.reserve(list.givenCount());
+    while (std::optional<InputEntry> entry = list.next()) {
+        if (!ReportedFailure(*entry, output)) files.push_back(std::move(entry->input));
+    }
     std::vector<Sighting> seen;
+    seen.reserve(files.size() * kSetPatches);
     for (std::uint32_t f = 0; f < files.size(); ++f) {
         SetStream stream;
         const InputRead set = ReadSetInput(files[f], Reading::Convert, stream);
         if (set.ok()) {
             for (int p = 0; p < kSetPatches; ++p) {
-                const auto data = PatchBytesOf(stream, p);
-                seen.push_back(
-                    {SoundHash(data, exact), f, static_cast<std::int8_t>(p), ShownName(data)});
+                seen.push_back(SightingOf(PatchBytesOf(stream, p), exact, f, p));
             }
+            continue;
+        }
+        if (!set.contentFailed()) {
+            output.fileFailed(files[f].path, InputReason(set));
             continue;
         }
         PatchData data;
         const InputRead patch = ReadPatchInput(files[f], Reading::Convert, data);
         if (!patch.ok()) {
-            output.fileFailed(files[f], InputReason(set));
+            output.fileFailed(files[f].path, InputReason(patch.contentFailed() ? set : patch));
             continue;
         }
-        seen.push_back({SoundHash(data, exact), f, -1, ShownName(data)});
+        seen.push_back(SightingOf(data, exact, f, -1));
     }
 
-    // Equal hashes side by side, each run still in the order the patches were met.
-    std::vector<std::uint32_t> order(seen.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return Less(seen[a].hash, seen[b].hash);
+    // Equal hashes side by side, each run in the order the patches were met; in place, since a
+    // sighting's place makes it unique.
+    std::sort(seen.begin(), seen.end(), [](const Sighting& a, const Sighting& b) {
+        if (a.hashHigh != b.hashHigh) return a.hashHigh < b.hashHigh;
+        if (a.hashLow != b.hashLow) return a.hashLow < b.hashLow;
+        return a.metBefore(b);
     });
     struct Group {
         std::size_t begin;
         std::size_t size;
     };
     std::vector<Group> groups;
-    for (std::size_t i = 0; i < order.size();) {
+    for (std::size_t i = 0; i < seen.size();) {
         std::size_t j = i + 1;
-        while (j < order.size() && XXH128_isEqual(seen[order[i]].hash, seen[order[j]].hash)) ++j;
+        while (j < seen.size() && seen[i].sameSound(seen[j])) ++j;
         if (j - i >= 2) groups.push_back({i, j - i});
         i = j;
     }
     // Largest first; among equals, the one met first.
-    std::stable_sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
+    std::sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
         if (a.size != b.size) return a.size > b.size;
-        return order[a.begin] < order[b.begin];
+        return seen[a.begin].metBefore(seen[b.begin]);
     });
     std::vector<std::string> shownFiles(files.size());
     for (std::size_t g = 0; g < groups.size(); ++g) {
         if (g > 0) output.line("");
         for (std::size_t k = 0; k < groups[g].size; ++k) {
-            const Sighting& s = seen[order[groups[g].begin + k]];
-            if (shownFiles[s.file].empty()) shownFiles[s.file] = EscapedPath(files[s.file]);
+            const Sighting& s = seen[groups[g].begin + k];
+            if (shownFiles[s.file].empty()) shownFiles[s.file] = EscapedPath(files[s.file].path);
             output.line(shownFiles[s.file] + "\t" + (s.index < 0 ? "-" : PatchPlace(s.index)) +
-                        "\t" + s.name);
+                        "\t" + NameOf(s));
         }
     }
     return output.exitStatus();

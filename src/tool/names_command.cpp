@@ -8,20 +8,24 @@
 
 namespace bw {
 
-int NamesCommand(const std::vector<std::string>& files, bool printout, ToolOutput& output) {
+int NamesCommand(InputList& files, bool printout, ToolOutput& output) {
     std::string line;
-    for (const std::string& file : files) {
+    while (const std::optional<InputEntry> entry = files.next()) {
+        if (ReportedFailure(*entry, output)) continue;
+        const InputName& file = entry->input;
         SetStream stream;
         const InputRead set = ReadSetInput(file, Reading::Convert, stream);
+        const std::string shownFile = EscapedPath(file.path);
         if (printout) {
             if (!set.ok()) {
-                output.fileFailed(file, InputReason(set));
+                output.fileFailed(file.path, InputReason(set));
                 continue;
             }
-            for (const std::string& printed : SetNamesPrintout(stream, file)) output.line(printed);
+            for (const std::string& printed : SetNamesPrintout(stream, shownFile)) {
+                output.line(printed);
+            }
             continue;
         }
-        const std::string shownFile = EscapedPath(file);
         if (set.ok()) {
             for (int p = 0; p < kSetPatches; ++p) {
                 line = shownFile;
@@ -33,10 +37,16 @@ int NamesCommand(const std::vector<std::string>& files, bool printout, ToolOutpu
             }
             continue;
         }
+        // Only a file whose content is not a set may be a single patch; one that could not be
+        // read as a whole says nothing about what it holds.
+        if (!set.contentFailed()) {
+            output.fileFailed(file.path, InputReason(set));
+            continue;
+        }
         PatchData data;
         const InputRead patch = ReadPatchInput(file, Reading::Convert, data);
         if (!patch.ok()) {
-            output.fileFailed(file, InputReason(set));
+            output.fileFailed(file.path, InputReason(patch.contentFailed() ? set : patch));
             continue;
         }
         output.line(shownFile + "\t-\t" + ShownName(data));

@@ -1,14 +1,22 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace bw {
 
-// A path as the tool prints it: its bytes as given, except that a tab, a line end or a backslash
-// is written \t, \n (\r) or \\, so that every printed line is one record.
+// A path (or any text from outside) as the tool prints it: its bytes as given, except that a
+// tab, a line end or a backslash is written \t, \n (\r) or \\, and every other control byte
+// (00h..1Fh, 7Fh) and each byte of a C1 control as UTF-8 encodes it (C2h 80h..C2h 9Fh) as \xHH,
+// so that every printed line is one record and no name can drive the terminal.
 std::string EscapedPath(std::string_view path);
+
+// The system's reason for `errnum`, in English (the tool sets no locale), e.g. "No such file or
+// directory".
+std::string SystemReason(int errnum);
 
 // Where a subcommand writes: records to `out`, reasons to `err` as "bankwright-dump: FILE: reason".
 // Remembers whether any file failed, for the exit status. Writing cannot fail in a way the tool
@@ -18,19 +26,25 @@ class ToolOutput {
     ToolOutput(std::FILE* out, std::FILE* err) : out_(out), err_(err) {}
 
     void line(std::string_view text);
+    // Bytes of a file written to standard output ("-" as OUT), whole.
+    void bytes(std::span<const std::uint8_t> data);
     // Reports a file that could not be handled and marks the run as failed.
     void fileFailed(std::string_view path, std::string_view reason);
     // Something the user should know about a file that was handled all the same.
     void fileNote(std::string_view path, std::string_view text);
     // A reason that belongs to no file (a usage error), under the program's name.
     void error(std::string_view text);
-    // 0 when every file was handled, 1 when one failed or the output could not be written.
+    // Marks the run as failed without a message of its own.
+    void markFailed() { failed_ = true; }
+    // 0 when every file was handled, 1 when one failed or the output could not be written (which
+    // it reports, with the system's reason).
     int exitStatus();
 
   private:
     std::FILE* out_;
     std::FILE* err_;
     bool failed_ = false;
+    bool unwritten_ = false;
 };
 
 }  // namespace bw

@@ -48,7 +48,7 @@ TEST_F(Convert, RoundTripOverTheDumpVariants) {
         } else {
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(r.err, set.error == FileError::None
-                                 ? "bankwright-dump: " + out + ": data byte of 80h or above\n"
+                                 ? "bankwright-dump: " + in + ": data byte of 80h or above\n"
                                  : "bankwright-dump: " + in + ": " +
                                        std::string(DescribeFileError(set.error)) + "\n");
             EXPECT_FALSE(exists(out));
@@ -130,7 +130,7 @@ TEST_F(Convert, BulkDump) {
 }
 
 // Data of 80h and above cannot travel as System Exclusive: refused as the window's save refuses
-// it, and OUT keeps what it held.
+// it, under the name of the file that holds it, and OUT keeps what it held.
 TEST_F(Convert, RefusesDataOf80hAndAbove) {
     SetStream high = fixtures::SampleSet(1);
     high[44 * kPatchBytes + 100] = 0x80;  // in patch 6-5
@@ -140,7 +140,7 @@ TEST_F(Convert, RefusesDataOf80hAndAbove) {
          {std::vector<std::string>{"convert", in, out}, {"extract", in, "6-5", out}}) {
         const ToolRun r = run(args);
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "bankwright-dump: " + out + ": data byte of 80h or above\n");
+        EXPECT_EQ(r.err, "bankwright-dump: " + in + ": data byte of 80h or above\n");
         EXPECT_EQ(get(out), (std::vector<std::uint8_t>{1, 2, 3}));
     }
     // Other patches of the same set extract fine.
@@ -157,10 +157,20 @@ TEST_F(Convert, ReplacesOutAndLeavesNothingElse) {
     EXPECT_EQ(entries(), (std::vector<std::string>{"in.d50", "out.syx"}));
     EXPECT_EQ(get(in), fixtures::RawDump(set));  // IN is only read
 
-    const ToolRun r = run({"convert", in, path("no/such/folder.syx")});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err,
-              "bankwright-dump: " + path("no/such/folder.syx") + ": cannot create the file\n");
+    // An OUT that cannot be made fails with the system's reason, and nothing appears.
+    const struct {
+        std::string out;
+        std::string reason;
+    } failing[] = {
+        {path("no/such/folder.syx"), "cannot create the file: No such file or directory"},
+        {dir_, "cannot create the file: Is a directory"},
+        {path("out.syx/x.syx"), "cannot create the file: Not a directory"},
+    };
+    for (const auto& f : failing) {
+        const ToolRun r = run({"convert", in, f.out});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "bankwright-dump: " + f.out + ": " + f.reason + "\n");
+    }
     EXPECT_EQ(entries(), (std::vector<std::string>{"in.d50", "out.syx"}));
 }
 
@@ -213,11 +223,23 @@ TEST_F(Convert, Extract) {
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(fixtures::Mismatch(get(out), PatchFileOf(PatchOf(set, c.index))), "") << c.place;
     }
-    const std::string cut = put("cut.syx", fixtures::TruncatedTo(SetFileOf(set), 5000));
-    const ToolRun r = run({"extract", cut, "1-1", path("x.syx")});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "bankwright-dump: " + cut + ": file ends before the data is complete\n");
-    EXPECT_FALSE(exists(path("x.syx")));
+    // A set cut short says so; a file of one patch is no set at all.
+    const PatchData patch = fixtures::SamplePatch(3);
+    const struct {
+        std::string file;
+        std::string reason;
+    } failing[] = {
+        {put("cut.syx", fixtures::TruncatedTo(SetFileOf(set), 5000)),
+         "file ends before the data is complete"},
+        {put("one.syx", PatchFileOf(patch)), "holds a single patch, not a set"},
+        {put("one.p50", fixtures::RawDump(patch)), "holds a single patch, not a set"},
+    };
+    for (const auto& f : failing) {
+        const ToolRun r = run({"extract", f.file, "1-1", path("x.syx")});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "bankwright-dump: " + f.file + ": " + f.reason + "\n");
+        EXPECT_FALSE(exists(path("x.syx")));
+    }
 }
 
 }  // namespace

@@ -2,10 +2,18 @@
 // as each read of the file ends, stands in for the other program.
 #include "tool/dump_input.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <fstream>
+#include <thread>
 
 #include "support/codecs/dump_fixtures.h"
 #include "support/codecs/midi_fixtures.h"
+#include "tool/dump_tool.h"
 #include "tool_runner.h"
 
 namespace bw::tool_test {
@@ -79,6 +87,104 @@ TEST_F(DumpInput, FileRewrittenWhileRead) {
     });
     EXPECT_EQ(reads, 2);
     EXPECT_EQ(read.error, FileError::ChangedWhileRead);
+}
+
+// Only a failure of what the file holds lets the single-patch reading try; one of how it could be
+// read (it changed, it could not be opened) fails the file, with the system's reason where a
+// system call failed.
+TEST_F(DumpInput, WhatAFailureSaysAboutTheFile) {
+    const std::string changing = put("changing.syx", SetFileOf(fixtures::SampleSet(1)));
+    SetStream stream{};
+    int reads = 0;
+    const InputRead changed =
+        ReadSetInput(changing, Reading::Window, stream, [&](const DumpSurvey&) {
+            Rewrite(changing, Grown(SetFileOf(fixtures::SampleSet(2)), ++reads));
+        });
+    ASSERT_EQ(changed.error, FileError::ChangedWhileRead);
+    EXPECT_FALSE(changed.contentFailed());
+
+    fixtures::MidiLayout layout;
+    layout.longDeltaAt = 3;
+    const auto badMidi = fixtures::MidiFile(SetFileOf(fixtures::SampleSet(1)), layout);
+    const struct {
+        const char* name;
+        std::string path;
+        Reading reading;
+        bool content;
+        std::string reason;
+    } cases[] = {
+        {"cut short", put("cut.syx", fixtures::TruncatedTo(SetFileOf(fixtures::SampleSet(1)), 900)),
+         Reading::Window, true, "file ends before the data is complete"},
+        {"a MIDI file's fault", put("bad.mid", badMidi), Reading::Convert, true,
+         "MIDI delta time of more than 4 bytes"},
+        {"missing", path("none.syx"), Reading::Window, false,
+         "cannot open the file for reading: No such file or directory"},
+        {"a folder", dir_, Reading::Window, false, "is a folder"},
+        {"below a file", put("file", {1}) + "/x.syx", Reading::Window, false,
+         "cannot open the file for reading: Not a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const InputRead read = ReadSetInput(c.path, c.reading, stream);
+        EXPECT_FALSE(read.ok());
+        EXPECT_EQ(read.contentFailed(), c.content);
+        if (!c.reason.empty()) {
+            EXPECT_EQ(InputReason(read), c.reason);
+        }
+    }
+}
+
+// A set file rewritten again and again while names, check and dups read it: a reading that fails
+// because it changed fails the file; the file never passes for a single patch. Each rewrite puts
+// a whole set in place, so that whatever a reading sees is a set.
+TEST_F(DumpInput, SetChangingUnderTheCommands) {
+    const Bytes a = SetFileOf(fixtures::SampleSet(1));
+    const Bytes b = SetFileOf(fixtures::SampleSet(60));
+    ASSERT_EQ(a.size(), b.size());
+    const std::string file = put("changing.syx", a);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    std::atomic<bool> stop = false;
+    std::thread writer([&] {
+        for (int n = 0; !stop; ++n) {
+            const Bytes& bytes = n % 2 ? a : b;
+            if (::pwrite(fd, bytes.data(), bytes.size(), 0) < 0) break;
+        }
+    });
+    // Until enough readings met a change; how many runs that takes depends on the machine.
+    int changedRuns = 0;
+    for (int run = 0; run < 10000 && changedRuns < 30; ++run) {
+        for (const char* command : {"names", "check", "dups"}) {
+            std::FILE* out = std::tmpfile();
+            std::FILE* err = std::tmpfile();
+            ASSERT_TRUE(out && err);
+            const std::vector<std::string> args = std::string(command) == "dups"
+                                                      ? std::vector<std::string>{"dups", file, file}
+                                                      : std::vector<std::string>{command, file};
+            const int status = RunDumpTool(args, out, err);
+            const auto text = [](std::FILE* f) {
+                std::string all(static_cast<std::size_t>(std::ftell(f)), '\0');
+                std::rewind(f);
+                EXPECT_EQ(std::fread(all.data(), 1, all.size(), f), all.size());
+                std::fclose(f);
+                return all;
+            };
+            const std::string said = text(out) + text(err);
+            SCOPED_TRACE(std::string(command) + ": " + said);
+            EXPECT_EQ(said.find("\t-\t"), std::string::npos);
+            EXPECT_EQ(said.find("Load Patch reads it"), std::string::npos);
+            if (said.find("changed while it was read") != std::string::npos) {
+                ++changedRuns;
+                EXPECT_EQ(status, 1);
+            } else {
+                EXPECT_EQ(status, 0);
+            }
+        }
+    }
+    stop = true;
+    writer.join();
+    ::close(fd);
+    if (changedRuns == 0) GTEST_SKIP() << "no reading met a change in 30,000 runs";
 }
 
 }  // namespace

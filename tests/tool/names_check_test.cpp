@@ -118,11 +118,13 @@ TEST_F(NamesAndCheck, OddFiles) {
         std::string reason;  // empty: loads
     } files[] = {
         {path("fifo.syx"), "not a regular file"},
-        {path("folder.syx"), "not a regular file"},
+        {path("folder.syx"), "is a folder"},
         {path("null.syx"), "not a regular file"},
         {path("tofifo.syx"), "not a regular file"},
         {"/dev/zero", "not a regular file"},
-        {path("missing.syx"), "cannot open the file for reading"},
+        {path("missing.syx"), "cannot open the file for reading: No such file or directory"},
+        {path("missing/x.syx"), "cannot open the file for reading: No such file or directory"},
+        {path("good.syx/x.syx"), "cannot open the file for reading: Not a directory"},
         {put("empty.syx", {}), "file ends before the data is complete"},
         {put("cut.syx", fixtures::TruncatedTo(setBytes, 400)),
          "file ends before the data is complete"},
@@ -131,6 +133,8 @@ TEST_F(NamesAndCheck, OddFiles) {
          "a byte outside any message"},
         {put("endless.syx", fixtures::DatalessMessages(2 * kReadLimit / 10)),
          "read limit passed before the data is complete"},
+        // The kernel answers a read of this process's memory at address 0 with EIO.
+        {"/proc/self/mem", "read error: Input/output error"},
         {path("togood.syx"), ""},
     };
     std::vector<std::string> paths;
@@ -139,9 +143,12 @@ TEST_F(NamesAndCheck, OddFiles) {
     for (const auto& f : files) {
         paths.push_back(f.path);
         if (!f.reason.empty()) namesErr += "bankwright-dump: " + f.path + ": " + f.reason + "\n";
-        const bool skipped = f.reason == "not a regular file" || f.reason.rfind("cannot", 0) == 0;
+        const bool skipped = f.reason == "not a regular file" || f.reason == "is a folder" ||
+                             f.reason.rfind("cannot", 0) == 0;
+        const bool readFailed = f.reason.rfind("read error", 0) == 0;
         checkOut += f.path + "\t" +
                     (f.reason.empty() ? "Load Patch Set reads it as System Exclusive"
+                     : readFailed     ? "failed: " + f.reason
                                       : (skipped ? "skipped: " : "no load reads it: ") + f.reason) +
                     "\n";
     }
@@ -199,8 +206,10 @@ TEST_F(NamesAndCheck, WhatIsNotARegularFileIsNeverOpened) {
             SCOPED_TRACE(args[0] + " " + file);
             const ToolRun r = run(args);
             EXPECT_EQ(r.status, 1);
-            EXPECT_NE((r.out + r.err).find("not a regular file"), std::string::npos)
-                << r.out << r.err;
+            const std::string said = r.out + r.err;
+            EXPECT_TRUE(said.find("not a regular file") != std::string::npos ||
+                        said.find("is a folder") != std::string::npos)
+                << said;
             std::array<char, 4096> buffer{};
             EXPECT_LT(::read(events, buffer.data(), buffer.size()), 0) << "opened";
         }
@@ -209,7 +218,9 @@ TEST_F(NamesAndCheck, WhatIsNotARegularFileIsNeverOpened) {
     ::close(events);
 }
 
-// Paths are bytes as given; only a tab, a line end or a backslash is written escaped.
+// Paths are bytes as given; a tab, a line end or a backslash is written escaped, and so is every
+// byte a terminal takes as a command (C0 controls, DEL, C1 controls as UTF-8 has them), in the
+// lines, in the reasons and in the printout's heading alike. Letters stay, UTF-8 or not.
 TEST_F(NamesAndCheck, PathsAsGiven) {
     const PatchData patch = fixtures::SamplePatch(3);
     const struct {
@@ -217,18 +228,40 @@ TEST_F(NamesAndCheck, PathsAsGiven) {
         std::string shown;
     } cases[] = {
         {"tab\there.syx", "tab\\there.syx"},
-        {"line\nend.syx", "line\\nend.syx"},
+        {"line\nend\r.syx", "line\\nend\\r.syx"},
         {"back\\slash.syx", "back\\\\slash.syx"},
         {"caf\xe9 \xff.syx", "caf\xe9 \xff.syx"},
+        {"\x1b]0;owned\x07.syx", "\\x1B]0;owned\\x07.syx"},
+        {"\x1b[31mred.syx", "\\x1B[31mred.syx"},
+        {"\x01\x1f\x7f.syx", "\\x01\\x1F\\x7F.syx"},
+        {"csi\xc2\x9b"
+         "31m.syx",
+         "csi\\xC2\\x9B31m.syx"},
+        {"c1\xc2\x80\xc2\x9f.syx", "c1\\xC2\\x80\\xC2\\x9F.syx"},
+        // UTF-8 letters whose second byte lies in 80h..9Fh, and a lone C2h, stay.
+        {"\xc3\x89t\xc3\xa9 \xd0\x90 \xc2\xa9 \xc2.syx",
+         "\xc3\x89t\xc3\xa9 \xd0\x90 \xc2\xa9 \xc2.syx"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
         const std::string p = put(c.name, PatchFileOf(patch));
         const ToolRun r = run({"names", p});
-        EXPECT_EQ(r.status, 0) << c.shown;
+        EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, dir_ + "/" + c.shown + "\t-\tPatch 3\n");
         const ToolRun missing = run({"names", p + "x"});
-        EXPECT_EQ(missing.err, "bankwright-dump: " + dir_ + "/" + c.shown +
-                                   "x: cannot open the file for reading\n");
+        EXPECT_EQ(missing.err,
+                  "bankwright-dump: " + dir_ + "/" + c.shown +
+                      "x: cannot open the file for reading: No such file or directory\n");
+        const ToolRun check = run({"check", p});
+        EXPECT_EQ(check.out.substr(0, check.out.find('\t')), dir_ + "/" + c.shown);
+        const std::string set = put(c.name + ".set", SetFileOf(fixtures::SampleSet(1)));
+        const ToolRun printout = run({"names", "--printout", set});
+        EXPECT_EQ(printout.status, 0) << printout.err;
+        EXPECT_NE(printout.out.find(dir_ + "/" + c.shown + ".set"), std::string::npos)
+            << printout.out;
+        const ToolRun usage = run({"names", "--" + c.name});
+        EXPECT_EQ(usage.status, 2);
+        EXPECT_NE(usage.err.find("'--" + c.shown + "'"), std::string::npos) << usage.err;
     }
 }
 

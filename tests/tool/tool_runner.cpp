@@ -9,11 +9,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "core/patch_names.h"
 #include "files/codecs/byte_source.h"
@@ -45,37 +47,89 @@ void DumpToolTest::TearDown() {
     std::filesystem::remove_all(dir_, ignored);
 }
 
-ToolRun DumpToolTest::run(const std::vector<std::string>& args) const {
+ToolRun DumpToolTest::run(const std::vector<std::string>& args, const Streams& streams) const {
     // Output goes to files beside the folder, so the folder holds only what the tool writes.
     const std::string runDir = dir_ + ".run";
     ::mkdir(runDir.c_str(), 0700);
     const std::string outPath = runDir + "/out";
     const std::string errPath = runDir + "/err";
-    std::vector<std::string> argv = {"timeout", "-s", "KILL", "30", BANKWRIGHT_DUMP};
+    std::vector<std::string> argv = {"timeout", "-s", "KILL", "30"};
+    argv.insert(argv.end(), streams.prefix.begin(), streams.prefix.end());
+    argv.push_back(BANKWRIGHT_DUMP);
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> raw;
     for (std::string& a : argv) raw.push_back(a.data());
     raw.push_back(nullptr);
 
+    // The tool's ends of the pipes, and ours.
+    int inPipe[2] = {-1, -1};
+    int outPipe[2] = {-1, -1};
+    if (streams.input) {
+        EXPECT_EQ(::pipe2(inPipe, O_CLOEXEC), 0);
+    }
+    if (streams.outputPipe) {
+        EXPECT_EQ(::pipe2(outPipe, O_CLOEXEC), 0);
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
+    if (streams.input) {
+        posix_spawn_file_actions_adddup2(&actions, inPipe[0], 0);
+    } else {
+        const std::string& from = streams.inputFile.empty() ? "/dev/null" : streams.inputFile;
+        posix_spawn_file_actions_addopen(&actions, 0, from.c_str(), O_RDONLY, 0);
+    }
+    if (streams.outputPipe) {
+        posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+    } else if (!streams.outputFile.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 1, streams.outputFile.c_str(), O_WRONLY, 0);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+    }
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
     ToolRun result;
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, "timeout", &actions, nullptr, raw.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    for (const int fd : {inPipe[0], outPipe[1]}) {
+        if (fd >= 0) ::close(fd);
+    }
     EXPECT_EQ(spawned, 0);
+    // The input is written while the output is read, so that neither pipe fills and stops the
+    // other; a tool that stops reading early closes its end, which the writer takes as the end.
+    std::thread writer;
+    if (streams.input) {
+        ::signal(SIGPIPE, SIG_IGN);
+        writer = std::thread([fd = inPipe[1], &bytes = *streams.input] {
+            std::size_t done = 0;
+            while (done < bytes.size()) {
+                const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                done += static_cast<std::size_t>(n);
+            }
+            ::close(fd);
+        });
+    }
+    if (streams.outputPipe) {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(outPipe[0], buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            result.out.append(buffer, static_cast<std::size_t>(n));
+        }
+        ::close(outPipe[0]);
+    }
+    if (writer.joinable()) writer.join();
     if (spawned != 0) return result;
     int wstatus = 0;
     while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
     }
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     if (result.status == 137) result.status = 124;  // the guard's SIGKILL
-    result.out = Slurp(outPath);
+    if (!streams.outputPipe && streams.outputFile.empty()) result.out = Slurp(outPath);
     result.err = Slurp(errPath);
     return result;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,15 @@ struct ToolRun {
     std::string err;
 };
 
+// Where a run's standard input comes from and its standard output goes.
+struct Streams {
+    std::optional<std::vector<std::uint8_t>> input;  // fed through a pipe; else /dev/null
+    std::string inputFile;                           // else opened from this file
+    bool outputPipe = false;                         // standard output a pipe, not a file
+    std::string outputFile;                          // else opened as this file (/dev/full)
+    std::vector<std::string> prefix;                 // a command the tool runs under (setpriv)
+};
+
 // A temporary folder for each test, and the built tool run in it.
 class DumpToolTest : public ::testing::Test {
   protected:
@@ -28,7 +38,8 @@ class DumpToolTest : public ::testing::Test {
 
     // Runs bankwright-dump with `args` (bytes), under a time guard so that a run that blocks
     // fails the test instead of hanging it.
-    ToolRun run(const std::vector<std::string>& args) const;
+    ToolRun run(const std::vector<std::string>& args) const { return run(args, Streams{}); }
+    ToolRun run(const std::vector<std::string>& args, const Streams& streams) const;
 
     // Writes `bytes` to `name` in the folder; returns its path.
     std::string put(const std::string& name, const std::vector<std::uint8_t>& bytes) const;

@@ -25,6 +25,20 @@ namespace {
 constexpr int kMaxLinks = 40;
 constexpr const char* kAclAttribute = "system.posix_acl_access";
 
+// The errno behind the failure of the save running on this thread, for the reason the tool
+// shows; set where a failing system call decides the result, 0 when none did.
+thread_local int t_systemError = 0;
+
+FileError Failed(FileError error) {
+    t_systemError = errno;
+    return error;
+}
+
+FileError Failed(FileError error, int errnum) {
+    t_systemError = errnum;
+    return error;
+}
+
 // One file descriptor, closed when it goes.
 class Fd {
   public:
@@ -133,7 +147,7 @@ Fd OpenFolderWithoutLinks(std::string_view folder) {
 // Walks `path` one component at a time from descriptors the walk holds, so that every link
 // on the way, in the folders as well as at the end, passes the sticky-folder rule.
 FileError Resolve(const std::string& path, Place& place) {
-    if (path.empty()) return FileError::CannotCreate;
+    if (path.empty()) return Failed(FileError::CannotCreate, ENOENT);
     std::deque<std::string> parts;
     Fd dir;
     // The usual case, a folder reached without links: only the last name is walked.
@@ -154,55 +168,56 @@ FileError Resolve(const std::string& path, Place& place) {
         parts.pop_front();
         const bool last = parts.empty();
         if (part.empty() || part == ".") {
-            if (last) return FileError::CannotCreate;  // names a folder
+            if (last) return Failed(FileError::CannotCreate, EISDIR);  // names a folder
             continue;
         }
         if (part == "..") {
-            if (last) return FileError::CannotCreate;
+            if (last) return Failed(FileError::CannotCreate, EISDIR);
             dir = Fd(::openat(dir.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
             continue;
         }
         struct stat st {};
         if (::fstatat(dir.get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT || !last) return FileError::CannotCreate;
+            if (errno != ENOENT || !last) return Failed(FileError::CannotCreate);
             place.dir = std::move(dir);
             place.name = std::move(part);
             return FileError::None;  // a new file
         }
         if (S_ISLNK(st.st_mode)) {
-            if (++links > kMaxLinks) return FileError::CannotCreate;
+            if (++links > kMaxLinks) return Failed(FileError::CannotCreate, ELOOP);
             if (IsPlantedLink(dir.get(), st)) return FileError::UnsafeLink;
             std::string text;
-            if (!ReadLink(dir.get(), part, st.st_size, text)) return FileError::CannotCreate;
+            if (!ReadLink(dir.get(), part, st.st_size, text))
+                return Failed(FileError::CannotCreate);
             std::deque<std::string> inner = Split(text);
             parts.insert(parts.begin(), inner.begin(), inner.end());
             if (text.front() == '/') dir = OpenRoot();
             continue;
         }
         if (!last) {
-            if (!S_ISDIR(st.st_mode)) return FileError::CannotCreate;
+            if (!S_ISDIR(st.st_mode)) return Failed(FileError::CannotCreate, ENOTDIR);
             dir = Fd(
                 ::openat(dir.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             continue;
         }
-        if (S_ISDIR(st.st_mode)) return FileError::CannotCreate;
+        if (S_ISDIR(st.st_mode)) return Failed(FileError::CannotCreate, EISDIR);
         if (!S_ISREG(st.st_mode)) return FileError::TargetNotRegular;
         // O_PATH opens nothing, so a file swapped for a device meanwhile is not touched either.
         place.file = Fd(::openat(dir.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         if (!place.file || ::fstat(place.file.get(), &place.old) != 0) {
-            return FileError::CannotCreate;
+            return Failed(FileError::CannotCreate);
         }
         if (!S_ISREG(place.old.st_mode)) return FileError::TargetNotRegular;
         if (IsPlantedFile(dir.get(), place.old)) return FileError::UnsafeLink;
         // A file the user may not write is not replaced behind its back (root may, as ever).
         if (::faccessat(dir.get(), part.c_str(), W_OK, AT_EACCESS) != 0) {
-            return FileError::CannotCreate;
+            return Failed(FileError::CannotCreate);
         }
         place.dir = std::move(dir);
         place.name = std::move(part);
         return FileError::None;
     }
-    return FileError::CannotCreate;
+    return Failed(FileError::CannotCreate);  // a folder on the way could not be opened
 }
 
 bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
@@ -210,6 +225,7 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = EIO;
         if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
     }
@@ -271,7 +287,7 @@ FileError CopyAttributes(const AttributeSource& from, int to) {
     std::vector<char> names;
     const auto list = [&](char* out, std::size_t size) { return from.list(out, size); };
     if (!ReadSized(list, names)) {
-        return errno == ENOTSUP ? FileError::None : FileError::CannotKeepMetadata;
+        return errno == ENOTSUP ? FileError::None : Failed(FileError::CannotKeepMetadata);
     }
     bool hasAcl = false;
     std::vector<char> value;
@@ -283,18 +299,18 @@ FileError CopyAttributes(const AttributeSource& from, int to) {
         };
         if (!ReadSized(get, value)) {
             if (errno == ENODATA) continue;  // removed since it was listed
-            return FileError::CannotKeepMetadata;
+            return Failed(FileError::CannotKeepMetadata);
         }
         if (::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0) {
             // Labels only a privileged process may set; every other loss could widen access.
             const bool privileged = StartsWith(name, "security.") || StartsWith(name, "trusted.");
             if (errno == EPERM && privileged) continue;
-            return FileError::CannotKeepMetadata;
+            return Failed(FileError::CannotKeepMetadata);
         }
         hasAcl = hasAcl || name == kAclAttribute;
     }
     if (!hasAcl && ::fremovexattr(to, kAclAttribute) != 0 && errno != ENODATA && errno != ENOTSUP) {
-        return FileError::CannotKeepMetadata;
+        return Failed(FileError::CannotKeepMetadata);
     }
     return FileError::None;
 }
@@ -303,22 +319,23 @@ FileError CopyAttributes(const AttributeSource& from, int to) {
 // mode last, since a change of owner clears the set-id bits.
 FileError KeepOwnerAndMode(int fd, const struct stat& old) {
     struct stat now {};
-    if (::fstat(fd, &now) != 0) return FileError::CannotKeepMetadata;
+    if (::fstat(fd, &now) != 0) return Failed(FileError::CannotKeepMetadata);
     if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
         if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-            if (errno != EPERM) return FileError::CannotKeepMetadata;
+            if (errno != EPERM) return Failed(FileError::CannotKeepMetadata);
             if (now.st_gid != old.st_gid && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0 &&
                 errno != EPERM) {
-                return FileError::CannotKeepMetadata;
+                return Failed(FileError::CannotKeepMetadata);
             }
         }
     }
-    return ::fchmod(fd, old.st_mode & 07777) == 0 ? FileError::None : FileError::CannotKeepMetadata;
+    return ::fchmod(fd, old.st_mode & 07777) == 0 ? FileError::None
+                                                  : Failed(FileError::CannotKeepMetadata);
 }
 
 // The content and what the old file had, then to disk.
 FileError Fill(int fd, std::span<const std::uint8_t> bytes, const Place& place) {
-    if (!WriteAll(fd, bytes)) return FileError::CannotWrite;
+    if (!WriteAll(fd, bytes)) return Failed(FileError::CannotWrite);
     // After the write: a write by the owner clears a setgid bit again.
     if (place.file) {
         const AttributeSource old(place.dir.get(), place.name, place.file.get(), place.old);
@@ -326,7 +343,7 @@ FileError Fill(int fd, std::span<const std::uint8_t> bytes, const Place& place) 
         if (kept == FileError::None) kept = KeepOwnerAndMode(fd, place.old);
         if (kept != FileError::None) return kept;
     }
-    if (::fdatasync(fd) != 0 && errno != EINVAL) return FileError::CannotWrite;
+    if (::fdatasync(fd) != 0 && errno != EINVAL) return Failed(FileError::CannotWrite);
     return FileError::None;
 }
 
@@ -442,7 +459,7 @@ FileError CreateHidden(int dir, const std::string& prefix, mode_t mode, Fd& file
                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
         if (!file) {
             if (errno == EEXIST) continue;
-            return FileError::CannotCreate;
+            return Failed(FileError::CannotCreate);
         }
         // Without locks on this file system no sweep can take the file either.
         if (TryLock(file.get()) != Lock::Held && StillNamed(dir, hidden, file.get())) {
@@ -450,7 +467,7 @@ FileError CreateHidden(int dir, const std::string& prefix, mode_t mode, Fd& file
         }
     }
     file = Fd();
-    return FileError::CannotCreate;
+    return Failed(FileError::CannotCreate, EEXIST);
 }
 
 // An unnamed file can be given a name through /proc by everyone; linkat with AT_EMPTY_PATH needs
@@ -488,7 +505,16 @@ std::string HiddenSavePrefix(std::string_view name) {
 }
 
 FileError SaveFileAtomically(const std::filesystem::path& target,
+                             std::span<const std::uint8_t> bytes, int& systemError) {
+    t_systemError = 0;
+    const FileError error = SaveFileAtomically(target, bytes);
+    systemError = error == FileError::None ? 0 : t_systemError;
+    return error;
+}
+
+FileError SaveFileAtomically(const std::filesystem::path& target,
                              std::span<const std::uint8_t> bytes) {
+    t_systemError = 0;
     const std::string& path = target.native();
     if (path.find('\0') != std::string::npos) return FileError::BadName;
     Place place;
@@ -503,7 +529,7 @@ FileError SaveFileAtomically(const std::filesystem::path& target,
     // Durability of the rename; a folder the user may write but not read cannot be synced (nor
     // searched for leftovers).
     Fd folder(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder && errno != EACCES) return FileError::CannotCreate;
+    if (!folder && errno != EACCES) return Failed(FileError::CannotCreate);
     if (folder) RemoveLeftovers(folder.get(), dir, prefix);
 
     // Every save has a file and a name of its own, locked from before the name exists to the
@@ -517,7 +543,7 @@ FileError SaveFileAtomically(const std::filesystem::path& target,
         TryLock(file.get());  // nobody else can reach it yet, so only no locks here can fail it
     } else {
         if (unnamed && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-            return FileError::CannotCreate;
+            return Failed(FileError::CannotCreate);
         }
         // No unnamed files here: a hidden name from the start.
         if (const FileError made = CreateHidden(dir, prefix, mode, file, hidden);
@@ -530,18 +556,18 @@ FileError SaveFileAtomically(const std::filesystem::path& target,
     FileError result = Fill(file.get(), bytes, place);
     if (result == FileError::None && !named) {
         named = LinkUnnamed(file.get(), dir, prefix, hidden);
-        if (!named) result = FileError::CannotWrite;
+        if (!named) result = Failed(FileError::CannotWrite);
     }
     if (result == FileError::None) {
         if (::renameat(dir, hidden.c_str(), dir, place.name.c_str()) == 0) {
             named = false;
         } else {
-            result = FileError::CannotWrite;
+            result = Failed(FileError::CannotWrite);
         }
     }
     if (named) ::unlinkat(dir, hidden.c_str(), 0);
     if (result == FileError::None && folder && ::fsync(folder.get()) != 0 && errno != EINVAL) {
-        result = FileError::CannotWrite;
+        result = Failed(FileError::CannotWrite);
     }
     return result;
 }

@@ -28,6 +28,10 @@ namespace bw {
 // already holds the new content, and the result is CannotWrite all the same.
 FileError SaveFileAtomically(const std::filesystem::path& target,
                              std::span<const std::uint8_t> bytes);
+// The same, and on failure `systemError` is the errno of the system call that failed (EISDIR for
+// a target that is a folder, ELOOP for too many links), or 0 when no system call decided it.
+FileError SaveFileAtomically(const std::filesystem::path& target,
+                             std::span<const std::uint8_t> bytes, int& systemError);
 
 // How the hidden files of the saves of a file called `name` (its last path component) begin:
 // "." + 16 hex digits of a hash of `name`. Each save's own name follows it with "." + 16 random

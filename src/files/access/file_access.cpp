@@ -31,14 +31,18 @@ FileStamp StampOf(const struct stat& st) {
 
 // Plain system calls rather than QFile: QFile's open adds two stat calls, which cost more than
 // the whole decoding of a set.
-FileSource::FileSource(const std::filesystem::path& path) {
+FileSource::FileSource(const std::filesystem::path& path, bool followLinks) {
     if (path.empty()) return;  // no path chosen yet
     // Without O_NONBLOCK the open of a FIFO waits for a writer; O_NOCTTY keeps a terminal from
     // becoming ours. Only the descriptor's own fstat tells what was opened, race-free.
+    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW);
     do {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        fd_ = ::open(path.c_str(), flags);
     } while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0) return;
+    if (fd_ < 0) {
+        systemError_ = errno;
+        return;
+    }
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd_);
@@ -86,19 +90,27 @@ std::optional<std::size_t> FileSource::readFile(std::span<std::uint8_t> buffer) 
             blocking_ = true;
             if (::fcntl(fd_, F_SETFL, 0) == 0) continue;
         }
+        systemError_ = errno;
         return std::nullopt;
     }
 }
 
 std::optional<FileStamp> FileSource::stamp() const {
     struct stat st {};
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return std::nullopt;
+    if (fd_ < 0) return std::nullopt;
+    if (::fstat(fd_, &st) != 0) {
+        systemError_ = errno;
+        return std::nullopt;
+    }
     return StampOf(st);
 }
 
 bool FileSource::rewind() {
     aheadBegin_ = aheadEnd_ = 0;
-    return fd_ >= 0 && ::lseek(fd_, 0, SEEK_SET) == 0;
+    if (fd_ < 0) return false;
+    if (::lseek(fd_, 0, SEEK_SET) == 0) return true;
+    systemError_ = errno;
+    return false;
 }
 
 FileError SaveFileAtomically(const QString& path, std::span<const std::uint8_t> bytes) {

@@ -32,10 +32,11 @@ struct FileStamp {
 // was asked for. Opening never creates a file and never blocks: the open itself does not wait
 // (O_NONBLOCK, no controlling terminal), and the open descriptor is checked with fstat, so a
 // FIFO, a device, a socket or a directory is closed again unread (NotRegularFile). The path is
-// taken as bytes; the QString form encodes it as Qt does.
+// taken as bytes; the QString form encodes it as Qt does. Without `followLinks` a link at the
+// end of the path is not opened (the system's ELOOP).
 class FileSource final : public ByteSource {
   public:
-    explicit FileSource(const std::filesystem::path& path);
+    explicit FileSource(const std::filesystem::path& path, bool followLinks = true);
     explicit FileSource(const QString& path);
     ~FileSource() override;
     FileSource(const FileSource&) = delete;
@@ -44,6 +45,9 @@ class FileSource final : public ByteSource {
     bool isOpen() const { return fd_ >= 0; }
     // None once open; CannotOpen (no path, missing, no access) or NotRegularFile otherwise.
     FileError openError() const { return openError_; }
+    // The errno of the last system call that failed (the open, a read, fstat or the rewind);
+    // 0 when none did.
+    int systemError() const { return systemError_; }
     // The file as the open found it.
     const FileStamp& openedStamp() const { return opened_; }
     std::uint64_t size() const { return static_cast<std::uint64_t>(opened_.size); }
@@ -57,6 +61,7 @@ class FileSource final : public ByteSource {
     std::optional<std::size_t> readFile(std::span<std::uint8_t> buffer);
     int fd_ = -1;
     FileError openError_ = FileError::CannotOpen;
+    mutable int systemError_ = 0;
     FileStamp opened_;
     bool blocking_ = false;  // O_NONBLOCK cleared after a read answered EAGAIN
     static constexpr std::size_t kAheadBytes = 32 * 1024;
