@@ -17,22 +17,22 @@
 #include "support/codecs/dump_fixtures.h"
 #include "support/files/temp_folder.h"
 #include "support/ui/dialog_driver.h"
+#include "support/ui/test_services.h"
 #include "ui/common/user_texts.h"
 #include "ui/main_window/main_window.h"
-#include "ui/main_window/message_box.h"
 #include "ui/main_window/window_files.h"
 
 namespace {
 
 using bw::testing::Answer;
 
-bw::MainWindow* form = nullptr;
+bw::MainWindow* mainWindow = nullptr;
 QString workDir;
 int failures = 0;
 
 // Runs `command` with its dialog given `answer`; returns the seconds from the choice to the
 // command's end. What the answer does before the choice (typing a name) is not counted.
-double RunCommand(void (bw::MainWindow::*command)(), Answer answer) {
+double RunCommand(void (bw::FileCommands::*command)(), Answer answer) {
     QElapsedTimer sinceChoice;
     const auto prepare = answer.before;
     answer.before = [&](QDialog* dialog) {
@@ -40,12 +40,12 @@ double RunCommand(void (bw::MainWindow::*command)(), Answer answer) {
         sinceChoice.start();
     };
     bw::testing::Seen seen;
-    bw::testing::AnswerNextDialog(answer, seen, form);
-    (form->*command)();
+    bw::testing::AnswerNextDialog(answer, seen, mainWindow);
+    (mainWindow->fileCommands().*command)();
     const double seconds = static_cast<double>(sinceChoice.nsecsElapsed()) * 1e-9;
     bw::testing::StopAnswering();
     if (seen.shown != 1 || !seen.problem.isEmpty()) ++failures;
-    if (form->statusText() != bw::texts::kReadyStatus) ++failures;
+    if (mainWindow->statusText() != bw::texts::kReadyStatus) ++failures;
     return seconds;
 }
 
@@ -67,14 +67,14 @@ void Report(benchmark::State& state) {
 }
 
 void BM_LoadPatchSet_Whole(benchmark::State& state) {
-    for (auto _ : state) RunCommand(&bw::MainWindow::loadPatchSet, ChooseSetFile());
+    for (auto _ : state) RunCommand(&bw::FileCommands::loadPatchSet, ChooseSetFile());
     Report(state);
 }
 BENCHMARK(BM_LoadPatchSet_Whole)->Name("LoadPatchSet/whole")->Unit(benchmark::kMillisecond);
 
 void BM_LoadPatchSet_FromChoice(benchmark::State& state) {
     for (auto _ : state) {
-        state.SetIterationTime(RunCommand(&bw::MainWindow::loadPatchSet, ChooseSetFile()));
+        state.SetIterationTime(RunCommand(&bw::FileCommands::loadPatchSet, ChooseSetFile()));
     }
     Report(state);
 }
@@ -84,14 +84,14 @@ BENCHMARK(BM_LoadPatchSet_FromChoice)
     ->Unit(benchmark::kMillisecond);
 
 void BM_SavePatchSet_Whole(benchmark::State& state) {
-    for (auto _ : state) RunCommand(&bw::MainWindow::savePatchSet, NameOutFile());
+    for (auto _ : state) RunCommand(&bw::FileCommands::savePatchSet, NameOutFile());
     Report(state);
 }
 BENCHMARK(BM_SavePatchSet_Whole)->Name("SavePatchSet/whole")->Unit(benchmark::kMillisecond);
 
 void BM_SavePatchSet_FromChoice(benchmark::State& state) {
     for (auto _ : state) {
-        state.SetIterationTime(RunCommand(&bw::MainWindow::savePatchSet, NameOutFile()));
+        state.SetIterationTime(RunCommand(&bw::FileCommands::savePatchSet, NameOutFile()));
     }
     Report(state);
 }
@@ -127,16 +127,16 @@ int main(int argc, char** argv) {
         bw::FileError::None) {
         return EXIT_FAILURE;
     }
-    bw::MessageBox::testHook = [](const QString&, const QString&) { ++failures; };
+    // A message box is a failed command.
+    const bw::testing::MessageRecorder boxes([](const auto&) { ++failures; });
 
-    bw::MainWindow window;
+    bw::MainWindow window(bw::testing::TestServices());
     window.show();
     QCoreApplication::processEvents();
-    form = &window;
+    mainWindow = &window;
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    form = nullptr;
-    bw::MessageBox::testHook = nullptr;
+    mainWindow = nullptr;
     return failures == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
 }

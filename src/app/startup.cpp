@@ -9,7 +9,10 @@
 #include "app/deferred_icon_engine.h"
 #include "ui/common/screen_units.h"
 #include "ui/common/user_texts.h"
+#include "ui/dialogs/dialog_runner.h"
+#include "ui/dialogs/file_system.h"
 #include "ui/main_window/main_window.h"
+#include "ui/main_window/message_box.h"
 
 // The icons are compiled into this library; a static library's resources are registered only when
 // asked for, and only from the global namespace.
@@ -35,12 +38,22 @@ double TwipsPerPixelForDesktop(double points) {
 
 }  // namespace
 
+const CommandServices& ProgramServices() {
+    // None of them holds any state, so one of each serves every window for the program's life.
+    static ModalDialogRunner dialogs;
+    static const MountTableVolumes volumes;
+    static MessageBox messages;
+    static const CommandServices services{dialogs, volumes, messages};
+    return services;
+}
+
 std::unique_ptr<MainWindow> startProgram() {
     registerIcons();
     QApplication::setApplicationName(QStringLiteral("Bankwright"));
     QApplication::setDesktopFileName(QStringLiteral("bankwright"));
-    // QIcon decodes every file it is given at once, some 20 % of the start; the platform asks for
-    // the pictures only if it shows them.
+    // QIcon decodes every file it is given at once; the platform asks for the pictures only if it
+    // shows them. Kept for the start-up goal (bench/startup.sh: at most 1.15 times the empty
+    // window): decoding them at once makes the start 11 % slower.
     QList<DeferredIconEngine::File> files;
     for (int size : {16, 32, 48, 64, 128, 256}) {
         files.append({QStringLiteral(":/icons/bankwright-%1.png").arg(size), QSize(size, size)});
@@ -55,7 +68,7 @@ std::unique_ptr<MainWindow> startProgram() {
         desktop.pointSizeF() > 0 ? desktop.pointSizeF() : QFontInfo(desktop).pointSizeF();
     SetTwipsPerPixel(TwipsPerPixelForDesktop(points));
 
-    auto window = std::make_unique<MainWindow>();
+    auto window = std::make_unique<MainWindow>(ProgramServices());
     window->show();
     return window;
 }

@@ -5,6 +5,11 @@
 namespace bw {
 
 class MainWindow;
+struct CommandServices;
+
+// The real world for the window's commands: the dialogs' own modal loop, the volumes of the mount
+// table and the program's message box.
+const CommandServices& ProgramServices();
 
 // Everything the program does before its event loop runs: names the application for the desktop,
 // gives it its icon, sets the twips factor from the desktop font (held down to what the primary

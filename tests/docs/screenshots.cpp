@@ -194,9 +194,9 @@ class WorkFolder {
 };
 
 std::unique_ptr<bw::MainWindow> Start() {
-    std::unique_ptr<bw::MainWindow> form = bw::startProgram();
-    if (!QTest::qWaitForWindowExposed(form.get())) qFatal("the main window was not shown");
-    return form;
+    std::unique_ptr<bw::MainWindow> window = bw::startProgram();
+    if (!QTest::qWaitForWindowExposed(window.get())) qFatal("the main window was not shown");
+    return window;
 }
 
 void SetDesktopFont(double points) {
@@ -209,15 +209,15 @@ void SetDesktopFont(double points) {
 bool Widgets(const QString& dir) {
     bool ok = true;
     {
-        auto form = Start();
-        const QString with = DrawnWith(form.get());
-        ok = Save(Grab(form.get()), dir + QStringLiteral("/main-window.png"), with) && ok;
+        auto window = Start();
+        const QString with = DrawnWith(window.get());
+        ok = Save(Grab(window.get()), dir + QStringLiteral("/main-window.png"), with) && ok;
         WithNextDialog([&](QDialog* dialog) {
             ok = Save(Grab(dialog), dir + QStringLiteral("/save-dialog.png"), DrawnWith(dialog)) &&
                  ok;
             dialog->reject();
         });
-        Trigger(form.get(), "mnuFileSaveSet");
+        Trigger(window.get(), "mnuFileSaveSet");
         WithNextDialog([&](QDialog* dialog) {
             ok = Save(Grab(dialog), dir + QStringLiteral("/load-dialog.png"), DrawnWith(dialog)) &&
                  ok;
@@ -227,8 +227,8 @@ bool Widgets(const QString& dir) {
                 dialog->reject();
             }
         });
-        Trigger(form.get(), "mnuFileLoadSet");
-        ok = Save(Grab(form.get()), dir + QStringLiteral("/loaded-set.png"), with) && ok;
+        Trigger(window.get(), "mnuFileLoadSet");
+        ok = Save(Grab(window.get()), dir + QStringLiteral("/loaded-set.png"), with) && ok;
     }
     return ok;
 }
@@ -250,11 +250,11 @@ bool Desktop(const QString& dir) {
     bool ok = true;
     const QFont desktop = QApplication::font();
     {
-        auto form = Start();
-        const QString with = DrawnWith(form.get());
-        form->activateWindow();
+        auto window = Start();
+        const QString with = DrawnWith(window.get());
+        window->activateWindow();
         Settle();
-        auto* bank2 = form->findChild<QListWidget*>(QStringLiteral("List1(1)"));
+        auto* bank2 = window->findChild<QListWidget*>(QStringLiteral("List1(1)"));
         QTest::mouseClick(bank2->viewport(), Qt::LeftButton, {},
                           bank2->visualItemRect(bank2->item(0)).center());
         QTest::keyClick(bank2, Qt::Key_Tab);
@@ -294,19 +294,19 @@ bool Desktop(const QString& dir) {
             }
             dialog->reject();
         });
-        Trigger(form.get(), "mnuFileLoadPatch");
+        Trigger(window.get(), "mnuFileLoadPatch");
     }
     SetDesktopFont(11);
     {
-        auto form = Start();
-        form->activateWindow();
+        auto window = Start();
+        window->activateWindow();
         Settle();
-        auto* bank3 = form->findChild<QListWidget*>(QStringLiteral("List1(2)"));
+        auto* bank3 = window->findChild<QListWidget*>(QStringLiteral("List1(2)"));
         QTest::mouseClick(bank3->viewport(), Qt::LeftButton, {},
                           bank3->visualItemRect(bank3->item(3)).center());
         Settle();
-        ok = Save(Screen().copy(form->frameGeometry()),
-                  dir + QStringLiteral("/main-window-11pt.png"), DrawnWith(form.get())) &&
+        ok = Save(Screen().copy(window->frameGeometry()),
+                  dir + QStringLiteral("/main-window-11pt.png"), DrawnWith(window.get())) &&
              ok;
         WithNextDialog([&](QDialog* dialog) {
             dialog->activateWindow();
@@ -317,7 +317,7 @@ bool Desktop(const QString& dir) {
                  ok;
             dialog->reject();
         });
-        Trigger(form.get(), "mnuFileSavePatch");
+        Trigger(window.get(), "mnuFileSavePatch");
     }
     QApplication::setFont(desktop);
     return ok;
@@ -331,8 +331,8 @@ int Check(const QString& dir) {
         std::printf("cannot read %s\n", qPrintable(path));
         return 1;
     }
-    auto form = Start();
-    const QString now = DrawnWith(form.get());
+    auto window = Start();
+    const QString now = DrawnWith(window.get());
     const QString then = shown.text(QStringLiteral("Drawn-With"));
     if (then.isEmpty()) {
         std::printf("%s was not made by scripts/screenshots (it records no Qt and fonts)\n",
@@ -349,7 +349,7 @@ int Check(const QString& dir) {
         return kSkip;
     }
     shown = shown.convertToFormat(QImage::Format_RGB32);
-    const QImage drawn = Grab(form.get()).convertToFormat(QImage::Format_RGB32);
+    const QImage drawn = Grab(window.get()).convertToFormat(QImage::Format_RGB32);
     // What the window draws now, for a look, beside this program in its build tree.
     const QString nowPath =
         QCoreApplication::applicationDirPath() + QStringLiteral("/main-window-now.png");

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "app/startup.h"
+#include "support/ui/dialog_driver.h"
 #include "support/ui/gui_test_fixture.h"
 #include "ui/common/screen_units.h"
 #include "ui/dialogs/load_file_dialog.h"
@@ -125,31 +126,32 @@ class DesktopFontTest : public bw::testing::GuiTestFixture {
         QFont desktop(QStringLiteral("DejaVu Sans"));
         desktop.setPointSizeF(points);
         QApplication::setFont(desktop);
-        const std::unique_ptr<MainWindow> form = startProgram();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        const std::unique_ptr<MainWindow> window = startProgram();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QCOMPARE(TwipsPerPixel(), twips);
 
         // The whole client area grows, not single controls.
         const double scale = 15.0 / twips;
-        QCOMPARE(form->centralWidget()->size(), QSize(qRound(8280 / twips), qRound(5265 / twips)));
-        QCOMPARE(form->findChild<QWidget*>(QStringLiteral("List1(6)"))->geometry(),
+        QCOMPARE(window->centralWidget()->size(),
+                 QSize(qRound(8280 / twips), qRound(5265 / twips)));
+        QCOMPARE(window->findChild<QWidget*>(QStringLiteral("List1(6)"))->geometry(),
                  PixelRectFromTwips(4200, 2880, 1935, 1860));
-        QCOMPARE(form->findChild<QWidget*>(QStringLiteral("Label2"))->font().pointSizeF(),
+        QCOMPARE(window->findChild<QWidget*>(QStringLiteral("Label2"))->font().pointSizeF(),
                  9.75 * scale);
-        form->showProgress();
-        form->setStatusText(QStringLiteral("Loading Patch Set - Please Wait..."));
-        QStringList cut = CutTexts(form.get());
+        window->showProgress();
+        window->setStatusText(QStringLiteral("Loading Patch Set - Please Wait..."));
+        QStringList cut = CutTexts(window.get());
         // The widest name a patch can have fits its list's width as well.
-        form->setEntry(3, 0, std::string(18, 'W'));
-        auto* list = form->findChild<QListWidget*>(QStringLiteral("List1(3)"));
+        window->setEntry(3, 0, std::string(18, 'W'));
+        auto* list = window->findChild<QListWidget*>(QStringLiteral("List1(3)"));
         const int needed = QFontMetrics(list->font()).horizontalAdvance(list->item(0)->text());
         if (needed + 4 > list->viewport()->width())
             cut << QStringLiteral("List1(3): a name %1 px wide in %2 px")
                        .arg(needed)
                        .arg(list->viewport()->width());
 
-        LoadFileDialog load;
-        SaveFileDialog save;
+        LoadFileDialog load(testing::TestVolumes());
+        SaveFileDialog save(testing::TestVolumes());
         QCOMPARE(save.size(), QSize(PixelsFromTwips(4680), PixelsFromTwips(3690)));
         QCOMPARE(save.findChild<QWidget*>(QStringLiteral("Text1"))->geometry(),
                  PixelRectFromTwips(2280, 120, 2295, 285));
@@ -172,23 +174,23 @@ class DesktopFontTest : public bw::testing::GuiTestFixture {
         QFont desktop(QStringLiteral("DejaVu Sans"));
         desktop.setPointSizeF(points);
         QApplication::setFont(desktop);
-        const std::unique_ptr<MainWindow> form = startProgram();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        const std::unique_ptr<MainWindow> window = startProgram();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         const QSize frame(kWindowFramePixels, kWindowFramePixels);
         QVERIFY(TwipsPerPixel() >= TwipsPerPixelForFont(points));
         QVERIFY(TwipsPerPixel() <= 15);
         // The window cannot be made smaller than this, nor is it shown larger.
-        const QSize smallest = form->minimumSizeHint();
-        const QSize window = form->size();
-        QCOMPARE(window, smallest.expandedTo(form->minimumSize()));
-        LoadFileDialog load;
-        SaveFileDialog save;
+        const QSize smallest = window->minimumSizeHint();
+        const QSize windowSize = window->size();
+        QCOMPARE(windowSize, smallest.expandedTo(window->minimumSize()));
+        LoadFileDialog load(testing::TestVolumes());
+        SaveFileDialog save(testing::TestVolumes());
         const struct {
             const char* what;
             QRect room;
         } windows[] = {
-            {"Form1", QRect(screen.topLeft(), window + frame)},
+            {"Form1", QRect(screen.topLeft(), windowSize + frame)},
             {"frmLoadFile", QRect(load.geometry().topLeft(), load.size() + frame)},
             {"frmSaveFile", QRect(screen.topLeft(), save.size() + frame)},
         };
@@ -204,15 +206,16 @@ class DesktopFontTest : public bw::testing::GuiTestFixture {
                                     .arg(screen.height())));
         }
         if (TwipsPerPixel() > TwipsPerPixelForFont(points)) {
-            const QSize spare = screen.size() - window - frame;
+            const QSize spare = screen.size() - windowSize - frame;
             QVERIFY2(spare.width() <= 1 || spare.height() <= 1,
                      qPrintable(QStringLiteral("%1 x %2 pixels to spare")
                                     .arg(spare.width())
                                     .arg(spare.height())));
         }
         // The status line is whole in the window.
-        const QWidget* status = form->findChild<QWidget*>(QStringLiteral("Label2"));
-        QVERIFY(form->rect().contains(QRect(status->mapTo(form.get(), QPoint()), status->size())));
+        const QWidget* status = window->findChild<QWidget*>(QStringLiteral("Label2"));
+        QVERIFY(
+            window->rect().contains(QRect(status->mapTo(window.get(), QPoint()), status->size())));
     }
 
     // Below 9 points nothing shrinks; at the default font every control is where it always was.
@@ -226,20 +229,20 @@ class DesktopFontTest : public bw::testing::GuiTestFixture {
         QFont desktop = defaultFont;
         desktop.setPointSizeF(points);
         QApplication::setFont(desktop);
-        const std::unique_ptr<MainWindow> form = startProgram();
+        const std::unique_ptr<MainWindow> window = startProgram();
         QCOMPARE(TwipsPerPixel(), 15.0);
-        QCOMPARE(form->centralWidget()->size(), QSize(552, 351));
-        QCOMPARE(form->findChild<QWidget*>(QStringLiteral("List1(5)"))->geometry(),
+        QCOMPARE(window->centralWidget()->size(), QSize(552, 351));
+        QCOMPARE(window->findChild<QWidget*>(QStringLiteral("List1(5)"))->geometry(),
                  QRect(144, 192, 129, 124));
-        QCOMPARE(form->findChild<QWidget*>(QStringLiteral("Label1(3)"))->geometry(),
+        QCOMPARE(window->findChild<QWidget*>(QStringLiteral("Label1(3)"))->geometry(),
                  QRect(416, 16, 89, 17));
-        QCOMPARE(form->findChild<QWidget*>(QStringLiteral("Label2"))->geometry(),
+        QCOMPARE(window->findChild<QWidget*>(QStringLiteral("Label2"))->geometry(),
                  QRect(8, 328, 537, 17));
-        QCOMPARE(form->findChild<QWidget*>(QStringLiteral("Shape1"))->geometry(),
+        QCOMPARE(window->findChild<QWidget*>(QStringLiteral("Shape1"))->geometry(),
                  QRect(280, 328, 265, 17));
-        QCOMPARE(form->findChild<QWidget*>(QStringLiteral("List1(0)"))->font().pointSizeF(), 9.0);
-        QCOMPARE(form->findChild<QWidget*>(QStringLiteral("Label2"))->font().pointSizeF(), 9.75);
-        LoadFileDialog load;
+        QCOMPARE(window->findChild<QWidget*>(QStringLiteral("List1(0)"))->font().pointSizeF(), 9.0);
+        QCOMPARE(window->findChild<QWidget*>(QStringLiteral("Label2"))->font().pointSizeF(), 9.75);
+        LoadFileDialog load(testing::TestVolumes());
         QCOMPARE(load.size(), QSize(297, 204));
         QCOMPARE(load.findChild<QWidget*>(QStringLiteral("File1"))->geometry(),
                  QRect(152, 8, 137, 188));
@@ -250,14 +253,14 @@ class DesktopFontTest : public bw::testing::GuiTestFixture {
     void scaleFactorIsADevicePixelRatio() {
         bool given = false;
         const double factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&given);
-        const std::unique_ptr<MainWindow> form = startProgram();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        const std::unique_ptr<MainWindow> window = startProgram();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QCOMPARE(TwipsPerPixel(), 15.0);
-        QCOMPARE(form->windowHandle()->devicePixelRatio(), given ? factor : 1.0);
-        QCOMPARE(form->centralWidget()->size(), QSize(552, 351));
-        QCOMPARE(form->findChild<QWidget*>(QStringLiteral("List1(7)"))->geometry(),
+        QCOMPARE(window->windowHandle()->devicePixelRatio(), given ? factor : 1.0);
+        QCOMPARE(window->centralWidget()->size(), QSize(552, 351));
+        QCOMPARE(window->findChild<QWidget*>(QStringLiteral("List1(7)"))->geometry(),
                  QRect(416, 192, 129, 124));
-        const QImage picture = form->centralWidget()->grab().toImage();
+        const QImage picture = window->centralWidget()->grab().toImage();
         QCOMPARE(picture.devicePixelRatio(), given ? factor : 1.0);
         QCOMPARE(picture.width(), qRound(552 * (given ? factor : 1.0)));
     }

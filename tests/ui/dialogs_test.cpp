@@ -18,7 +18,7 @@
 #include "support/ui/gui_test_fixture.h"
 #include "ui/common/screen_units.h"
 #include "ui/common/user_texts.h"
-#include "ui/dialogs/chosen_file.h"
+#include "ui/dialogs/dialog_runner.h"
 #include "ui/dialogs/dir_list.h"
 #include "ui/dialogs/drive_list.h"
 #include "ui/dialogs/file_chooser.h"
@@ -26,6 +26,7 @@
 #include "ui/dialogs/file_system.h"
 #include "ui/dialogs/load_file_dialog.h"
 #include "ui/dialogs/save_file_dialog.h"
+#include "ui/main_window/chosen_file.h"
 
 using namespace bw;
 using namespace bw::testing;
@@ -46,6 +47,10 @@ QTreeWidgetItem* DirItem(DirList* dirs, const QString& name) {
 template <class Dialog>
 using Driver = std::function<void(Dialog*)>;
 
+// The chosen file the dialogs are shown through, as the window's commands show them; made anew
+// for each test.
+std::unique_ptr<ChosenFile> chosenFile;
+
 // Shows a dialog through the commands' entry point; `drive` plays the user. A dialog that the
 // driver leaves open (a failed check) is closed so the modal loop ends.
 template <class Dialog>
@@ -58,8 +63,8 @@ bool Show(const QString& caption, Driver<Dialog> drive, QWidget* owner = nullptr
                      }),
                      seen, owner);
     const bool chosen = std::is_same_v<Dialog, LoadFileDialog>
-                            ? ChosenFile::ShowLoadDialog(owner, caption)
-                            : ChosenFile::ShowSaveDialog(owner, caption);
+                            ? chosenFile->chooseToLoad(owner, caption).has_value()
+                            : chosenFile->chooseToSave(owner, caption).has_value();
     StopAnswering();
     return chosen;
 }
@@ -86,9 +91,13 @@ class DialogsTest : public GuiTestFixture {
                                  "e.syxx", "syx", "banks/x.syx", "banks/deeper/y.d50"})
             QVERIFY(WriteBytes(workFile(QLatin1String(name)), QByteArray()));
         banks_ = workFile("banks");
+        chosenFile = std::make_unique<ChosenFile>(AnsweringDialogs(), TestVolumes());
     }
 
-    void cleanup() { leaveWorkFolder(); }
+    void cleanup() {
+        chosenFile.reset();
+        leaveWorkFolder();
+    }
 
     void fileListShowsMatchingFilesOnly_data() {
         QTest::addColumn<bool>("load");
@@ -237,9 +246,9 @@ class DialogsTest : public GuiTestFixture {
             QVERIFY(ClickFile(d, "B.SYX"));
         });
         QVERIFY(chosen);
-        QCOMPARE(ChosenFile::FileName(), workFile("B.SYX"));
+        QCOMPARE(chosenFile->fileName(), workFile("B.SYX"));
         QVERIFY(seen);
-        QCOMPARE(ChosenFile::CurrentLoadDialog(), seen.data());
+        QCOMPARE(chosenFile->loadDialog(), seen.data());
         QVERIFY(!seen->isVisible());
     }
 
@@ -295,7 +304,7 @@ class DialogsTest : public GuiTestFixture {
             for (int key : keys) {
                 QTest::keyClick(files, Qt::Key(key));
                 QVERIFY(d->isVisible());
-                QCOMPARE(ChosenFile::FileName(), QString());
+                QCOMPARE(chosenFile->fileName(), QString());
                 if (!load) QCOMPARE(NameBoxOf(d)->text(), QString("mine.syx"));
             }
             QCOMPARE(files->currentItem()->text(), reached);
@@ -304,7 +313,7 @@ class DialogsTest : public GuiTestFixture {
         };
         if (load) {
             QVERIFY(ShowLoad([&](LoadFileDialog* d) { browse(d); }));
-            QCOMPARE(ChosenFile::FileName(), workFile(reached));
+            QCOMPARE(chosenFile->fileName(), workFile(reached));
         } else {
             QVERIFY(!ShowSave([&](SaveFileDialog* d) {
                 browse(d);
@@ -328,7 +337,7 @@ class DialogsTest : public GuiTestFixture {
             QVERIFY(d->isVisible());
             d->close();
         }));
-        QCOMPARE(ChosenFile::FileName(), workFile("B.SYX"));
+        QCOMPARE(chosenFile->fileName(), workFile("B.SYX"));
     }
 
     // Return, Enter or Space on File1's current file chooses it as a click does: after a choice the
@@ -374,12 +383,11 @@ class DialogsTest : public GuiTestFixture {
         if (load) {
             if (chosenBefore)
                 QVERIFY(ShowLoad([](LoadFileDialog* d) { QVERIFY(ClickFile(d, "c.d50")); }));
-            ChosenFile::SetFileName(QString());
             QVERIFY(ShowLoad([&](LoadFileDialog* d) {
                 if (chosenBefore) QCOMPARE(FileListOf(d)->fileName(), QString("c.d50"));
                 pressOnFile1(d);
             }));
-            QCOMPARE(ChosenFile::FileName(), workFile(expected));
+            QCOMPARE(chosenFile->fileName(), workFile(expected));
         } else {
             QVERIFY(!ShowSave([&](SaveFileDialog* d) {
                 if (chosenBefore) {
@@ -410,7 +418,7 @@ class DialogsTest : public GuiTestFixture {
             QCOMPARE(d->focusWidget(), SaveButtonOf(d));
             QTest::keyClick(SaveButtonOf(d), Qt::Key(key));
         }));
-        QCOMPARE(ChosenFile::FileName(), workFile("typed.syx"));
+        QCOMPARE(chosenFile->fileName(), workFile("typed.syx"));
     }
 
     void dirListOpensFoldersByDoubleClickAndEnter() {
@@ -442,7 +450,7 @@ class DialogsTest : public GuiTestFixture {
             QVERIFY(ClickFile(d, "x.syx"));
         });
         QVERIFY(chosen);
-        QCOMPARE(ChosenFile::FileName(), banks_ + "/x.syx");
+        QCOMPARE(chosenFile->fileName(), banks_ + "/x.syx");
         QCOMPARE(QDir::currentPath(), workPath());
     }
 
@@ -472,7 +480,7 @@ class DialogsTest : public GuiTestFixture {
             QVERIFY(PressSave(d));
         });
         QVERIFY(chosen);
-        QCOMPARE(ChosenFile::FileName(), workPath() + expected);
+        QCOMPARE(chosenFile->fileName(), workPath() + expected);
         // The dialog names a file; it creates none.
         QCOMPARE(QDir(workPath()).entryList(QDir::Files).size(), 7);
     }
@@ -487,7 +495,7 @@ class DialogsTest : public GuiTestFixture {
             d->close();
         });
         QVERIFY(!chosen);
-        QCOMPARE(ChosenFile::FileName(), QString());
+        QCOMPARE(chosenFile->fileName(), QString());
     }
 
     void saveFileClickOnlyCopiesName() {
@@ -496,14 +504,14 @@ class DialogsTest : public GuiTestFixture {
             QVERIFY(ClickFile(d, "x.syx"));
             QCOMPARE(NameBoxOf(d)->text(), QString("x.syx"));
             QVERIFY(d->isVisible());
-            QCOMPARE(ChosenFile::FileName(), QString());
+            QCOMPARE(chosenFile->fileName(), QString());
             FileListOf(d)->setFocus();
             QTest::keyClick(FileListOf(d), Qt::Key_Home);  // already selected: nothing changes
             QCOMPARE(NameBoxOf(d)->text(), QString("x.syx"));
             QVERIFY(PressSave(d));
         });
         QVERIFY(chosen);
-        QCOMPARE(ChosenFile::FileName(), banks_ + "/x.syx");
+        QCOMPARE(chosenFile->fileName(), banks_ + "/x.syx");
     }
 
     void closeFromFrameKeepsFileNameAndDestroys_data() {
@@ -517,7 +525,14 @@ class DialogsTest : public GuiTestFixture {
     void closeFromFrameKeepsFileNameAndDestroys() {
         QFETCH(bool, load);
         QFETCH(bool, escape);
-        ChosenFile::SetFileName("/earlier/choice.syx");
+        // An earlier choice in the same dialog, which the close leaves alone.
+        QVERIFY(load ? ShowLoad([](LoadFileDialog* d) { QVERIFY(ClickFile(d, "a.syx")); })
+                     : ShowSave([](SaveFileDialog* d) {
+                           QVERIFY(TypeName(d, "choice.syx"));
+                           QVERIFY(PressSave(d));
+                       }));
+        const QString earlier = chosenFile->fileName();
+        QVERIFY(!earlier.isEmpty());
         auto end = [&](FileChooser* d) {
             QVERIFY(OpenFolder(d, "banks"));
             FileListOf(d)->setCurrentRow(0);  // a selection made by the program is no choice
@@ -528,9 +543,9 @@ class DialogsTest : public GuiTestFixture {
         };
         const bool chosen = load ? ShowLoad(end) : ShowSave(end);
         QVERIFY(!chosen);
-        QCOMPARE(ChosenFile::FileName(), QString("/earlier/choice.syx"));
-        QVERIFY(!ChosenFile::CurrentLoadDialog());
-        QVERIFY(!ChosenFile::CurrentSaveDialog());
+        QCOMPARE(chosenFile->fileName(), earlier);
+        QVERIFY(!chosenFile->loadDialog());
+        QVERIFY(!chosenFile->saveDialog());
     }
 
     void hiddenDialogComesBackAsItWas() {
@@ -558,7 +573,7 @@ class DialogsTest : public GuiTestFixture {
             QCOMPARE(FileNamesShown(d), QStringList({"later.syx", "x.syx"}));
             QVERIFY(PressSave(d));
         }));
-        QCOMPARE(ChosenFile::FileName(), banks_ + "/mine.syx");
+        QCOMPARE(chosenFile->fileName(), banks_ + "/mine.syx");
 
         QVERIFY(Show<LoadFileDialog>("Load Patch", [&](LoadFileDialog* d) {
             QCOMPARE(d->geometry().topLeft(), QPoint(Px(45), Px(330)));
@@ -566,7 +581,7 @@ class DialogsTest : public GuiTestFixture {
             QCOMPARE(FileListOf(d)->fileName(), QString("x.syx"));
             QVERIFY(ClickFile(d, "later.syx"));
         }));
-        QCOMPARE(ChosenFile::FileName(), banks_ + "/later.syx");
+        QCOMPARE(chosenFile->fileName(), banks_ + "/later.syx");
     }
 
     void closedDialogStartsAfresh() {
@@ -575,14 +590,14 @@ class DialogsTest : public GuiTestFixture {
             QVERIFY(TypeName(d, "mine.syx"));
             d->close();
         }));
-        QVERIFY(!ChosenFile::CurrentSaveDialog());
+        QVERIFY(!chosenFile->saveDialog());
         QVERIFY(ShowSave([this](SaveFileDialog* d) {
             QCOMPARE(DirListOf(d)->path(), workPath());
             QCOMPARE(FileListOf(d)->path(), workPath());
             QCOMPARE(NameBoxOf(d)->text(), QString("*.syx"));
             QVERIFY(PressSave(d));
         }));
-        QCOMPARE(ChosenFile::FileName(), workFile("*.syx"));
+        QCOMPARE(chosenFile->fileName(), workFile("*.syx"));
     }
 
     void dialogsAreIndependent() {
@@ -597,12 +612,12 @@ class DialogsTest : public GuiTestFixture {
             QVERIFY(TypeName(d, "out.syx"));
             QVERIFY(PressSave(d));
         }));
-        QCOMPARE(ChosenFile::FileName(), workFile("sub.syx/out.syx"));
+        QCOMPARE(chosenFile->fileName(), workFile("sub.syx/out.syx"));
         QVERIFY(!ShowLoad([this](LoadFileDialog* d) {
             QCOMPARE(DirListOf(d)->path(), banks_);
             d->close();
         }));
-        QCOMPARE(ChosenFile::FileName(), workFile("sub.syx/out.syx"));
+        QCOMPARE(chosenFile->fileName(), workFile("sub.syx/out.syx"));
         QCOMPARE(QDir::currentPath(), workPath());
     }
 
@@ -638,7 +653,7 @@ class DialogsTest : public GuiTestFixture {
             QVERIFY(TypeName(d, "top.syx"));
             QVERIFY(PressSave(d));
         }));
-        QCOMPARE(ChosenFile::FileName(), QString("/top.syx"));
+        QCOMPARE(chosenFile->fileName(), QString("/top.syx"));
     }
 
     void unreadableDriveRestoresDriveList() {
@@ -648,9 +663,7 @@ class DialogsTest : public GuiTestFixture {
         const QString gone = basePath() + "/gone";   // a drive without a medium
         const QString file = basePath() + "/hosts";  // a single file bind-mounted as a drive
         QVERIFY(WriteBytes(file, QByteArray("127.0.0.1 localhost\n")));
-        VolumeSource = [&] {
-            return QList<Volume>{{vol, "Data"}, {"/", ""}, {gone, ""}, {file, ""}};
-        };
+        UseVolumes([&] { return QList<Volume>{{vol, "Data"}, {"/", ""}, {gone, ""}, {file, ""}}; });
         QVERIFY(!ShowLoad([&](LoadFileDialog* d) {
             DriveList* drives = DriveListOf(d);
             QCOMPARE(drives->count(), 4);
@@ -684,14 +697,14 @@ class DialogsTest : public GuiTestFixture {
     }
 
     void mountedVolumesIncludeRoot() {
-        const QList<Volume> volumes = ListVolumes();
+        const QList<Volume> volumes = ListVolumes(MountTableVolumes());
         QVERIFY(VolumeOf(volumes, workPath()) >= 0);
         QVERIFY(VolumeOf(volumes, "/") >= 0);
     }
 
     void layoutAndTabOrder() {
-        LoadFileDialog load;
-        SaveFileDialog save;
+        LoadFileDialog load(TestVolumes());
+        SaveFileDialog save(TestVolumes());
         QCOMPARE(load.geometry(), QRect(Px(45), Px(330), Px(4455), Px(3060)));
         QCOMPARE(load.minimumSize(), load.maximumSize());
         QCOMPARE(save.size(), QSize(Px(4680), Px(3690)));
@@ -741,8 +754,8 @@ class DialogsTest : public GuiTestFixture {
     // Start-up may set another twips factor; the dialogs are laid out with it.
     void layoutFollowsTheTwipsFactor() {
         SetTwipsPerPixel(7.5);
-        LoadFileDialog load;
-        SaveFileDialog save;
+        LoadFileDialog load(TestVolumes());
+        SaveFileDialog save(TestVolumes());
         SetTwipsPerPixel(15);
         QCOMPARE(load.geometry(), QRect(6, 44, 594, 408));
         QCOMPARE(load.minimumSize(), QSize(594, 408));
@@ -751,7 +764,10 @@ class DialogsTest : public GuiTestFixture {
         QCOMPARE(SaveButtonOf(&save)->geometry(), QRect(224, 432, 178, 50));
     }
 
-    void modalPathWorksWithoutHook() {
+    // The program's own runner: the dialog's modal loop, ended by the user.
+    void modalPathWorksWithTheProgramsRunner() {
+        ModalDialogRunner runner;
+        chosenFile = std::make_unique<ChosenFile>(runner, TestVolumes());
         QWidget owner;
         owner.show();
         QTimer::singleShot(0, [] {
@@ -759,9 +775,10 @@ class DialogsTest : public GuiTestFixture {
             QVERIFY(d);
             QVERIFY(ClickFile(d, "a.syx"));
         });
-        QVERIFY(ChosenFile::ShowLoadDialog(&owner, "Load Patch"));
-        QCOMPARE(ChosenFile::FileName(), workFile("a.syx"));
-        QCOMPARE(ChosenFile::CurrentLoadDialog()->parentWidget(), &owner);
+        QVERIFY(chosenFile->chooseToLoad(&owner, "Load Patch"));
+        QCOMPARE(chosenFile->fileName(), workFile("a.syx"));
+        QCOMPARE(chosenFile->loadDialog()->parentWidget(), &owner);
+        chosenFile.reset();
     }
 
     void dialogGoesWithItsOwner() {
@@ -775,12 +792,12 @@ class DialogsTest : public GuiTestFixture {
                 },
                 &owner));
         }
-        QVERIFY(!ChosenFile::CurrentLoadDialog());
+        QVERIFY(!chosenFile->loadDialog());
         QVERIFY(ShowLoad([this](LoadFileDialog* d) {
             QCOMPARE(DirListOf(d)->path(), workPath());
             QVERIFY(ClickFile(d, "c.d50"));
         }));
-        QCOMPARE(ChosenFile::FileName(), workFile("c.d50"));
+        QCOMPARE(chosenFile->fileName(), workFile("c.d50"));
     }
 };
 

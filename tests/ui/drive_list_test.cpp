@@ -85,9 +85,8 @@ TEST(DriveList, OffersOnlyBrowsableFileSystems) {
 // On this machine's own mounts: a kernel file system's root is not listed unless a browsable
 // volume is mounted at the same place.
 TEST(DriveList, LeavesOutTheKernelMountsOfThisMachine) {
-    bw::VolumeSource = nullptr;
     QStringList listed;
-    for (const bw::Volume& v : bw::ListVolumes()) listed << v.rootPath;
+    for (const bw::Volume& v : bw::ListVolumes(bw::MountTableVolumes())) listed << v.rootPath;
     QStringList browsable, kernel;
     for (const QStorageInfo& info : QStorageInfo::mountedVolumes()) {
         const QString root = QDir::cleanPath(info.rootPath());

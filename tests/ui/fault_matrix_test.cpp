@@ -217,7 +217,7 @@ class FaultMatrixTest : public GuiTestFixture {
 
   private:
     QString startDir_;  // in the build tree, where the test starts
-    std::unique_ptr<MainWindow> form_;
+    std::unique_ptr<MainWindow> window_;
     std::vector<std::unique_ptr<Mount>> mounts_;
     std::vector<QString> locked_;  // folders and files made read-only by permission bits
 
@@ -233,26 +233,26 @@ class FaultMatrixTest : public GuiTestFixture {
     // A window with a set of its own in memory, a patch selected and both clipboards filled,
     // so that a command that changes anything shows.
     void makeWindow() {
-        form_ = std::make_unique<MainWindow>();
-        form_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-        form_->library().storeSet(*form_, fixtures::SampleSet(kSetInMemory));
-        ClickEntry(*form_, 6, 1);
-        form_->library().copyBank();
-        ClickEntry(*form_, kSelectedBank, kSelectedSlot);
-        form_->library().copyPatch();
-        QCOMPARE(form_->library().curPatch(), kSelectedBank * 8 + kSelectedSlot);
+        window_ = std::make_unique<MainWindow>(TestServices());
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        window_->library().storeSet(*window_, fixtures::SampleSet(kSetInMemory));
+        ClickEntry(*window_, 6, 1);
+        window_->library().copyBank();
+        ClickEntry(*window_, kSelectedBank, kSelectedSlot);
+        window_->library().copyPatch();
+        QCOMPARE(window_->library().curPatch(), kSelectedBank * 8 + kSelectedSlot);
     }
 
     // The set of `seed`, or its first patch in the selected slot, loaded from `file` as from any
     // dump: data, names and entries, title and status line, no message, the window at rest.
-    void checkLoaded(const MessageBox::Recorder& boxes, bool set, int seed, const QString& file) {
+    void checkLoaded(const MessageRecorder& boxes, bool set, int seed, const QString& file) {
         QVERIFY(boxes.boxes.empty());
-        QCOMPARE(RestProblem(*form_), QString());
-        QCOMPARE(form_->title(), set ? texts::kLoadedSetTitlePrefix + file : file);
-        QCOMPARE(form_->statusText(), texts::kReadyStatus);
+        QCOMPARE(RestProblem(*window_), QString());
+        QCOMPARE(window_->title(), set ? texts::kLoadedSetTitlePrefix + file : file);
+        QCOMPARE(window_->statusText(), texts::kReadyStatus);
 
-        const PatchLibrary& lib = form_->library();
+        const PatchLibrary& lib = window_->library();
         const int first = set ? 0 : lib.curPatch();
         const int count = set ? kSetPatches : 1;
         for (int k = 0; k < count; ++k) {
@@ -261,29 +261,29 @@ class FaultMatrixTest : public GuiTestFixture {
             QCOMPARE(QString::fromStdString(fixtures::Mismatch(p.data(), want)), QString());
             const std::string decoded = DecodePatchName(p.Data);
             QCOMPARE(p.name(), decoded + std::string(kNameWidth - decoded.size(), ' '));
-            QCOMPARE(BankListOf(*form_, (first + k) / 8)->item((first + k) % 8)->text(),
+            QCOMPARE(BankListOf(*window_, (first + k) / 8)->item((first + k) % 8)->text(),
                      QString::fromStdString(decoded));
         }
     }
 
     // The command's message, once, and the window at rest.
-    void checkMessage(const MessageBox::Recorder& boxes, const QString& text) {
+    void checkMessage(const MessageRecorder& boxes, const QString& text) {
         QCOMPARE(boxes.boxes.size(), std::size_t{1});
         QCOMPARE(boxes.boxes[0].text, text);
         QCOMPARE(boxes.boxes[0].title, texts::kApplicationTitle);
-        QCOMPARE(RestProblem(*form_), QString());
+        QCOMPARE(RestProblem(*window_), QString());
     }
 
     // What a save writes from the window: the set in memory, or the selected patch.
     QByteArray saved(bool set) const {
-        const PatchLibrary& lib = form_->library();
+        const PatchLibrary& lib = window_->library();
         if (set) return ToBytes(fixtures::SysExDump(lib.setStream(), fixtures::SetFileLayout()));
         return ToBytes(fixtures::SysExDump(lib.selectedPatchData(), fixtures::PatchFileLayout()));
     }
 
     // The save's message, once, and nothing else changed but the chosen file and the title and
     // status a set save sets.
-    void checkFailedSave(bool set, const MessageBox::Recorder& boxes, const WindowState& before,
+    void checkFailedSave(bool set, const MessageRecorder& boxes, const WindowState& before,
                          const QString& target) {
         checkMessage(boxes, set ? texts::kSaveSetErrorMessage : texts::kSavePatchErrorMessage);
         WindowState expected = before;
@@ -292,7 +292,7 @@ class FaultMatrixTest : public GuiTestFixture {
             expected.title = expected.windowTitle = target;
             expected.status = texts::kReadyStatus;
         }
-        QCOMPARE(Difference(expected, Capture(*form_)), QString());
+        QCOMPARE(Difference(expected, Capture(*window_)), QString());
     }
 
     static void addSetAndPatchRows() {
@@ -309,7 +309,7 @@ class FaultMatrixTest : public GuiTestFixture {
     }
 
     void cleanup() {
-        form_.reset();
+        window_.reset();
         mounts_.clear();
         for (const QString& p : locked_) ::chmod(Native(p).constData(), 0755);
         locked_.clear();
@@ -381,11 +381,11 @@ class FaultMatrixTest : public GuiTestFixture {
         Answer answer = Pick("case.syx");
         bool swapped = false;
         answer.before = [&](QDialog*) { swapped = SwapIn(file, kind); };
-        const WindowState before = Capture(*form_);
-        MessageBox::Recorder boxes;
+        const WindowState before = Capture(*window_);
+        MessageRecorder boxes;
         const Watchdog guard(20);
         const Seen shown =
-            TriggerCommand(*form_, set ? "mnuFileLoadSet" : "mnuFileLoadPatch", answer);
+            TriggerCommand(*window_, set ? "mnuFileLoadSet" : "mnuFileLoadPatch", answer);
         QCOMPARE(shown.problem, QString());
         QCOMPARE(shown.shown, 1);
         QVERIFY(swapped);
@@ -394,7 +394,7 @@ class FaultMatrixTest : public GuiTestFixture {
         WindowState expected = before;
         expected.status = texts::kReadyStatus;
         expected.fileName = file;
-        QCOMPARE(Difference(expected, Capture(*form_)), QString());
+        QCOMPARE(Difference(expected, Capture(*window_)), QString());
         if (kind == Target::File) QCOMPARE(ReadBytes(file), bytes);
         if (kind == Target::SparseGigabyte) QCOMPARE(QFileInfo(file).size(), kGigabyte);
     }
@@ -414,9 +414,9 @@ class FaultMatrixTest : public GuiTestFixture {
         QVERIFY(WriteBytes(file, set ? SetDump(9) : PatchDump(9)));
 
         const Answer answer = Pick(name, {folder});
-        MessageBox::Recorder boxes;
+        MessageRecorder boxes;
         const Seen shown =
-            TriggerCommand(*form_, set ? "mnuFileLoadSet" : "mnuFileLoadPatch", answer);
+            TriggerCommand(*window_, set ? "mnuFileLoadSet" : "mnuFileLoadPatch", answer);
         QCOMPARE(shown.problem, QString());
         checkLoaded(boxes, set, 9, file);
     }
@@ -459,10 +459,10 @@ class FaultMatrixTest : public GuiTestFixture {
         const QString file = workFile("case.syx");
         QVERIFY(MakeTarget(file, bytes, static_cast<Target>(target)));
 
-        MessageBox::Recorder boxes;
+        MessageRecorder boxes;
         const Watchdog guard(20);
         const Seen shown =
-            TriggerCommand(*form_, set ? "mnuFileLoadSet" : "mnuFileLoadPatch", Pick("case.syx"));
+            TriggerCommand(*window_, set ? "mnuFileLoadSet" : "mnuFileLoadPatch", Pick("case.syx"));
         QCOMPARE(shown.problem, QString());
         checkLoaded(boxes, set, 9, file);
     }
@@ -495,10 +495,10 @@ class FaultMatrixTest : public GuiTestFixture {
         const struct stat was = Lstat(target);
         const QStringList listing = Listing(workPath());
 
-        const WindowState before = Capture(*form_);
-        MessageBox::Recorder boxes;
-        const Seen shown =
-            TriggerCommand(*form_, set ? "mnuFileSaveSet" : "mnuFileSavePatch", SaveAs("null.syx"));
+        const WindowState before = Capture(*window_);
+        MessageRecorder boxes;
+        const Seen shown = TriggerCommand(*window_, set ? "mnuFileSaveSet" : "mnuFileSavePatch",
+                                          SaveAs("null.syx"));
         QCOMPARE(shown.problem, QString());
         checkFailedSave(set, boxes, before, target);
         const struct stat is = Lstat(target);
@@ -531,19 +531,19 @@ class FaultMatrixTest : public GuiTestFixture {
                          static_cast<gid_t>(-1)) == 0);
         const char* item = set ? "mnuFileSaveSet" : "mnuFileSavePatch";
         {
-            const WindowState before = Capture(*form_);
-            MessageBox::Recorder boxes;
-            const Seen seen = TriggerCommand(*form_, item, SaveAs("planted.syx", {"shared"}));
+            const WindowState before = Capture(*window_);
+            MessageRecorder boxes;
+            const Seen seen = TriggerCommand(*window_, item, SaveAs("planted.syx", {"shared"}));
             QCOMPARE(seen.problem, QString());
             checkFailedSave(set, boxes, before, shared + "/planted.syx");
             QCOMPARE(ReadBytes(victim + "/real.syx"), old);
         }
         {
-            MessageBox::Recorder boxes;
+            MessageRecorder boxes;
             // The dialog opens again in the folder it was left in.
-            QCOMPARE(TriggerCommand(*form_, item, SaveAs("mine.syx")).problem, QString());
+            QCOMPARE(TriggerCommand(*window_, item, SaveAs("mine.syx")).problem, QString());
             QVERIFY(boxes.boxes.empty());
-            QCOMPARE(RestProblem(*form_), QString());
+            QCOMPARE(RestProblem(*window_), QString());
             QCOMPARE(ReadBytes(victim + "/mine.syx"), saved(set));
         }
         QVERIFY(QFileInfo(shared + "/planted.syx").isSymLink());
@@ -578,12 +578,12 @@ class FaultMatrixTest : public GuiTestFixture {
         const std::optional<QByteArray> acl = Attribute(target, "system.posix_acl_access");
         QVERIFY(acl);
 
-        MessageBox::Recorder boxes;
-        const Seen shown = TriggerCommand(*form_, set ? "mnuFileSaveSet" : "mnuFileSavePatch",
+        MessageRecorder boxes;
+        const Seen shown = TriggerCommand(*window_, set ? "mnuFileSaveSet" : "mnuFileSavePatch",
                                           SaveOver("kept.syx"));
         QCOMPARE(shown.problem, QString());
         QVERIFY(boxes.boxes.empty());
-        QCOMPARE(RestProblem(*form_), QString());
+        QCOMPARE(RestProblem(*window_), QString());
         QCOMPARE(ReadBytes(target), saved(set));
         const struct stat is = Lstat(target);
         QCOMPARE(is.st_uid, was.st_uid);
@@ -601,14 +601,14 @@ class FaultMatrixTest : public GuiTestFixture {
         const QString name = QString(251, QLatin1Char('n')) + ".syx";
         QCOMPARE(Native(name).size(), 255);
         const char* item = set ? "mnuFileSaveSet" : "mnuFileSavePatch";
-        MessageBox::Recorder boxes;
-        QCOMPARE(TriggerCommand(*form_, item, SaveAs(name)).problem, QString());
+        MessageRecorder boxes;
+        QCOMPARE(TriggerCommand(*window_, item, SaveAs(name)).problem, QString());
         QCOMPARE(ReadBytes(workFile(name)), saved(set));
-        form_->library().storeSet(*form_, fixtures::SampleSet(kSetInMemory + 1));
-        QCOMPARE(TriggerCommand(*form_, item, SaveOver(name)).problem, QString());
+        window_->library().storeSet(*window_, fixtures::SampleSet(kSetInMemory + 1));
+        QCOMPARE(TriggerCommand(*window_, item, SaveOver(name)).problem, QString());
         QCOMPARE(ReadBytes(workFile(name)), saved(set));
         QVERIFY(boxes.boxes.empty());
-        QCOMPARE(RestProblem(*form_), QString());
+        QCOMPARE(RestProblem(*window_), QString());
         QCOMPARE(Listing(workPath()), QStringList{name});
     }
 
@@ -659,10 +659,10 @@ class FaultMatrixTest : public GuiTestFixture {
             shown = box->text();
         };
         const QStringList listing = Listing(workPath());
-        const WindowState before = Capture(*form_);
-        MessageBox::Recorder boxes;
+        const WindowState before = Capture(*window_);
+        MessageRecorder boxes;
         const Seen run =
-            TriggerCommand(*form_, set ? "mnuFileSaveSet" : "mnuFileSavePatch", answer);
+            TriggerCommand(*window_, set ? "mnuFileSaveSet" : "mnuFileSavePatch", answer);
         QCOMPARE(run.problem, QString());
         QCOMPARE(shown, name);  // the name box holds the character
         checkFailedSave(set, boxes, before, workFile(name));
@@ -694,12 +694,12 @@ class FaultMatrixTest : public GuiTestFixture {
                 QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), {});
             QCOMPARE(box->text(), name);
         };
-        MessageBox::Recorder boxes;
+        MessageRecorder boxes;
         const Seen run =
-            TriggerCommand(*form_, set ? "mnuFileSaveSet" : "mnuFileSavePatch", answer);
+            TriggerCommand(*window_, set ? "mnuFileSaveSet" : "mnuFileSavePatch", answer);
         QCOMPARE(run.problem, QString());
         QVERIFY(boxes.boxes.empty());
-        QCOMPARE(RestProblem(*form_), QString());
+        QCOMPARE(RestProblem(*window_), QString());
         QCOMPARE(ReadBytes(workFile(name)), saved(set));
         QCOMPARE(Listing(workPath()), QStringList{name});
     }
@@ -731,10 +731,10 @@ class FaultMatrixTest : public GuiTestFixture {
 
         // A click in File1, as on any file listed there, then Save.
         const Answer answer = Pick("planted.syx", {"shared"});
-        const WindowState before = Capture(*form_);
-        MessageBox::Recorder boxes;
+        const WindowState before = Capture(*window_);
+        MessageRecorder boxes;
         const Seen seen =
-            TriggerCommand(*form_, set ? "mnuFileSaveSet" : "mnuFileSavePatch", answer);
+            TriggerCommand(*window_, set ? "mnuFileSaveSet" : "mnuFileSavePatch", answer);
         QCOMPARE(seen.problem, QString());
         checkFailedSave(set, boxes, before, planted);
         QCOMPARE(ReadBytes(planted), old);
@@ -828,10 +828,10 @@ class FaultMatrixTest : public GuiTestFixture {
         }
         const QStringList listing = Listing(folder);
 
-        const WindowState before = Capture(*form_);
-        MessageBox::Recorder boxes;
+        const WindowState before = Capture(*window_);
+        MessageRecorder boxes;
         const Seen shown =
-            TriggerCommand(*form_, set ? "mnuFileSaveSet" : "mnuFileSavePatch", answer);
+            TriggerCommand(*window_, set ? "mnuFileSaveSet" : "mnuFileSavePatch", answer);
         sizeLimit.reset();
         QCOMPARE(shown.problem, QString());
         QCOMPARE(shown.shown, 1);
@@ -842,7 +842,7 @@ class FaultMatrixTest : public GuiTestFixture {
         if (kind == Fault::VanishingFolder) {
             QVERIFY(!QFileInfo::exists(folder));
             // The save dialog kept the vanished folder; it still comes up and can be closed.
-            const Seen again = TriggerCommand(*form_, "mnuFileSavePatch", CloseFromFrame());
+            const Seen again = TriggerCommand(*window_, "mnuFileSavePatch", CloseFromFrame());
             QCOMPARE(again.problem, QString());
             QCOMPARE(again.shown, 1);
             QCOMPARE(boxes.boxes.size(), std::size_t{1});

@@ -31,7 +31,6 @@
 #include "support/ui/window_state.h"
 #include "ui/common/screen_units.h"
 #include "ui/common/user_texts.h"
-#include "ui/dialogs/chosen_file.h"
 #include "ui/dialogs/file_list.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/message_box.h"
@@ -125,7 +124,7 @@ class FileCommandsTest : public GuiTestFixture {
         bool barShown = false;
     };
 
-    std::unique_ptr<MainWindow> form_;
+    std::unique_ptr<MainWindow> window_;
     std::vector<Moment> fills_;
     std::vector<Moment> entryWrites_;
     struct Box {
@@ -133,20 +132,22 @@ class FileCommandsTest : public GuiTestFixture {
         Moment at;
     };
     std::vector<Box> boxes_;
+    std::unique_ptr<MessageRecorder> recorder_;
     std::function<void(int width)> onFill_;  // called at each fill moment, after its record
 
-    bool busy() const { return form_->cursor().shape() == Qt::WaitCursor; }
+    const ChosenFile& chosen() const { return window_->fileCommands().chosenFile(); }
+    bool busy() const { return window_->cursor().shape() == Qt::WaitCursor; }
     Moment now() const {
         Moment m;
-        m.status = form_->statusText();
-        m.title = form_->windowTitle();
+        m.status = window_->statusText();
+        m.title = window_->windowTitle();
         m.busy = busy();
         m.barShown =
-            WidgetOf(*form_, "Shape1")->isVisible() && WidgetOf(*form_, "Shape2")->isVisible();
+            WidgetOf(*window_, "Shape1")->isVisible() && WidgetOf(*window_, "Shape2")->isVisible();
         return m;
     }
     QString entry(int p) const {
-        auto* list = BankListOf(*form_, p / 8);
+        auto* list = BankListOf(*window_, p / 8);
         return list->item(p % 8)->text();
     }
     void clearRecords() {
@@ -156,13 +157,13 @@ class FileCommandsTest : public GuiTestFixture {
     }
     Seen run(const char* item, const Answer& answer) {
         clearRecords();
-        const Seen seen = ChooseCommand(*form_, item, answer);
+        const Seen seen = ChooseCommand(*window_, item, answer);
         if (!seen.problem.isEmpty()) QTest::qFail(qPrintable(seen.problem), __FILE__, __LINE__);
         return seen;
     }
 
     void verifySet(const SetStream& stream, int seed) {
-        const PatchLibrary& lib = form_->library();
+        const PatchLibrary& lib = window_->library();
         for (int p = 0; p < kSetPatches; ++p) {
             const auto& cells = lib.patch(p).Data;
             const std::string diff =
@@ -200,7 +201,7 @@ class FileCommandsTest : public GuiTestFixture {
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (form_ && watched == WidgetOf(*form_, "Shape2")) {
+        if (window_ && watched == WidgetOf(*window_, "Shape2")) {
             auto* fill = static_cast<QWidget*>(watched);
             // A hidden widget gets its resize when shown; the Show gives the width it shows.
             if (event->type() == QEvent::Show ||
@@ -220,12 +221,12 @@ class FileCommandsTest : public GuiTestFixture {
     void init() {
         QVERIFY(enterWorkFolder({"work/banks", "work/sub.syx"}, "work"));
 
-        form_ = std::make_unique<MainWindow>();
-        form_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-        WidgetOf(*form_, "Shape2")->installEventFilter(this);
+        window_ = std::make_unique<MainWindow>(TestServices());
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        WidgetOf(*window_, "Shape2")->installEventFilter(this);
         for (int b = 0; b < kBanks; ++b) {
-            auto* list = BankListOf(*form_, b);
+            auto* list = BankListOf(*window_, b);
             connect(list->model(), &QAbstractItemModel::dataChanged, this,
                     [this, b, list](const QModelIndex& from, const QModelIndex& to) {
                         for (int s = from.row(); s <= to.row(); ++s) {
@@ -237,16 +238,16 @@ class FileCommandsTest : public GuiTestFixture {
                         }
                     });
         }
-        MessageBox::testHook = [this](const QString& title, const QString& text) {
-            boxes_.push_back({title, text, now()});
-        };
+        recorder_ = std::make_unique<MessageRecorder>([this](const MessageRecorder::Box& box) {
+            boxes_.push_back({box.title, box.text, now()});
+        });
         clearRecords();
     }
 
     void cleanup() {
         onFill_ = nullptr;
-        MessageBox::testHook = nullptr;
-        form_.reset();
+        recorder_.reset();
+        window_.reset();
         leaveWorkFolder();
     }
 
@@ -254,7 +255,7 @@ class FileCommandsTest : public GuiTestFixture {
         // 1 unit is about 93 twips; all 64 patches about 4149 twips, past the 3975-twip frame.
         QCOMPARE(PixelsFromUnits(1.0), 93 / 15);
         QCOMPARE(PixelsFromUnits(ProgressUnits(64)), static_cast<int>(std::lround(4149 / 15.0)));
-        QVERIFY(PixelsFromUnits(ProgressUnits(64)) > WidgetOf(*form_, "Shape1")->width());
+        QVERIFY(PixelsFromUnits(ProgressUnits(64)) > WidgetOf(*window_, "Shape1")->width());
         QCOMPARE(PixelsFromUnits(ProgressUnits(0)), 0);
     }
 
@@ -267,19 +268,19 @@ class FileCommandsTest : public GuiTestFixture {
         QFETCH(bool, raw);
         const SetStream set = NamedSet(3);
         QVERIFY(WriteBytes(workFile("bulk.syx"), raw ? fx::RawDump(set) : SetDump(set)));
-        form_->library().editPatch(5).Data[448] = 0x5A;
+        window_->library().editPatch(5).Data[448] = 0x5A;
 
         const Seen seen = run("mnuFileLoadSet", Pick("bulk.syx"));
         QVERIFY(seen.shown && seen.loadDialog && seen.modalOverOwner);
         QCOMPARE(seen.caption, kLoadSetItem);
         QVERIFY(boxes_.empty());
-        QCOMPARE(ChosenFile::FileName(), workFile("bulk.syx"));
+        QCOMPARE(chosen().fileName(), workFile("bulk.syx"));
 
         verifySet(set, 3);
-        QCOMPARE(form_->library().patch(5).Data[448], 0x5A);
-        QCOMPARE(form_->windowTitle(), "Bankwright - " + workFile("bulk.syx"));
-        QCOMPARE(form_->statusText(), kReadyStatus);
-        QCOMPARE(RestProblem(*form_), QString());
+        QCOMPARE(window_->library().patch(5).Data[448], 0x5A);
+        QCOMPARE(window_->windowTitle(), "Bankwright - " + workFile("bulk.syx"));
+        QCOMPARE(window_->statusText(), kReadyStatus);
+        QCOMPARE(RestProblem(*window_), QString());
 
         // The walk fills 0 to 64 patches (raw: after each patch, 0 to 63), then the naming
         // pass counts 0 to 63 again.
@@ -304,7 +305,7 @@ class FileCommandsTest : public GuiTestFixture {
             QCOMPARE(m.status, kLoadingSetStatus);
             QVERIFY(m.busy && m.barShown);
         }
-        QCOMPARE(form_->library().curPatch(), 0);
+        QCOMPARE(window_->library().curPatch(), 0);
     }
 
     // Another program rewrites the set file in place while the window reads it, when the fill
@@ -325,7 +326,7 @@ class FileCommandsTest : public GuiTestFixture {
         // later one makes the file longer.
         const timespec past[2] = {{946684800, 0}, {946684800, 0}};
         QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), past, 0), 0);
-        WindowState expected = Capture(*form_);
+        WindowState expected = Capture(*window_);
         int done = 0;
         QByteArray written;
         onFill_ = [&](int width) {
@@ -345,7 +346,7 @@ class FileCommandsTest : public GuiTestFixture {
         run("mnuFileLoadSet", Pick("moving.syx"));
         onFill_ = nullptr;
         QVERIFY2(rewrites >= 0, "the file could not be rewritten");
-        const PatchLibrary& lib = form_->library();
+        const PatchLibrary& lib = window_->library();
         auto holds = [&lib](const SetStream& set) {
             for (int p = 0; p < kSetPatches; ++p) {
                 if (!std::equal(set.begin() + p * kPatchBytes, set.begin() + (p + 1) * kPatchBytes,
@@ -359,16 +360,16 @@ class FileCommandsTest : public GuiTestFixture {
         if (rewrites == 1) {
             QVERIFY(boxes_.empty());
             verifySet(NamedSet(6), 6);
-            QCOMPARE(form_->windowTitle(), "Bankwright - " + file);
+            QCOMPARE(window_->windowTitle(), "Bankwright - " + file);
         } else {
             QCOMPARE(done, 2);
             QCOMPARE(boxes_.size(), std::size_t{1});
             QCOMPARE(boxes_[0].text, kLoadSetErrorMessage);
             expected.status = kReadyStatus;
             expected.fileName = file;
-            QCOMPARE(Difference(expected, Capture(*form_)), QString());
+            QCOMPARE(Difference(expected, Capture(*window_)), QString());
         }
-        QCOMPARE(RestProblem(*form_), QString());
+        QCOMPARE(RestProblem(*window_), QString());
         QCOMPARE(ReadBytes(file), written);
     }
 
@@ -382,10 +383,10 @@ class FileCommandsTest : public GuiTestFixture {
         QCOMPARE(seen.caption, kSaveSetItem);
         QVERIFY(boxes_.empty());
         const QString saved = workFile("banks/saved.syx");
-        QCOMPARE(ChosenFile::FileName(), saved);
-        QCOMPARE(form_->windowTitle(), saved);
-        QCOMPARE(form_->statusText(), kReadyStatus);
-        QCOMPARE(RestProblem(*form_), QString());
+        QCOMPARE(chosen().fileName(), saved);
+        QCOMPARE(window_->windowTitle(), saved);
+        QCOMPARE(window_->statusText(), kReadyStatus);
+        QCOMPARE(RestProblem(*window_), QString());
         verifySet(set, 1);  // the save changes no patch
         QVERIFY(entryWrites_.empty());
 
@@ -421,9 +422,9 @@ class FileCommandsTest : public GuiTestFixture {
         QVERIFY(seen.shown);
         QVERIFY(boxes_.empty());
         verifySet(set, 1);
-        QCOMPARE(form_->windowTitle(), "Bankwright - " + saved);
-        QCOMPARE(form_->statusText(), kReadyStatus);
-        QCOMPARE(RestProblem(*form_), QString());
+        QCOMPARE(window_->windowTitle(), "Bankwright - " + saved);
+        QCOMPARE(window_->statusText(), kReadyStatus);
+        QCOMPARE(RestProblem(*window_), QString());
     }
 
     void patchRoundTripIntoAnotherSlot() {
@@ -434,14 +435,14 @@ class FileCommandsTest : public GuiTestFixture {
         QCOMPARE(zero.size(), std::size_t{468});
         QCOMPARE(zero[264], 0x00);
         QCOMPARE(zero[466], 0x7E);
-        QCOMPARE(form_->windowTitle(), kStartTitle);
+        QCOMPARE(window_->windowTitle(), kStartTitle);
 
         const SetStream set = NamedSet(0);
         loadSet("set.syx", set);
-        ClickEntry(*form_, 2, 3);
-        QCOMPARE(form_->library().curPatch(), 19);
-        const WindowState before = Capture(*form_);
-        const QString selectedText = form_->statusText();
+        ClickEntry(*window_, 2, 3);
+        QCOMPARE(window_->library().curPatch(), 19);
+        const WindowState before = Capture(*window_);
+        const QString selectedText = window_->statusText();
         QCOMPARE(selectedText, QString::fromStdString(NameOf(0, 19)));
 
         Seen seen = run("mnuFileSavePatch", SaveAs("one.syx"));
@@ -465,20 +466,20 @@ class FileCommandsTest : public GuiTestFixture {
         // Save Patch touches neither the title, nor the status line, nor the patches.
         WindowState afterSave = before;
         afterSave.fileName = workFile("one.syx");
-        QCOMPARE(Difference(afterSave, Capture(*form_)), QString());
+        QCOMPARE(Difference(afterSave, Capture(*window_)), QString());
         QVERIFY(fills_.empty());
-        QCOMPARE(RestProblem(*form_), QString());
+        QCOMPARE(RestProblem(*window_), QString());
 
-        ClickEntry(*form_, 6, 0);
-        QCOMPARE(form_->library().curPatch(), 48);
-        WindowState expected = Capture(*form_);
+        ClickEntry(*window_, 6, 0);
+        QCOMPARE(window_->library().curPatch(), 48);
+        WindowState expected = Capture(*window_);
         seen = run("mnuFileLoadPatch", Pick("one.syx"));
         QCOMPARE(seen.caption, kLoadPatchItem);
         QVERIFY(seen.loadDialog && seen.modalOverOwner);
         QVERIFY(boxes_.empty());
 
-        const Patch& source = form_->library().patch(19);
-        const Patch& target = form_->library().patch(48);
+        const Patch& source = window_->library().patch(19);
+        const Patch& target = window_->library().patch(48);
         QVERIFY(std::equal(source.Data.begin(), source.Data.begin() + kPatchBytes,
                            target.Data.begin()));
         QCOMPARE(target.name(), source.name());
@@ -493,9 +494,9 @@ class FileCommandsTest : public GuiTestFixture {
         expected.title = expected.windowTitle = workFile("one.syx");
         expected.status = kReadyStatus;
         expected.fileName = workFile("one.syx");
-        QCOMPARE(Difference(expected, Capture(*form_)), QString());
+        QCOMPARE(Difference(expected, Capture(*window_)), QString());
         QVERIFY(fills_.empty());
-        QCOMPARE(RestProblem(*form_), QString());
+        QCOMPARE(RestProblem(*window_), QString());
     }
 
     // A keyboard user browses File1 and loads the file chosen, and none on the way: Tab in
@@ -507,8 +508,8 @@ class FileCommandsTest : public GuiTestFixture {
         const char* names[] = {"a-first.syx", "b-second.syx", "c-third.syx", "d-fourth.syx"};
         for (int i = 0; i < 4; ++i)
             QVERIFY(WriteBytes(workFile(QLatin1String(names[i])), PatchDump(patches[i])));
-        ClickEntry(*form_, 3, 2);
-        const WindowState before = Capture(*form_);
+        ClickEntry(*window_, 3, 2);
+        const WindowState before = Capture(*window_);
         QStringList selected;
         const Seen seen = run("mnuFileLoadPatch", AnswerBy([&](QDialog* d) {
                                   QVERIFY(QTest::qWaitForWindowActive(d));
@@ -518,17 +519,17 @@ class FileCommandsTest : public GuiTestFixture {
                                       QVERIFY(d->isVisible());
                                       selected << FileListOf(d)->fileName();
                                   }
-                                  QCOMPARE(ChosenFile::FileName(), QString());
-                                  QCOMPARE(Difference(before, Capture(*form_)), QString());
+                                  QCOMPARE(chosen().fileName(), QString());
+                                  QCOMPARE(Difference(before, Capture(*window_)), QString());
                                   QTest::keyClick(d->focusWidget(), Qt::Key_Return);
                               }));
         QVERIFY(seen.shown == 1 && boxes_.empty());
         QCOMPARE(selected, QStringList({"a-first.syx", "b-second.syx", "c-third.syx"}));
-        QCOMPARE(ChosenFile::FileName(), workFile("c-third.syx"));
+        QCOMPARE(chosen().fileName(), workFile("c-third.syx"));
         QVERIFY(std::equal(patches[2].begin(), patches[2].end(),
-                           form_->library().patch(26).Data.begin()));
-        QCOMPARE(form_->library().curPatch(), 26);
-        QCOMPARE(form_->title(), workFile("c-third.syx"));
+                           window_->library().patch(26).Data.begin()));
+        QCOMPARE(window_->library().curPatch(), 26);
+        QCOMPARE(window_->title(), workFile("c-third.syx"));
     }
 
     // A double click on a file, as other file dialogs want it, chooses it with the first click;
@@ -550,8 +551,8 @@ class FileCommandsTest : public GuiTestFixture {
         QFETCH(bool, clicks);
         const PatchData data = fx::SamplePatch(4);
         QVERIFY(WriteBytes(workFile("one.syx"), PatchDump(data)));
-        ClickEntry(*form_, 2, 3);
-        QCOMPARE(form_->library().curPatch(), 19);
+        ClickEntry(*window_, 2, 3);
+        QCOMPARE(window_->library().curPatch(), 19);
 
         // Far from the clock QTest stamps its own events with.
         const unsigned long choice = 1ul << 30;
@@ -559,19 +560,19 @@ class FileCommandsTest : public GuiTestFixture {
             run("mnuFileLoadPatch",
                 AnswerBy([choice](QDialog* d) { QVERIFY(ClickFileAt(d, "one.syx", choice)); }));
         QVERIFY(seen.shown && boxes_.empty());
-        QCOMPARE(ChosenFile::ChoiceTime(), choice);
-        QVERIFY(std::equal(data.begin(), data.end(), form_->library().patch(19).Data.begin()));
-        const WindowState loaded = Capture(*form_);
+        QCOMPARE(chosen().choiceTime(), choice);
+        QVERIFY(std::equal(data.begin(), data.end(), window_->library().patch(19).Data.begin()));
+        const WindowState loaded = Capture(*window_);
 
-        SecondClickOnEntry(*form_, 5, 6, choice + static_cast<unsigned long>(after));
+        SecondClickOnEntry(*window_, 5, 6, choice + static_cast<unsigned long>(after));
         if (clicks) {
-            QCOMPARE(form_->library().curPatch(), 46);
-            QCOMPARE(form_->selectedEntry(5), 6);
+            QCOMPARE(window_->library().curPatch(), 46);
+            QCOMPARE(window_->selectedEntry(5), 6);
         } else {
-            QCOMPARE(Difference(loaded, Capture(*form_)), QString());
+            QCOMPARE(Difference(loaded, Capture(*window_)), QString());
             // The press and its release are gone: the next click is a click.
-            ClickEntry(*form_, 6, 1);
-            QCOMPARE(form_->library().curPatch(), 49);
+            ClickEntry(*window_, 6, 1);
+            QCOMPARE(window_->library().curPatch(), 49);
         }
     }
 
@@ -608,9 +609,9 @@ class FileCommandsTest : public GuiTestFixture {
         QVERIFY(boxes_.empty());
         verifySet(set, 8);
         QCOMPARE(fillWidths(), ExpectedFill({{0, 64}, {0, 63}}));
-        QCOMPARE(form_->windowTitle(), "Bankwright - " + workFile("capture.syx"));
-        QCOMPARE(form_->statusText(), kReadyStatus);
-        QCOMPARE(RestProblem(*form_), QString());
+        QCOMPARE(window_->windowTitle(), "Bankwright - " + workFile("capture.syx"));
+        QCOMPARE(window_->statusText(), kReadyStatus);
+        QCOMPARE(RestProblem(*window_), QString());
 
         run("mnuFileSaveSet", SaveAs("saved.syx"));
         QVERIFY(boxes_.empty());
@@ -635,12 +636,12 @@ class FileCommandsTest : public GuiTestFixture {
         QFETCH(QByteArray, file);
         const PatchData patch = fx::PatchOf(NamedSet(9), 13);
         QVERIFY(WriteBytes(workFile("one.syx"), file));
-        ClickEntry(*form_, 4, 2);
-        WindowState expected = Capture(*form_);
+        ClickEntry(*window_, 4, 2);
+        WindowState expected = Capture(*window_);
 
         run("mnuFileLoadPatch", Pick("one.syx"));
         QVERIFY(boxes_.empty());
-        const Patch& loaded = form_->library().patch(34);
+        const Patch& loaded = window_->library().patch(34);
         QVERIFY(std::equal(patch.begin(), patch.end(), loaded.Data.begin()));
         QCOMPARE(entry(34), QString::fromStdString(NameOf(9, 13)));
         QCOMPARE(entryWrites_.size(), std::size_t{1});
@@ -650,8 +651,8 @@ class FileCommandsTest : public GuiTestFixture {
         expected.title = expected.windowTitle = workFile("one.syx");
         expected.status = kReadyStatus;
         expected.fileName = workFile("one.syx");
-        QCOMPARE(Difference(expected, Capture(*form_)), QString());
-        QCOMPARE(RestProblem(*form_), QString());
+        QCOMPARE(Difference(expected, Capture(*window_)), QString());
+        QCOMPARE(RestProblem(*window_), QString());
     }
 
     void rawPatchLoad_data() {
@@ -665,13 +666,13 @@ class FileCommandsTest : public GuiTestFixture {
         data[0] = 0x10;  // not F0h: raw
         QVERIFY(WriteBytes(workFile("raw.p50"),
                            fx::RawDump(data, static_cast<std::size_t>(extraBytes))));
-        ClickEntry(*form_, 7, 7);
-        form_->library().editPatch(63).Data[448] = 0x33;
-        WindowState expected = Capture(*form_);
+        ClickEntry(*window_, 7, 7);
+        window_->library().editPatch(63).Data[448] = 0x33;
+        WindowState expected = Capture(*window_);
 
         run("mnuFileLoadPatch", Pick("raw.p50"));
         QVERIFY(boxes_.empty());
-        const Patch& patch = form_->library().patch(63);
+        const Patch& patch = window_->library().patch(63);
         QVERIFY(std::equal(data.begin(), data.end(), patch.Data.begin()));
         QCOMPARE(patch.Data[448], 0x33);
         QCOMPARE(patch.name(), Padded("Patch 9"));
@@ -682,8 +683,8 @@ class FileCommandsTest : public GuiTestFixture {
         expected.title = expected.windowTitle = workFile("raw.p50");
         expected.status = kReadyStatus;
         expected.fileName = workFile("raw.p50");
-        QCOMPARE(Difference(expected, Capture(*form_)), QString());
-        QCOMPARE(RestProblem(*form_), QString());
+        QCOMPARE(Difference(expected, Capture(*window_)), QString());
+        QCOMPARE(RestProblem(*window_), QString());
     }
 
     void failedLoadChangesNothing_data() {
@@ -735,9 +736,9 @@ class FileCommandsTest : public GuiTestFixture {
         QFETCH(QByteArray, file);
         QFETCH(QString, message);
         loadSet("good.syx", NamedSet(4));
-        ClickEntry(*form_, 1, 2);
+        ClickEntry(*window_, 1, 2);
         QVERIFY(WriteBytes(workFile("bad.syx"), file));
-        WindowState expected = Capture(*form_);
+        WindowState expected = Capture(*window_);
 
         run(set ? "mnuFileLoadSet" : "mnuFileLoadPatch", Pick("bad.syx"));
         QCOMPARE(boxes_.size(), std::size_t{1});
@@ -751,9 +752,9 @@ class FileCommandsTest : public GuiTestFixture {
         QVERIFY(entryWrites_.empty());
         expected.status = kReadyStatus;
         expected.fileName = workFile("bad.syx");
-        QCOMPARE(Difference(expected, Capture(*form_)),
+        QCOMPARE(Difference(expected, Capture(*window_)),
                  QString());  // data, names, entries, title, selection
-        QCOMPARE(RestProblem(*form_), QString());
+        QCOMPARE(RestProblem(*window_), QString());
         QCOMPARE(ReadBytes(workFile("bad.syx")), file);
     }
 
@@ -777,13 +778,13 @@ class FileCommandsTest : public GuiTestFixture {
         QFETCH(bool, retype);
         QFETCH(QString, name);
         loadSet("good.syx", NamedSet(5));
-        ClickEntry(*form_, 3, 1);
-        WindowState expected = Capture(*form_);
+        ClickEntry(*window_, 3, 1);
+        WindowState expected = Capture(*window_);
         const QMap<QString, QByteArray> files = Tree(workPath());
 
         run(set ? "mnuFileSaveSet" : "mnuFileSavePatch",
             retype ? SaveAs(name) : SaveWithNameBoxAsItIs());
-        QCOMPARE(ChosenFile::FileName(), workFile(name));
+        QCOMPARE(chosen().fileName(), workFile(name));
         QCOMPARE(boxes_.size(), std::size_t{1});
         QCOMPARE(boxes_[0].title, kApplicationTitle);
         QCOMPARE(boxes_[0].text, set ? kSaveSetErrorMessage : kSavePatchErrorMessage);
@@ -796,8 +797,8 @@ class FileCommandsTest : public GuiTestFixture {
             expected.title = expected.windowTitle = workFile(name);
             expected.status = kReadyStatus;
         }
-        QCOMPARE(Difference(expected, Capture(*form_)), QString());
-        QCOMPARE(RestProblem(*form_), QString());
+        QCOMPARE(Difference(expected, Capture(*window_)), QString());
+        QCOMPARE(RestProblem(*window_), QString());
     }
 
     void eightBitDataIsNotSaved() {
@@ -807,23 +808,23 @@ class FileCommandsTest : public GuiTestFixture {
         QVERIFY(WriteBytes(workFile("high.d50"), fx::RawDump(data)));
         const std::vector<std::uint8_t> old = PatchDump(fx::SamplePatch(1));
         QVERIFY(WriteBytes(workFile("target.syx"), old));
-        ClickEntry(*form_, 4, 4);
+        ClickEntry(*window_, 4, 4);
         run("mnuFileLoadPatch", Pick("high.d50"));
         QVERIFY(boxes_.empty());
-        QVERIFY(std::equal(data.begin(), data.end(), form_->library().patch(36).Data.begin()));
-        const WindowState loaded = Capture(*form_);
+        QVERIFY(std::equal(data.begin(), data.end(), window_->library().patch(36).Data.begin()));
+        const WindowState loaded = Capture(*window_);
 
         // Onto an existing file, its name taken from a click in File1.
         run("mnuFileSavePatch", SaveOver("target.syx"));
-        QCOMPARE(ChosenFile::FileName(), workFile("target.syx"));
+        QCOMPARE(chosen().fileName(), workFile("target.syx"));
         QCOMPARE(boxes_.size(), std::size_t{1});
         QCOMPARE(boxes_[0].text, kSavePatchErrorMessage);
         QCOMPARE(boxes_[0].title, kApplicationTitle);
         QCOMPARE(ToByteVector(ReadBytes(workFile("target.syx"))), old);
         WindowState expected = loaded;
         expected.fileName = workFile("target.syx");
-        QCOMPARE(Difference(expected, Capture(*form_)), QString());
-        QCOMPARE(RestProblem(*form_), QString());
+        QCOMPARE(Difference(expected, Capture(*window_)), QString());
+        QCOMPARE(RestProblem(*window_), QString());
 
         run("mnuFileSaveSet", SaveOver("target.syx"));
         QCOMPARE(boxes_.size(), std::size_t{1});
@@ -832,8 +833,8 @@ class FileCommandsTest : public GuiTestFixture {
         QCOMPARE(ToByteVector(ReadBytes(workFile("target.syx"))), old);
         expected.title = expected.windowTitle = workFile("target.syx");
         expected.status = kReadyStatus;
-        QCOMPARE(Difference(expected, Capture(*form_)), QString());
-        QCOMPARE(RestProblem(*form_), QString());
+        QCOMPARE(Difference(expected, Capture(*window_)), QString());
+        QCOMPARE(RestProblem(*window_), QString());
         QCOMPARE(QDir(workPath()).entryList(QDir::Files), QStringList({"high.d50", "target.syx"}));
     }
 
@@ -852,8 +853,8 @@ class FileCommandsTest : public GuiTestFixture {
         // The file chosen last now holds another set: a load that went on would read it, a
         // save that went on would replace it.
         QVERIFY(WriteBytes(workFile("chosen.syx"), SetDump(NamedSet(8))));
-        ClickEntry(*form_, 5, 6);
-        const WindowState before = Capture(*form_);
+        ClickEntry(*window_, 5, 6);
+        const WindowState before = Capture(*window_);
         const QMap<QString, QByteArray> files = Tree(workPath());
 
         const Seen seen = run(item.constData(), load ? CloseFromFrame({"banks"})
@@ -863,20 +864,20 @@ class FileCommandsTest : public GuiTestFixture {
         QVERIFY(boxes_.empty());
         QVERIFY(fills_.empty());
         QVERIFY(entryWrites_.empty());
-        QCOMPARE(Difference(before, Capture(*form_)),
+        QCOMPARE(Difference(before, Capture(*window_)),
                  QString());  // FileName, title and status line too
         QCOMPARE(Tree(workPath()), files);
-        QCOMPARE(RestProblem(*form_), QString());
+        QCOMPARE(RestProblem(*window_), QString());
     }
 
     void firstDialogClosedAtOnceDoesNothing() {
-        const WindowState before = Capture(*form_);
+        const WindowState before = Capture(*window_);
         run("mnuFileLoadSet", CloseFromFrame());
         run("mnuFileLoadPatch", CloseFromFrame());
         QVERIFY(boxes_.empty());
-        QCOMPARE(ChosenFile::FileName(), QString());
-        QCOMPARE(Difference(before, Capture(*form_)), QString());
-        QCOMPARE(RestProblem(*form_), QString());
+        QCOMPARE(chosen().fileName(), QString());
+        QCOMPARE(Difference(before, Capture(*window_)), QString());
+        QCOMPARE(RestProblem(*window_), QString());
     }
 };
 

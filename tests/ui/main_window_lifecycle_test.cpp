@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "support/ui/test_services.h"
 #include "ui/main_window/main_window.h"
 
 class MainWindowLifecycleTest : public QObject {
@@ -38,12 +39,12 @@ class MainWindowLifecycleTest : public QObject {
     void endsEventLoop() {
         QFETCH(bool, byExit);
         QFETCH(int, dialogs);
-        bw::MainWindow form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        bw::MainWindow window(bw::testing::TestServices());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         std::unique_ptr<QDialog> loose;
         QDialog* owned = nullptr;
-        if (dialogs == 1) owned = new QDialog(&form);
+        if (dialogs == 1) owned = new QDialog(&window);
         if (dialogs == 2) loose = std::make_unique<QDialog>();
         QDialog* dialog = owned ? owned : loose.get();
         if (dialog) {
@@ -53,9 +54,9 @@ class MainWindowLifecycleTest : public QObject {
         }
         const int rc = runLoop([&] {
             if (byExit) {
-                form.findChild<QAction*>(QStringLiteral("mnuFileExit"))->trigger();
+                window.findChild<QAction*>(QStringLiteral("mnuFileExit"))->trigger();
             } else {
-                form.close();
+                window.close();
             }
         });
         QCOMPARE(rc, 0);

@@ -38,9 +38,9 @@ QString listName(int b) {
 constexpr std::array<std::uint8_t, 18> kSoftPad{19, 41, 32, 46, 0, 16, 27, 30, 0,
                                                 53, 63, 1,  0,  0, 0,  0,  0,  0};
 
-std::array<int, 8> selections(const MainWindow& form) {
+std::array<int, 8> selections(const MainWindow& window) {
     std::array<int, 8> out{};
-    for (int b = 0; b < 8; ++b) out[b] = form.selectedEntry(b);
+    for (int b = 0; b < 8; ++b) out[b] = window.selectedEntry(b);
     return out;
 }
 
@@ -56,40 +56,40 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
   private:
-    std::unique_ptr<MainWindow> form;
+    std::unique_ptr<MainWindow> window;
 
     QListWidget* list(int b) const {
-        QListWidget* w = BankListOf(*form, b);
+        QListWidget* w = BankListOf(*window, b);
         Q_ASSERT(w);
         return w;
     }
     QAction* action(const char* name) const {
-        QAction* a = ActionOf(*form, name);
+        QAction* a = ActionOf(*window, name);
         Q_ASSERT(a);
         return a;
     }
     void clickEntry(int bank, int slot, Qt::KeyboardModifiers modifiers = {}) {
-        ClickEntry(*form, bank, slot, modifiers);
+        ClickEntry(*window, bank, slot, modifiers);
     }
     // Opens the menu on the menu bar and clicks the item, as a user does.
     void choose(const char* menuName, const char* itemName) {
-        QVERIFY(ChooseFromMenu(*form, menuName, itemName));
+        QVERIFY(ChooseFromMenu(*window, menuName, itemName));
     }
-    std::string name(int p) const { return form->library().patch(p).name(); }
+    std::string name(int p) const { return window->library().patch(p).name(); }
 
   private slots:
     void init() {
-        form = std::make_unique<MainWindow>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        window = std::make_unique<MainWindow>(TestServices());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }
-    void cleanup() { form.reset(); }
+    void cleanup() { window.reset(); }
 
     void startState() {
-        QCOMPARE(form->objectName(), QStringLiteral("Form1"));
-        QCOMPARE(form->windowTitle(), texts::kStartTitle);
-        QCOMPARE(form->windowHandle()->title(), texts::kStartTitle);
-        QCOMPARE(form->centralWidget()->size(), QSize(552, 351));
+        QCOMPARE(window->objectName(), QStringLiteral("Form1"));
+        QCOMPARE(window->windowTitle(), texts::kStartTitle);
+        QCOMPARE(window->windowHandle()->title(), texts::kStartTitle);
+        QCOMPARE(window->centralWidget()->size(), QSize(552, 351));
         for (int b = 0; b < 8; ++b) {
             QCOMPARE(list(b)->count(), 8);
             for (int s = 0; s < 8; ++s) {
@@ -97,19 +97,19 @@ class MainWindowTest : public QObject {
                          QStringLiteral("%1-%2 empty").arg(b + 1).arg(s + 1));
             }
             QVERIFY(list(b)->selectedItems().isEmpty());
-            QCOMPARE(form->selectedEntry(b), -1);
+            QCOMPARE(window->selectedEntry(b), -1);
         }
         QCOMPARE(name(63), std::string("8-8 empty") + std::string(11, ' '));
-        QCOMPARE(form->library().curPatch(), 0);
-        auto* status = form->findChild<QLabel*>(QStringLiteral("Label2"));
+        QCOMPARE(window->library().curPatch(), 0);
+        auto* status = window->findChild<QLabel*>(QStringLiteral("Label2"));
         QCOMPARE(status->text(), texts::kReadyStatus);
-        QVERIFY(!WidgetOf(*form, "Shape1")->isVisible());
-        QVERIFY(!WidgetOf(*form, "Shape2")->isVisible());
-        QCOMPARE(form->cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(!WidgetOf(*window, "Shape1")->isVisible());
+        QVERIFY(!WidgetOf(*window, "Shape2")->isVisible());
+        QCOMPARE(window->cursor().shape(), Qt::ArrowCursor);
         QCOMPARE(list(0)->viewport()->cursor().shape(), Qt::ArrowCursor);
 
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
         QTRY_COMPARE(QApplication::focusWidget(), list(0));
     }
 
@@ -129,8 +129,8 @@ class MainWindowTest : public QObject {
     void layout() {
         QFETCH(QString, control);
         QFETCH(QRect, geometry);
-        QWidget* w = WidgetOf(*form, qPrintable(control));
-        QCOMPARE(w->parentWidget(), form->centralWidget());
+        QWidget* w = WidgetOf(*window, qPrintable(control));
+        QCOMPARE(w->parentWidget(), window->centralWidget());
         QCOMPARE(w->geometry(), geometry);
     }
 
@@ -139,7 +139,7 @@ class MainWindowTest : public QObject {
     void layoutFollowsTheTwipsFactor() {
         bw::SetTwipsPerPixel(7.5);
         std::optional<MainWindow> big;
-        big.emplace();
+        big.emplace(TestServices());
         big->showProgress();
         big->setProgressWidth(bw::ProgressUnits(64));
         const int fill = big->findChild<QWidget*>(QStringLiteral("Shape2"))->width();
@@ -166,11 +166,11 @@ class MainWindowTest : public QObject {
             QVERIFY(!l->font().bold());
             // Eight entries fit without scrolling.
             QVERIFY(!l->verticalScrollBar()->isVisible());
-            auto* caption = form->findChild<QLabel*>(QStringLiteral("Label1(%1)").arg(b));
+            auto* caption = window->findChild<QLabel*>(QStringLiteral("Label1(%1)").arg(b));
             QCOMPARE(caption->text(), QStringLiteral("Bank %1").arg(b + 1));
             QCOMPARE(caption->focusPolicy(), Qt::NoFocus);
         }
-        auto* status = form->findChild<QLabel*>(QStringLiteral("Label2"));
+        auto* status = window->findChild<QLabel*>(QStringLiteral("Label2"));
         // No fixed name: assistive technology reads the text itself (see accessibility_test).
         QCOMPARE(status->accessibleName(), QString());
         QCOMPARE(status->accessibleDescription(), QStringLiteral("Status line"));
@@ -178,10 +178,10 @@ class MainWindowTest : public QObject {
         QCOMPARE(status->font().pointSizeF(), 9.75);
         QCOMPARE(status->focusPolicy(), Qt::NoFocus);
         // The progress bar is drawn over the status line, the fill over the frame.
-        const QObjectList order = form->centralWidget()->children();
-        QVERIFY(order.indexOf(status) < order.indexOf(WidgetOf(*form, "Shape1")));
-        QVERIFY(order.indexOf(WidgetOf(*form, "Shape1")) <
-                order.indexOf(WidgetOf(*form, "Shape2")));
+        const QObjectList order = window->centralWidget()->children();
+        QVERIFY(order.indexOf(status) < order.indexOf(WidgetOf(*window, "Shape1")));
+        QVERIFY(order.indexOf(WidgetOf(*window, "Shape1")) <
+                order.indexOf(WidgetOf(*window, "Shape2")));
     }
 
     // A loaded name has up to 18 characters; none of them may be cut off at the list's edge.
@@ -190,7 +190,7 @@ class MainWindowTest : public QObject {
         widest.fill(23);  // 'W', the widest letter where a face is not strictly fixed-pitch
         bw::PatchData data{};
         std::copy(widest.begin(), widest.end(), data.begin() + bw::kNameFirstCell);
-        form->library().storePatch(*form, data);  // into patch 0, the selected one
+        window->library().storePatch(*window, data);  // into patch 0, the selected one
         QListWidget* l = list(0);
         QCOMPARE(l->item(0)->text(), QString(18, QLatin1Char('W')));
         const QRect text = l->visualItemRect(l->item(0));
@@ -202,14 +202,14 @@ class MainWindowTest : public QObject {
     }
 
     void tabOrder() {
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
         QTRY_COMPARE(QApplication::focusWidget(), list(0));
         for (int b = 1; b < 8; ++b) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QTRY_COMPARE(QApplication::focusWidget(), list(b));
         }
-        QCOMPARE(selections(*form), onlySelected(0, -1));
+        QCOMPARE(selections(*window), onlySelected(0, -1));
     }
 
     void clickSelectsPatch_data() {
@@ -227,71 +227,71 @@ class MainWindowTest : public QObject {
         QFETCH(int, curPatch);
         QFETCH(QString, status);
         clickEntry(bank, slot);
-        QCOMPARE(form->library().curPatch(), curPatch);
-        QCOMPARE(form->statusText(), status);
-        QCOMPARE(selections(*form), onlySelected(bank, slot));
+        QCOMPARE(window->library().curPatch(), curPatch);
+        QCOMPARE(window->statusText(), status);
+        QCOMPARE(selections(*window), onlySelected(bank, slot));
     }
 
     void clickInAnotherListClearsTheFirst() {
         clickEntry(1, 6);
-        QCOMPARE(selections(*form), onlySelected(1, 6));
+        QCOMPARE(selections(*window), onlySelected(1, 6));
         clickEntry(5, 2);
-        QCOMPARE(selections(*form), onlySelected(5, 2));
-        QCOMPARE(form->library().curPatch(), 42);
-        QCOMPARE(form->statusText(), QStringLiteral("6-3 empty"));
+        QCOMPARE(selections(*window), onlySelected(5, 2));
+        QCOMPARE(window->library().curPatch(), 42);
+        QCOMPARE(window->statusText(), QStringLiteral("6-3 empty"));
     }
 
     void selectingFromTheProgramRunsNoStep() {
         clickEntry(1, 3);
-        form->setSelectedEntry(6, 2);
-        QCOMPARE(form->selectedEntry(6), 2);
-        QCOMPARE(form->selectedEntry(1), 3);
-        QCOMPARE(form->library().curPatch(), 11);
-        QCOMPARE(form->statusText(), QStringLiteral("2-4 empty"));
-        form->setSelectedEntry(6, -1);
-        QCOMPARE(form->selectedEntry(6), -1);
-        QCOMPARE(form->library().curPatch(), 11);
+        window->setSelectedEntry(6, 2);
+        QCOMPARE(window->selectedEntry(6), 2);
+        QCOMPARE(window->selectedEntry(1), 3);
+        QCOMPARE(window->library().curPatch(), 11);
+        QCOMPARE(window->statusText(), QStringLiteral("2-4 empty"));
+        window->setSelectedEntry(6, -1);
+        QCOMPARE(window->selectedEntry(6), -1);
+        QCOMPARE(window->library().curPatch(), 11);
     }
 
     // Ctrl+click on the selected entry leaves its list without a selection.
     void clickLeavingNoSelection() {
         clickEntry(1, 3);
-        form->setSelectedEntry(6, 2);
+        window->setSelectedEntry(6, 2);
         clickEntry(1, 3, Qt::ControlModifier);
-        QCOMPARE(selections(*form), onlySelected(1, -1));
-        QCOMPARE(form->library().curPatch(), 11);
-        QCOMPARE(form->statusText(), QStringLiteral("2-4 empty"));
+        QCOMPARE(selections(*window), onlySelected(1, -1));
+        QCOMPARE(window->library().curPatch(), 11);
+        QCOMPARE(window->statusText(), QStringLiteral("2-4 empty"));
     }
 
     // Every click runs the step, also one on the entry already selected; so the status line
     // follows an entry that changed meanwhile.
     void clickOnSelectedEntryRunsStepAgain() {
         clickEntry(3, 1);
-        form->setEntry(3, 1, "Changed");
-        QCOMPARE(form->statusText(), QStringLiteral("4-2 empty"));
+        window->setEntry(3, 1, "Changed");
+        QCOMPARE(window->statusText(), QStringLiteral("4-2 empty"));
         clickEntry(3, 1);
-        QCOMPARE(form->statusText(), QStringLiteral("Changed"));
+        QCOMPARE(window->statusText(), QStringLiteral("Changed"));
     }
 
     void keyboardMovesSelection() {
         clickEntry(0, 2);
         QTest::keyClick(list(0), Qt::Key_Down);
-        QCOMPARE(form->library().curPatch(), 3);
-        QCOMPARE(form->statusText(), QStringLiteral("1-4 empty"));
+        QCOMPARE(window->library().curPatch(), 3);
+        QCOMPARE(window->statusText(), QStringLiteral("1-4 empty"));
         QTest::keyClick(list(0), Qt::Key_End);
-        QCOMPARE(form->library().curPatch(), 7);
-        QCOMPARE(form->statusText(), QStringLiteral("1-8 empty"));
+        QCOMPARE(window->library().curPatch(), 7);
+        QCOMPARE(window->statusText(), QStringLiteral("1-8 empty"));
 
         // A key that moves nothing runs no step: the status line keeps its text.
-        form->setEntry(0, 7, "Changed");
+        window->setEntry(0, 7, "Changed");
         QTest::keyClick(list(0), Qt::Key_Down);
-        QCOMPARE(form->statusText(), QStringLiteral("1-8 empty"));
+        QCOMPARE(window->statusText(), QStringLiteral("1-8 empty"));
 
         // Moving in another list clears this one.
         clickEntry(4, 0);
         QTest::keyClick(list(4), Qt::Key_Down);
-        QCOMPARE(selections(*form), onlySelected(4, 1));
-        QCOMPARE(form->library().curPatch(), 33);
+        QCOMPARE(selections(*window), onlySelected(4, 1));
+        QCOMPARE(window->library().curPatch(), 33);
     }
 
     // A list that takes the focus makes an entry current without selecting it (the first, or the
@@ -310,8 +310,8 @@ class MainWindowTest : public QObject {
         QFETCH(bool, byTab);
         QFETCH(int, key);
         QFETCH(int, slot);
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
         QTRY_COMPARE(QApplication::focusWidget(), list(0));
         if (byTab) {
             QTest::keyClick(list(0), Qt::Key_Tab);
@@ -321,23 +321,23 @@ class MainWindowTest : public QObject {
         }
         QCOMPARE(QApplication::focusWidget(), list(1));
         QCOMPARE(list(1)->currentRow(), slot);
-        QCOMPARE(selections(*form), onlySelected(0, -1));
-        form->setEntry(1, slot, "Changed");  // the step runs: the status line shows it
+        QCOMPARE(selections(*window), onlySelected(0, -1));
+        window->setEntry(1, slot, "Changed");  // the step runs: the status line shows it
 
         QTest::keyClick(list(1), Qt::Key(key));
-        QCOMPARE(selections(*form), onlySelected(1, slot));
-        QCOMPARE(form->library().curPatch(), 8 + slot);
-        QCOMPARE(form->statusText(), QStringLiteral("Changed"));
+        QCOMPARE(selections(*window), onlySelected(1, slot));
+        QCOMPARE(window->library().curPatch(), 8 + slot);
+        QCOMPARE(window->statusText(), QStringLiteral("Changed"));
         // From there the arrows move as before.
         QTest::keyClick(list(1), Qt::Key_Down);
-        QCOMPARE(form->library().curPatch(), 9 + slot);
+        QCOMPARE(window->library().curPatch(), 9 + slot);
     }
 
     // The current entry of the focused list has the dotted focus mark in the list's text colour;
     // a list without the focus has none, whatever it holds selected.
     void focusedListMarksItsCurrentEntry() {
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
         clickEntry(2, 3);
         clickEntry(0, 4);
         QTRY_COMPARE(QApplication::focusWidget(), list(0));
@@ -373,11 +373,11 @@ class MainWindowTest : public QObject {
     void zeroCharacterEndsEntryText() {
         QFETCH(QByteArray, text);
         QFETCH(QString, shown);
-        form->setEntry(3, 2, text.toStdString());
+        window->setEntry(3, 2, text.toStdString());
         QCOMPARE(list(3)->item(2)->text(), shown);
-        QCOMPARE(form->entryText(3, 2), shown.toStdString());
-        form->setStatus(text.toStdString());
-        QCOMPARE(form->statusText(), shown);
+        QCOMPARE(window->entryText(3, 2), shown.toStdString());
+        window->setStatus(text.toStdString());
+        QCOMPARE(window->statusText(), shown);
     }
 
     void pastePatchBeforeCopy() {
@@ -385,8 +385,8 @@ class MainWindowTest : public QObject {
         choose("mnuEdit", "mnuEditPastePatch");
         QCOMPARE(list(2)->item(5)->text(), QString(18, ' '));
         QCOMPARE(name(21), std::string(20, ' '));
-        QCOMPARE(form->statusText(), QStringLiteral("3-6 empty"));
-        QCOMPARE(selections(*form), onlySelected(2, 5));
+        QCOMPARE(window->statusText(), QStringLiteral("3-6 empty"));
+        QCOMPARE(selections(*window), onlySelected(2, 5));
     }
 
     void pasteBankBeforeCopyShowsEmptyEntries() {
@@ -397,11 +397,11 @@ class MainWindowTest : public QObject {
             QCOMPARE(name(40 + s), std::string(20, '\0'));
         }
         QCOMPARE(list(4)->item(0)->text(), QStringLiteral("5-1 empty"));
-        QCOMPARE(form->statusText(), QStringLiteral("6-2 empty"));
+        QCOMPARE(window->statusText(), QStringLiteral("6-2 empty"));
     }
 
     void copyPatchPasteElsewhere() {
-        bw::Patch& source = form->library().editPatch(11);
+        bw::Patch& source = window->library().editPatch(11);
         for (int i = 0; i < bw::kPatchBytes; ++i)
             source.Data[i] = static_cast<std::uint8_t>(i % 97);
         std::copy(kSoftPad.begin(), kSoftPad.end(), source.Data.begin() + bw::kNameFirstCell);
@@ -414,16 +414,16 @@ class MainWindowTest : public QObject {
 
         QCOMPARE(list(4)->item(0)->text(), QStringLiteral("Soft Pad 1-A      "));
         QCOMPARE(name(32), std::string("Soft Pad 1-A        "));
-        QVERIFY(form->library().patch(32).data() == source.data());
-        QVERIFY(form->library().patch(11).Data == sourceBefore.Data);
+        QVERIFY(window->library().patch(32).data() == source.data());
+        QVERIFY(window->library().patch(11).Data == sourceBefore.Data);
         QCOMPARE(list(1)->item(3)->text(), QStringLiteral("2-4 empty"));
-        QCOMPARE(form->library().curPatch(), 32);
-        QCOMPARE(form->statusText(), QStringLiteral("5-1 empty"));
-        QCOMPARE(selections(*form), onlySelected(4, 0));
+        QCOMPARE(window->library().curPatch(), 32);
+        QCOMPARE(window->statusText(), QStringLiteral("5-1 empty"));
+        QCOMPARE(selections(*window), onlySelected(4, 0));
     }
 
     void copyBankZeroPasteIntoBankTwo() {
-        form->library().editPatch(3).Data[100] = 0x5A;
+        window->library().editPatch(3).Data[100] = 0x5A;
         choose("mnuEdit", "mnuEditCopyBank");  // no click yet: bank 0
         clickEntry(2, 6);
         choose("mnuEdit", "mnuEditPasteBank");
@@ -431,11 +431,11 @@ class MainWindowTest : public QObject {
             const QString expected = QStringLiteral("1-%1 empty           ").arg(s + 1);
             QCOMPARE(list(2)->item(s)->text(), expected);
             QCOMPARE(name(16 + s), expected.toStdString());
-            QVERIFY(form->library().patch(16 + s).data() == form->library().patch(s).data());
+            QVERIFY(window->library().patch(16 + s).data() == window->library().patch(s).data());
         }
-        QCOMPARE(form->library().patch(19).Data[100], 0x5A);
-        QCOMPARE(form->statusText(), QStringLiteral("3-7 empty"));
-        QCOMPARE(selections(*form), onlySelected(2, 6));
+        QCOMPARE(window->library().patch(19).Data[100], 0x5A);
+        QCOMPARE(window->statusText(), QStringLiteral("3-7 empty"));
+        QCOMPARE(selections(*window), onlySelected(2, 6));
     }
 
     void resizeMovesNothing_data() {
@@ -449,33 +449,34 @@ class MainWindowTest : public QObject {
     void resizeMovesNothing() {
         QFETCH(QSize, size);
         QFETCH(bool, heldAtClientArea);
-        form->showProgress();
+        window->showProgress();
         QList<QWidget*> controls;
-        for (QWidget* w : form->centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        for (QWidget* w :
+             window->centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             controls << w;
         QCOMPARE(controls.size(), 19);
         QList<QRect> before;
         for (QWidget* w : controls) before << w->geometry();
-        const QPoint clientBefore = form->centralWidget()->pos();
+        const QPoint clientBefore = window->centralWidget()->pos();
 
-        const QSize windowBefore = form->size();
+        const QSize windowBefore = window->size();
         const QSize client(552, 351);  // 8280 x 5265 twips
         if (heldAtClientArea) {
             // No smaller than the client area under the menu bar: every control stays whole.
-            QCOMPARE(form->minimumSize(),
-                     QSize(client.width(), form->menuBar()->height() + client.height()));
-            form->resize(size);
-            QTRY_COMPARE(form->size(), size.expandedTo(form->minimumSize()));
-            QCOMPARE(form->centralWidget()->size().boundedTo(client), client);
+            QCOMPARE(window->minimumSize(),
+                     QSize(client.width(), window->menuBar()->height() + client.height()));
+            window->resize(size);
+            QTRY_COMPARE(window->size(), size.expandedTo(window->minimumSize()));
+            QCOMPARE(window->centralWidget()->size().boundedTo(client), client);
         } else if (size.isValid()) {
-            form->resize(size);
-            QTRY_COMPARE(form->size(), size);
+            window->resize(size);
+            QTRY_COMPARE(window->size(), size);
         } else {
-            form->showMaximized();
-            QTRY_VERIFY(form->isMaximized());
-            QTRY_VERIFY(form->size() != windowBefore);
+            window->showMaximized();
+            QTRY_VERIFY(window->isMaximized());
+            QTRY_VERIFY(window->size() != windowBefore);
         }
-        QCOMPARE(form->centralWidget()->pos(), clientBefore);
+        QCOMPARE(window->centralWidget()->pos(), clientBefore);
         for (int i = 0; i < controls.size(); ++i) QCOMPARE(controls[i]->geometry(), before[i]);
     }
 
@@ -489,37 +490,37 @@ class MainWindowTest : public QObject {
     void progressBar() {
         QFETCH(int, k);
         QFETCH(int, width);
-        QWidget* frame = WidgetOf(*form, "Shape1");
-        QWidget* fill = WidgetOf(*form, "Shape2");
+        QWidget* frame = WidgetOf(*window, "Shape1");
+        QWidget* fill = WidgetOf(*window, "Shape2");
 
-        form->showProgress();
+        window->showProgress();
         QVERIFY(frame->isVisible());
         QVERIFY(fill->isVisible());
         QCOMPARE(fill->geometry(), QRect(280, 328, 6, 17));  // 1 unit
 
-        form->setProgressWidth(44.632 * k / 64);
+        window->setProgressWidth(44.632 * k / 64);
         QCOMPARE(fill->geometry(), QRect(280, 328, width, 17));
         QCOMPARE(frame->geometry(), QRect(280, 328, 265, 17));
 
-        form->hideProgress();
+        window->hideProgress();
         QVERIFY(!frame->isVisible());
         QVERIFY(!fill->isVisible());
     }
 
     void busyPointer() {
-        form->setBusy(true);
-        QCOMPARE(form->cursor().shape(), Qt::WaitCursor);
+        window->setBusy(true);
+        QCOMPARE(window->cursor().shape(), Qt::WaitCursor);
         QCOMPARE(list(5)->viewport()->cursor().shape(), Qt::WaitCursor);
-        form->setBusy(false);
-        QCOMPARE(form->cursor().shape(), Qt::ArrowCursor);
+        window->setBusy(false);
+        QCOMPARE(window->cursor().shape(), Qt::ArrowCursor);
         QCOMPARE(list(5)->viewport()->cursor().shape(), Qt::ArrowCursor);
     }
 
     void titleIsShownLiterally() {
         const QString title = QStringLiteral("Bankwright - /tmp/a[*]b & c.syx");
-        form->setTitle(title);
-        QCOMPARE(form->title(), title);
-        QCOMPARE(form->windowHandle()->title(), title);
+        window->setTitle(title);
+        QCOMPARE(window->title(), title);
+        QCOMPARE(window->windowHandle()->title(), title);
     }
 
     void repaintNowPaintsBeforeReturning() {
@@ -530,11 +531,11 @@ class MainWindowTest : public QObject {
                 return false;
             }
         } counter;
-        QWidget* status = WidgetOf(*form, "Label2");
+        QWidget* status = WidgetOf(*window, "Label2");
         QCoreApplication::processEvents();
         status->installEventFilter(&counter);
-        form->setStatusText(QStringLiteral("Loading"));
-        form->repaintNow();
+        window->setStatusText(QStringLiteral("Loading"));
+        window->repaintNow();
         QVERIFY(counter.paints > 0);
         status->removeEventFilter(&counter);
     }
@@ -579,9 +580,9 @@ class MainWindowTest : public QObject {
         });
         poll.start(0);
         if (title.isNull()) {
-            form->showMessage(text);
+            window->showMessage(text);
         } else {
-            form->showMessage(text, title);
+            window->showMessage(text, title);
         }
         QVERIFY(seen);
         QCOMPARE(seen->title, shownTitle);
@@ -590,15 +591,16 @@ class MainWindowTest : public QObject {
         QCOMPARE(seen->icon, QMessageBox::NoIcon);
         QCOMPARE(seen->buttons, 1);
         QCOMPARE(seen->standard, QMessageBox::Ok);
-        QCOMPARE(seen->owner, form.get());
+        QCOMPARE(seen->owner, window.get());
         QVERIFY(seen->modal);
         QVERIFY(!seen->buttonIcon);
     }
 
-    void messageBoxHookAnswersInstead() {
-        bw::MessageBox::Recorder recorder;
-        form->showMessage(texts::kSavePatchErrorMessage);
-        bw::MessageBox::show(form.get(), QStringLiteral("text"), QStringLiteral("title"));
+    // The window's messages go to the sink it was given; no box appears.
+    void messagesGoToTheGivenSink() {
+        MessageRecorder recorder;
+        window->showMessage(texts::kSavePatchErrorMessage);
+        window->showMessage(QStringLiteral("text"), QStringLiteral("title"));
         QCOMPARE(recorder.boxes.size(), 2u);
         QCOMPARE(recorder.boxes[0].title, texts::kApplicationTitle);
         QCOMPARE(recorder.boxes[0].text, texts::kSavePatchErrorMessage);
@@ -608,23 +610,23 @@ class MainWindowTest : public QObject {
 
     void aboutChangesNothing() {
         clickEntry(6, 4);
-        form->library().editPatch(52).Data[7] = 9;
-        const auto patchesBefore = form->library().patches();
-        const auto selectedBefore = selections(*form);
+        window->library().editPatch(52).Data[7] = 9;
+        const auto patchesBefore = window->library().patches();
+        const auto selectedBefore = selections(*window);
 
-        bw::MessageBox::Recorder recorder;
+        MessageRecorder recorder;
         choose("mnuHelp", "mnuHelpAbout");
         QCOMPARE(recorder.boxes.size(), 1u);
         QVERIFY(recorder.boxes[0].text.contains(QStringLiteral("Bankwright")));
         QVERIFY(recorder.boxes[0].text.contains(QStringLiteral("D-50")));
 
-        QCOMPARE(form->windowTitle(), texts::kStartTitle);
-        QCOMPARE(form->statusText(), QStringLiteral("7-5 empty"));
-        QCOMPARE(selections(*form), selectedBefore);
-        QCOMPARE(form->library().curPatch(), 52);
+        QCOMPARE(window->windowTitle(), texts::kStartTitle);
+        QCOMPARE(window->statusText(), QStringLiteral("7-5 empty"));
+        QCOMPARE(selections(*window), selectedBefore);
+        QCOMPARE(window->library().curPatch(), 52);
         for (int p = 0; p < 65; ++p) {
-            QVERIFY(form->library().patch(p).Data == patchesBefore[p].Data);
-            QVERIFY(form->library().patch(p).Name == patchesBefore[p].Name);
+            QVERIFY(window->library().patch(p).Data == patchesBefore[p].Data);
+            QVERIFY(window->library().patch(p).Name == patchesBefore[p].Name);
         }
     }
 
@@ -666,7 +668,7 @@ class MainWindowTest : public QObject {
             QVERIFY(a->shortcuts().isEmpty());
             QVERIFY(QKeySequence::mnemonic(a->text()).isEmpty());
         };
-        const QList<QAction*> bar = form->menuBar()->actions();
+        const QList<QAction*> bar = window->menuBar()->actions();
         QCOMPARE(bar.size(), static_cast<qsizetype>(expected.size()));
         for (size_t m = 0; m < expected.size(); ++m) {
             QMenu* menu = bar[m]->menu();
@@ -690,11 +692,11 @@ class MainWindowTest : public QObject {
     // draws the title of an open menu, and no menu opens yet. From there the keyboard reaches every
     // command; Esc gives the focus back.
     void altAloneEntersTheMenuBar() {
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
         QTRY_COMPARE(QApplication::focusWidget(), list(0));
-        QMenuBar* bar = form->menuBar();
-        auto* file = form->findChild<QMenu*>(QStringLiteral("mnuFile"));
+        QMenuBar* bar = window->menuBar();
+        auto* file = window->findChild<QMenu*>(QStringLiteral("mnuFile"));
         const QRect title = bar->actionGeometry(file->menuAction());
         const QColor highlight = bar->palette().color(QPalette::Active, QPalette::Highlight);
         // The share of the title's pixels in the highlight colour.
@@ -715,7 +717,7 @@ class MainWindowTest : public QObject {
 
         // Return opens the menu; Down and Return run its second item, Save Patch.
         Seen seen;
-        AnswerNextDialog(CloseFromFrame(), seen, form.get());
+        AnswerNextDialog(CloseFromFrame(), seen, window.get());
         QTest::keyClick(bar, Qt::Key_Return);
         QTRY_VERIFY(file->isVisible());
         QTest::keyClick(file, Qt::Key_Down);
@@ -726,8 +728,8 @@ class MainWindowTest : public QObject {
 
         // Esc leaves keyboard mode with the focus back where it was. (The offscreen platform
         // gives the window back its activation only when asked.)
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
         QTRY_COMPARE(QApplication::focusWidget(), list(0));
         QTest::keyClick(list(0), Qt::Key_Alt);
         QTRY_VERIFY(bar->hasFocus());
@@ -737,14 +739,14 @@ class MainWindowTest : public QObject {
     }
 
     void optionsMenuDoesNothing() {
-        auto* options = form->findChild<QMenu*>(QStringLiteral("mnuOptions"));
-        QMenuBar* bar = form->menuBar();
+        auto* options = window->findChild<QMenu*>(QStringLiteral("mnuOptions"));
+        QMenuBar* bar = window->menuBar();
         QTest::mouseClick(bar, Qt::LeftButton, {},
                           bar->actionGeometry(options->menuAction()).center());
         QTest::keyClick(bar, Qt::Key_Escape);
-        QCOMPARE(form->statusText(), texts::kReadyStatus);
-        QCOMPARE(form->windowTitle(), texts::kStartTitle);
-        QCOMPARE(selections(*form), onlySelected(0, -1));
+        QCOMPARE(window->statusText(), texts::kReadyStatus);
+        QCOMPARE(window->windowTitle(), texts::kStartTitle);
+        QCOMPARE(selections(*window), onlySelected(0, -1));
     }
 };
 

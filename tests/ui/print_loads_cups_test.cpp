@@ -37,7 +37,7 @@ class PrintLoadsCupsTest : public GuiTestFixture {
 
   private:
     CupsSpool spool_;
-    std::unique_ptr<MainWindow> form_;
+    std::unique_ptr<MainWindow> window_;
 
   private slots:
     void initTestCase() {
@@ -47,22 +47,22 @@ class PrintLoadsCupsTest : public GuiTestFixture {
     }
     void init() {
         QVERIFY(enterWorkFolder({}, {}, QDir::tempPath() + "/bwl-XXXXXX"));
-        form_ = std::make_unique<MainWindow>();
+        window_ = std::make_unique<MainWindow>(TestServices());
     }
     void cleanup() {
-        form_.reset();
+        window_.reset();
         leaveWorkFolder();
     }
 
     void libcupsIsLoadedAtTheFirstPrint() {
         QVERIFY2(!LibcupsIsMapped(), "libcups is mapped before the window exists");
-        form_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
         QVERIFY2(!LibcupsIsMapped(), "the window started with libcups");
 
         const QStringList before = spool_.documents();
-        MessageBox::Recorder boxes;
-        QVERIFY(ChooseFromMenu(*form_, "mnuFile", "mnuFilePrint"));
+        MessageRecorder boxes;
+        QVERIFY(ChooseFromMenu(*window_, "mnuFile", "mnuFilePrint"));
         for (const auto& box : boxes.boxes) qWarning() << box.title << box.text;
         QVERIFY(boxes.boxes.empty());
         QVERIFY2(!spool_.waitForOneNew(before).isEmpty(), "nothing printed");

@@ -25,7 +25,6 @@
 #include "support/ui/window_driver.h"
 #include "support/ui/window_state.h"
 #include "ui/common/user_texts.h"
-#include "ui/dialogs/chosen_file.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/message_box.h"
 
@@ -41,30 +40,35 @@ class PrintFixture : public GuiTestFixture {
     bool startWindow() {
         // Short, so the heading's path fits the printed line.
         if (!enterWorkFolder({}, {}, QDir::tempPath() + "/bwp-XXXXXX")) return false;
-        form = std::make_unique<MainWindow>();
-        form->show();
-        return QTest::qWaitForWindowExposed(form.get());
+        window = std::make_unique<MainWindow>(TestServices());
+        window->show();
+        return QTest::qWaitForWindowExposed(window.get());
     }
     void stopWindow() {
-        form.reset();
+        window.reset();
         leaveWorkFolder();
     }
-    bool choosePrint() { return ChooseFromMenu(*form, "mnuFile", "mnuFilePrint"); }
+    bool choosePrint() { return ChooseFromMenu(*window, "mnuFile", "mnuFilePrint"); }
+    // Makes `name` in the current directory the chosen file, as Save Patch to it does.
+    void chooseFile(const QString& name) {
+        QCOMPARE(ChooseCommand(*window, "mnuFileSavePatch", SaveAs(name)).problem, QString());
+        QCOMPARE(window->fileCommands().chosenFile().fileName(), workFile(name));
+    }
 
     // Chooses Print Set Names where printing must fail: exactly one box with `text`, and the
     // window as it was, pointer included.
     void printFailsWith(const QString& text) {
-        const WindowState before = Capture(*form);
-        MessageBox::Recorder boxes;
+        const WindowState before = Capture(*window);
+        MessageRecorder boxes;
         QVERIFY(choosePrint());
         QCOMPARE(boxes.boxes.size(), std::size_t{1});
         QCOMPARE(boxes.boxes[0].text, text);
         QCOMPARE(boxes.boxes[0].title, texts::kApplicationTitle);
-        QCOMPARE(Difference(before, Capture(*form)), QString());
-        QCOMPARE(RestProblem(*form), QString());
+        QCOMPARE(Difference(before, Capture(*window)), QString());
+        QCOMPARE(RestProblem(*window), QString());
     }
 
-    std::unique_ptr<MainWindow> form;
+    std::unique_ptr<MainWindow> window;
 };
 
 }  // namespace
@@ -78,12 +82,12 @@ class PrintMenuTest : public PrintFixture {
     // Chooses Print Set Names and returns the lines of the one job it spooled.
     QStringList printFromMenu() {
         const QStringList before = spool_.documents();
-        MessageBox::Recorder boxes;
-        const WindowState state = Capture(*form);
+        MessageRecorder boxes;
+        const WindowState state = Capture(*window);
         if (!choosePrint()) QTest::qFail("could not choose Print Set Names", __FILE__, __LINE__);
         for (const auto& box : boxes.boxes) qWarning() << box.title << box.text;
         if (!boxes.boxes.empty()) return {};
-        if (const QString changed = Difference(state, Capture(*form)); !changed.isEmpty()) {
+        if (const QString changed = Difference(state, Capture(*window)); !changed.isEmpty()) {
             qWarning() << "printing changed the window:" << changed;
             return {};
         }
@@ -128,10 +132,10 @@ class PrintMenuTest : public PrintFixture {
         decoded[63] = "Digital Native-Bel";
         QVERIFY(WriteBytes(workFile("Mixed Bank.syx"),
                            fixtures::SysExDump(StreamNamed(decoded), fixtures::SetFileLayout())));
-        MessageBox::Recorder boxes;
-        QVERIFY(ChooseCommand(*form, "mnuFileLoadSet", Pick("Mixed Bank.syx")).shown);
+        MessageRecorder boxes;
+        QVERIFY(ChooseCommand(*window, "mnuFileLoadSet", Pick("Mixed Bank.syx")).shown);
         QVERIFY(boxes.boxes.empty());
-        QCOMPARE(form->entryText(7, 7), std::string("Digital Native-Bel"));
+        QCOMPARE(window->entryText(7, 7), std::string("Digital Native-Bel"));
 
         std::vector<std::string> names;
         for (const std::string& name : decoded) names.push_back(Padded(name));
@@ -150,8 +154,8 @@ class PrintMenuTest : public PrintFixture {
     void aRefusedJobIsReported() {
         QFETCH(QString, queue);
         qputenv("PRINTER", queue.toUtf8());
-        ChosenFile::SetFileName(workFile("chosen.syx"));
-        ClickEntry(*form, 6, 1);
+        chooseFile("chosen.syx");
+        ClickEntry(*window, 6, 1);
         const QStringList before = spool_.documents();
         printFailsWith(texts::kPrintErrorMessage);
         QCOMPARE(spool_.documents(), before);
@@ -169,8 +173,8 @@ class PrintMenuNoPrinterTest : public PrintFixture {
     void noPrinterIsReportedAndNothingChanges() {
         QVERIFY2(!QFileInfo::exists(QString::fromLocal8Bit(qgetenv("CUPS_SERVER"))),
                  "CUPS_SERVER should name a server that does not exist");
-        ChosenFile::SetFileName(workFile("chosen.syx"));
-        ClickEntry(*form, 2, 5);
+        chooseFile("chosen.syx");
+        ClickEntry(*window, 2, 5);
         printFailsWith(texts::kNoPrinterMessage);
     }
 };
@@ -196,8 +200,8 @@ class PrintMenuSilentServerTest : public PrintFixture {
     void cleanup() { stopWindow(); }
 
     void aSilentServerEndsInTheFailureMessage() {
-        ChosenFile::SetFileName(workFile("chosen.syx"));
-        ClickEntry(*form, 4, 3);
+        chooseFile("chosen.syx");
+        ClickEntry(*window, 4, 3);
         printFailsWith(texts::kPrintErrorMessage);
     }
 };
@@ -220,8 +224,8 @@ class PrintMenuTricklingServerTest : public PrintFixture {
     void cleanup() { stopWindow(); }
 
     void aServerThatKeepsSendingEndsInTheFailureMessage() {
-        ChosenFile::SetFileName(workFile("chosen.syx"));
-        ClickEntry(*form, 1, 6);
+        chooseFile("chosen.syx");
+        ClickEntry(*window, 1, 6);
         {
             const Watchdog watchdog(20);
             printFailsWith(texts::kPrintErrorMessage);
@@ -254,8 +258,8 @@ class PrintMenuStallingRelayTest : public PrintFixture {
 
     void aJobLeftHangingIsReportedAndCancelled() {
         const std::map<int, ipp_jstate_t> jobsBefore = JobsOf(QStringLiteral("PDF"));
-        ChosenFile::SetFileName(workFile("chosen.syx"));
-        ClickEntry(*form, 0, 2);
+        chooseFile("chosen.syx");
+        ClickEntry(*window, 0, 2);
         {
             const Watchdog watchdog(20);
             printFailsWith(texts::kPrintErrorMessage);

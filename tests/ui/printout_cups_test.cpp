@@ -96,7 +96,7 @@ class PrintoutCupsTest : public QObject {
         }
 
         const QStringList before = spool_.documents();
-        QCOMPARE(bw::PrintSetNamesOnDefaultPrinter(library, fileName), bw::PrintResult::Printed);
+        QCOMPARE(bw::PrintSetNamesOnDefaultPrinter(library, fileName), bw::PrintResult::Ok);
         const QString document = spool_.waitForOneNew(before);
         QVERIFY2(!document.isEmpty(), "no job document in the spool");
         QFile file(document);
@@ -130,7 +130,7 @@ class PrintoutCupsTest : public QObject {
         const DefaultQueue chosen(queue);
         const QStringList before = spool_.documents();
         QCOMPARE(bw::PrintSetNamesOnDefaultPrinter(StartedLibrary(), QStringLiteral("/a.syx")),
-                 bw::PrintResult::Printed);
+                 bw::PrintResult::Ok);
         const QString document = spool_.waitForOneNew(before);
         QVERIFY(!document.isEmpty());
         QString error;
@@ -243,7 +243,7 @@ class PrintoutCupsTest : public QObject {
         QCOMPARE(JobsOf(QStringLiteral("PDF")).size(), jobsBefore.size());
         // The unusable name leaves the system's libcups as it was.
         QCOMPARE(bw::PrintSetNamesVia(bw::SystemPrintService(), StartedLibrary(), QString()),
-                 bw::PrintResult::Printed);
+                 bw::PrintResult::Ok);
         QVERIFY(!spool_.waitForOneNew(before).isEmpty());
     }
 

@@ -120,7 +120,7 @@ class PrintoutNameServerTest : public QObject {
         const bw::PrintService service{"printer.bankwright.test", 631, 5000ms};
         QElapsedTimer took;
         took.start();
-        bw::PrintResult result = bw::PrintResult::Printed;
+        bw::PrintResult result = bw::PrintResult::Ok;
         {
             const bw::testing::Watchdog watchdog(20);
             result = bw::PrintSetNamesVia(service, library_, QStringLiteral("/tmp/a.syx"));

@@ -187,7 +187,7 @@ class PrintoutPdfTest : public QObject {
     }
 
     void failureTexts() {
-        QCOMPARE(bw::PrintFailureText(bw::PrintResult::Printed), QString());
+        QCOMPARE(bw::PrintFailureText(bw::PrintResult::Ok), QString());
         QCOMPARE(bw::PrintFailureText(bw::PrintResult::NoPrinter),
                  QStringLiteral("No printer available! Set names not printed."));
         QCOMPARE(bw::PrintFailureText(bw::PrintResult::JobFailed),

@@ -89,7 +89,7 @@ class RandomSessionTest : public GuiTestFixture {
     Q_OBJECT
 
   private:
-    std::unique_ptr<MainWindow> form_;
+    std::unique_ptr<MainWindow> window_;
     std::mt19937 rng_;
 
     // The model.
@@ -236,7 +236,7 @@ class RandomSessionTest : public GuiTestFixture {
             selected_[b] = s;
         }
         select(b);
-        ClickEntry(*form_, b, s, ctrl ? Qt::ControlModifier : Qt::NoModifier);
+        ClickEntry(*window_, b, s, ctrl ? Qt::ControlModifier : Qt::NoModifier);
         return QStringLiteral("%1click List1(%2) entry %3").arg(ctrl ? "Ctrl+" : "").arg(b).arg(s);
     }
 
@@ -247,7 +247,7 @@ class RandomSessionTest : public GuiTestFixture {
         const int k = pick(4);
         // Where the keys move from is the list's current row, which the toolkit also sets when a
         // list first takes the focus; it is not always the selected one.
-        const int cur = BankListOf(*form_, b)->currentRow();
+        const int cur = BankListOf(*window_, b)->currentRow();
         int next = 0;  // with no current entry, every move goes to the first
         const bool arrow = keys[k] == Qt::Key_Down || keys[k] == Qt::Key_Up;
         if (arrow && selected_[b] < 0) {
@@ -256,7 +256,7 @@ class RandomSessionTest : public GuiTestFixture {
             ++tally_["first arrow that selects the current entry"];
             selected_[b] = next;
             select(b);
-            QTest::keyClick(BankListOf(*form_, b), keys[k]);
+            QTest::keyClick(BankListOf(*window_, b), keys[k]);
             return QStringLiteral("key %1 in List1(%2)").arg(names[k]).arg(b);
         }
         if (cur >= 0) {
@@ -281,7 +281,7 @@ class RandomSessionTest : public GuiTestFixture {
             selected_[b] = next;
             select(b);
         }
-        QTest::keyClick(BankListOf(*form_, b), keys[k]);
+        QTest::keyClick(BankListOf(*window_, b), keys[k]);
         return QStringLiteral("key %1 in List1(%2)").arg(names[k]).arg(b);
     }
 
@@ -291,16 +291,16 @@ class RandomSessionTest : public GuiTestFixture {
         switch (pick(4)) {
             case 0:
                 clipPatch_ = patches_[curPatch_].data;
-                TriggerCommand(*form_, "mnuEditCopyPatch");
+                TriggerCommand(*window_, "mnuEditCopyPatch");
                 return "Copy Patch";
             case 1:
                 patches_[curPatch_].data = clipPatch_;
                 nameFromData(curPatch_);
-                TriggerCommand(*form_, "mnuEditPastePatch");
+                TriggerCommand(*window_, "mnuEditPastePatch");
                 return "Paste Patch";
             case 2:
                 for (int k = 0; k < kSlots; ++k) clipBank_[k] = patches_[bank * kSlots + k];
-                TriggerCommand(*form_, "mnuEditCopyBank");
+                TriggerCommand(*window_, "mnuEditCopyBank");
                 return "Copy Bank";
             default:
                 for (int k = 0; k < kSlots; ++k) {
@@ -309,7 +309,7 @@ class RandomSessionTest : public GuiTestFixture {
                     p.name = clipBank_[k].name;
                     p.entry = Shown(p.name);  // all 20 characters, trailing spaces included
                 }
-                TriggerCommand(*form_, "mnuEditPasteBank");
+                TriggerCommand(*window_, "mnuEditPasteBank");
                 return "Paste Bank";
         }
     }
@@ -318,7 +318,7 @@ class RandomSessionTest : public GuiTestFixture {
     void runFileCommand(const char* action, const QString& caption, const Answer& answer) {
         expectedCaption_ = caption;
         expectedListing_ = listable();
-        const Seen shown = TriggerCommand(*form_, action, answer);
+        const Seen shown = TriggerCommand(*window_, action, answer);
         listedFiles_ = shown.files;
         if (!shown.problem.isEmpty()) problem_ = "dialog: " + shown.problem;
         if (shown.shown != 1)
@@ -428,15 +428,15 @@ class RandomSessionTest : public GuiTestFixture {
         switch (pick(4)) {
             case 0:
                 expectedBoxes_.push_back({texts::kApplicationTitle, texts::kNoPrinterMessage});
-                TriggerCommand(*form_, "mnuFilePrint");
+                TriggerCommand(*window_, "mnuFilePrint");
                 return "Print Set Names";
             case 1:
             case 2:
                 expectedBoxes_.push_back({texts::kAboutTitle, {}});
-                TriggerCommand(*form_, "mnuHelpAbout");
+                TriggerCommand(*window_, "mnuHelpAbout");
                 return "About";
             default:
-                TriggerCommand(*form_, "mnuOptions");
+                TriggerCommand(*window_, "mnuOptions");
                 return "Options";
         }
     }
@@ -503,18 +503,18 @@ class RandomSessionTest : public GuiTestFixture {
         return {};
     }
 
-    QString checkWindow(const MessageBox::Recorder& boxes, std::size_t boxesBefore) {
-        const PatchLibrary& lib = form_->library();
+    QString checkWindow(const MessageRecorder& boxes, std::size_t boxesBefore) {
+        const PatchLibrary& lib = window_->library();
         if (lib.curPatch() < 0 || lib.curPatch() >= kSetPatches)
             return QStringLiteral("CurPatch %1").arg(lib.curPatch());
         if (lib.curPatch() != curPatch_)
             return QStringLiteral("CurPatch %1, not %2").arg(lib.curPatch()).arg(curPatch_);
         int listsSelected = 0;
         for (int b = 0; b < kBanks; ++b) {
-            QListWidget* list = BankListOf(*form_, b);
+            QListWidget* list = BankListOf(*window_, b);
             if (list->count() != kSlots)
                 return QStringLiteral("List1(%1) has %2 entries").arg(b).arg(list->count());
-            const int sel = form_->selectedEntry(b);
+            const int sel = window_->selectedEntry(b);
             if (sel >= 0) ++listsSelected;
             if (sel != selected_[b])
                 return QStringLiteral("List1(%1) selects %2, not %3")
@@ -549,11 +549,11 @@ class RandomSessionTest : public GuiTestFixture {
                 lib.clipBank()[k].Name != clipBank_[k].name)
                 return QStringLiteral("ClipBank(%1)").arg(k);
         }
-        if (form_->title() != title_)
-            return "title \"" + form_->title() + "\", not \"" + title_ + "\"";
-        if (form_->statusText() != status_)
-            return "status \"" + form_->statusText() + "\", not \"" + status_ + "\"";
-        const QString rest = RestProblem(*form_);
+        if (window_->title() != title_)
+            return "title \"" + window_->title() + "\", not \"" + title_ + "\"";
+        if (window_->statusText() != status_)
+            return "status \"" + window_->statusText() + "\", not \"" + status_ + "\"";
+        const QString rest = RestProblem(*window_);
         if (!rest.isEmpty()) return rest;
 
         if (boxes.boxes.size() - boxesBefore != expectedBoxes_.size())
@@ -577,9 +577,9 @@ class RandomSessionTest : public GuiTestFixture {
     void init() {
         QVERIFY(enterWorkFolder());  // where the dialogs open
         makeFiles();
-        form_ = std::make_unique<MainWindow>();
-        form_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        window_ = std::make_unique<MainWindow>(TestServices());
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
         for (int p = 0; p < kSetPatches; ++p) {
             const std::string placeholder =
                 std::to_string(p / kSlots + 1) + "-" + std::to_string(p % kSlots + 1) + " empty";
@@ -590,7 +590,7 @@ class RandomSessionTest : public GuiTestFixture {
     }
 
     void cleanup() {
-        form_.reset();
+        window_.reset();
         leaveWorkFolder();
     }
 
@@ -599,7 +599,7 @@ class RandomSessionTest : public GuiTestFixture {
             static_cast<std::uint32_t>(EnvInt("BANKWRIGHT_SESSION_SEED", kDefaultSeed));
         const int actions = EnvInt("BANKWRIGHT_SESSION_ACTIONS", kDefaultActions);
         rng_.seed(seed);
-        MessageBox::Recorder boxes;
+        MessageRecorder boxes;
         std::deque<QString> recent;
         QElapsedTimer clock;
         clock.start();

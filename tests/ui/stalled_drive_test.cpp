@@ -36,12 +36,12 @@
 #include "support/ui/dialog_driver.h"
 #include "support/ui/gui_test_fixture.h"
 #include "ui/common/user_texts.h"
-#include "ui/dialogs/chosen_file.h"
 #include "ui/dialogs/dir_list.h"
 #include "ui/dialogs/drive_list.h"
 #include "ui/dialogs/file_list.h"
 #include "ui/dialogs/load_file_dialog.h"
 #include "ui/dialogs/save_file_dialog.h"
+#include "ui/main_window/chosen_file.h"
 
 using namespace bw;
 using namespace bw::testing;
@@ -189,8 +189,10 @@ QStringList Roots(const DriveList* drives) {
     return roots;
 }
 
+// Shows a dialog as the window's commands do, through a chosen file of its own.
 template <class Dialog>
 bool Show(std::function<void(Dialog*)> drive) {
+    ChosenFile chosenFile(AnsweringDialogs(), TestVolumes());
     Seen seen;
     AnswerNextDialog(AnswerBy([drive](QDialog* d) {
                          auto* dialog = qobject_cast<Dialog*>(d);
@@ -199,8 +201,8 @@ bool Show(std::function<void(Dialog*)> drive) {
                      }),
                      seen);
     const bool chosen = std::is_same_v<Dialog, LoadFileDialog>
-                            ? ChosenFile::ShowLoadDialog(nullptr, texts::kLoadSetItem)
-                            : ChosenFile::ShowSaveDialog(nullptr, texts::kSaveSetItem);
+                            ? chosenFile.chooseToLoad(nullptr, texts::kLoadSetItem).has_value()
+                            : chosenFile.chooseToSave(nullptr, texts::kSaveSetItem).has_value();
     StopAnswering();
     return chosen;
 }
@@ -219,7 +221,7 @@ int PickAndExit(const QString& folder) {
         return 77;
     }
     mount.keep();
-    auto* dialog = new LoadFileDialog();  // left as it is: the program ends with it
+    auto* dialog = new LoadFileDialog(TestVolumes());  // left as it is: the program ends with it
     dialog->show();
     if (!PickDrive(DriveListOf(dialog), where)) return 2;
     if (DriveListOf(dialog)->drive() == where) return 3;

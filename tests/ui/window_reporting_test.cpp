@@ -201,18 +201,19 @@ class WindowReportingTest : public GuiTestFixture {
     Q_OBJECT
 
   private:
-    std::unique_ptr<MainWindow> form;
+    std::unique_ptr<MainWindow> window;
     SlowMedium::Counts* counts = nullptr;
     int keysDuringCommand = 0;
 
-    QLabel* status() const { return qobject_cast<QLabel*>(WidgetOf(*form, "Label2")); }
+    QLabel* status() const { return qobject_cast<QLabel*>(WidgetOf(*window, "Label2")); }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (counts && event->type() == QEvent::Paint) {
             const QString name = watched->objectName();
-            if (name == QLatin1String("Label2") && form->statusText() == texts::kLoadingSetStatus &&
-                WidgetOf(*form, "Shape1")->isVisible()) {
+            if (name == QLatin1String("Label2") &&
+                window->statusText() == texts::kLoadingSetStatus &&
+                WidgetOf(*window, "Shape1")->isVisible()) {
                 ++counts->bandPaints;
                 if (counts->reading) ++counts->bandPaintsReading;
             }
@@ -224,8 +225,8 @@ class WindowReportingTest : public GuiTestFixture {
                 if (counts->reading) ++counts->listPaintsReading;
             }
         }
-        if (event->type() == QEvent::KeyPress && form &&
-            form->statusText() == texts::kLoadingSetStatus)
+        if (event->type() == QEvent::KeyPress && window &&
+            window->statusText() == texts::kLoadingSetStatus)
             ++keysDuringCommand;
         return false;
     }
@@ -233,15 +234,15 @@ class WindowReportingTest : public GuiTestFixture {
   private slots:
     void init() {
         QVERIFY(enterWorkFolder({"work"}, "work"));
-        form = std::make_unique<MainWindow>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        window = std::make_unique<MainWindow>(TestServices());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }
     void cleanup() {
         // Also after a case that stopped early: its counts are gone.
         qApp->removeEventFilter(this);
         counts = nullptr;
-        form.reset();
+        window.reset();
         leaveWorkFolder();
     }
 
@@ -267,8 +268,8 @@ class WindowReportingTest : public GuiTestFixture {
     }
 
     void aboutShowsTheVersion() {
-        bw::MessageBox::Recorder recorder;
-        QVERIFY(ChooseFromMenu(*form, "mnuHelp", "mnuHelpAbout"));
+        MessageRecorder recorder;
+        QVERIFY(ChooseFromMenu(*window, "mnuHelp", "mnuHelpAbout"));
         QCOMPARE(recorder.boxes.size(), 1u);
         const QString version = QString::fromUtf8(
             bw::kBankwrightVersion.data(), static_cast<qsizetype>(bw::kBankwrightVersion.size()));
@@ -296,8 +297,8 @@ class WindowReportingTest : public GuiTestFixture {
         QVERIFY(first.width() > 0 && first.right() < text->characterRect(1).right());
         QCOMPARE(text->offsetAtPoint(text->characterRect(4).center()), 4);
 
-        ClickEntry(*form, 2, 3);
-        QCOMPARE(form->statusText(), QStringLiteral("3-4 empty"));
+        ClickEntry(*window, 2, 3);
+        QCOMPARE(window->statusText(), QStringLiteral("3-4 empty"));
         QCOMPARE(line->text(QAccessible::Name), QStringLiteral("3-4 empty"));
         QCOMPARE(AccessibleText(line), QStringLiteral("3-4 empty"));
     }
@@ -317,8 +318,8 @@ class WindowReportingTest : public GuiTestFixture {
     void bankEntriesAreReadWithoutFillingSpaces() {
         QFETCH(QString, shown);
         QFETCH(QString, heard);
-        form->setEntry(4, 6, shown.toStdString());
-        QListWidget* list = BankListOf(*form, 4);
+        window->setEntry(4, 6, shown.toStdString());
+        QListWidget* list = BankListOf(*window, 4);
         QCOMPARE(list->item(6)->text(), shown);
         QAccessibleInterface* entry = Accessible(list)->child(6);
         QVERIFY(entry);
@@ -335,28 +336,28 @@ class WindowReportingTest : public GuiTestFixture {
     }
     void progressBarIsExposedAsOne() {
         QFETCH(int, k);
-        QAccessibleInterface* bar = Accessible(WidgetOf(*form, "Shape1"));
+        QAccessibleInterface* bar = Accessible(WidgetOf(*window, "Shape1"));
         QCOMPARE(bar->role(), QAccessible::ProgressBar);
         QCOMPARE(bar->text(QAccessible::Name), QStringLiteral("Progress"));
         QVERIFY(bar->state().invisible);
-        form->showProgress();
+        window->showProgress();
         QVERIFY(!bar->state().invisible);
-        form->setProgress(k);
+        window->setProgress(k);
         QAccessibleValueInterface* value = bar->valueInterface();
         QVERIFY(value);
         QCOMPARE(value->currentValue().toInt(), k);
         QCOMPARE(value->minimumValue().toInt(), 0);
         QCOMPARE(value->maximumValue().toInt(), 64);
         // The fill is part of the bar's picture, not a second thing to read.
-        QVERIFY(Accessible(WidgetOf(*form, "Shape2"))->state().invisible);
-        QCOMPARE(WidgetOf(*form, "Shape2")->width(), bw::PixelsFromUnits(bw::ProgressUnits(k)));
-        form->hideProgress();
+        QVERIFY(Accessible(WidgetOf(*window, "Shape2"))->state().invisible);
+        QCOMPARE(WidgetOf(*window, "Shape2")->width(), bw::PixelsFromUnits(bw::ProgressUnits(k)));
+        window->hideProgress();
         QVERIFY(bar->state().invisible);
     }
 
     void dialogControlsAreNamed() {
-        bw::LoadFileDialog load;
-        bw::SaveFileDialog save;
+        bw::LoadFileDialog load(TestVolumes());
+        bw::SaveFileDialog save(TestVolumes());
         for (const QDialog* dialog : {static_cast<QDialog*>(&load), static_cast<QDialog*>(&save)}) {
             QCOMPARE(AccessibleName(DriveListOf(dialog)), QStringLiteral("Drive"));
             QCOMPARE(AccessibleName(DirListOf(dialog)), QStringLiteral("Folders"));
@@ -381,10 +382,8 @@ class WindowReportingTest : public GuiTestFixture {
     void driveListReadsTheShownDrive() {
         const QString data = basePath() + QStringLiteral("/data");
         QVERIFY(QDir().mkpath(data));
-        bw::VolumeSource = [&] {
-            return QList<bw::Volume>{{data, QStringLiteral("Data")}, {"/", ""}};
-        };
-        bw::LoadFileDialog load;
+        UseVolumes([&] { return QList<bw::Volume>{{data, QStringLiteral("Data")}, {"/", ""}}; });
+        bw::LoadFileDialog load(TestVolumes());
         bw::DriveList* drives = DriveListOf(&load);
         QAccessibleInterface* drive = Accessible(drives);
         auto selectedEntries = [&] {
@@ -430,8 +429,8 @@ class WindowReportingTest : public GuiTestFixture {
         // The application's filter sees every paint and key once; a filter on the widgets as well
         // would count each paint twice.
         qApp->installEventFilter(this);
-        QListWidget* list = BankListOf(*form, 0);
-        ClickEntry(*form, 0, 1);
+        QListWidget* list = BankListOf(*window, 0);
+        ClickEntry(*window, 0, 1);
 
         Seen dialog;
         {
@@ -440,8 +439,8 @@ class WindowReportingTest : public GuiTestFixture {
             if (medium.error() == EPERM)
                 QSKIP("fanotify permission events need CAP_SYS_ADMIN: no slow medium to be had");
             QVERIFY2(medium.error() == 0, std::strerror(medium.error()));
-            AnswerNextDialog(Pick(QStringLiteral("slow.syx")), dialog, form.get());
-            form->loadPatchSet();
+            AnswerNextDialog(Pick(QStringLiteral("slow.syx")), dialog, window.get());
+            window->fileCommands().loadPatchSet();
             StopAnswering();
             QVERIFY(medium.opened());
             QVERIFY2(medium.bandPaintsAtOpen() >= 1,
@@ -449,13 +448,13 @@ class WindowReportingTest : public GuiTestFixture {
             qInfo("the set was read in %d reads", medium.reads());
         }
         QCOMPARE(dialog.shown, 1);
-        QCOMPARE(form->windowTitle(), texts::kLoadedSetTitlePrefix + path);
+        QCOMPARE(window->windowTitle(), texts::kLoadedSetTitlePrefix + path);
         // The clock bytes are skipped: the set is the plain dump's.
-        QCOMPARE(QString::fromStdString(bw::fixtures::Mismatch(form->library().setStream(), set)),
+        QCOMPARE(QString::fromStdString(bw::fixtures::Mismatch(window->library().setStream(), set)),
                  QString());
         for (int p = 0; p < bw::kSetPatches; ++p) {
             const auto patch = std::span(set).subspan(p * bw::kPatchBytes, bw::kPatchBytes);
-            QCOMPARE(BankListOf(*form, p / 8)->item(p % 8)->text(),
+            QCOMPARE(BankListOf(*window, p / 8)->item(p % 8)->text(),
                      QString::fromStdString(bw::DecodePatchName(patch)));
         }
         qInfo("status line painted %d times while the set trickled in",
@@ -468,7 +467,7 @@ class WindowReportingTest : public GuiTestFixture {
         QCOMPARE(keysDuringCommand, 0);
         // The key is handled once the command is done.
         QCoreApplication::processEvents();
-        QCOMPARE(form->selectedEntry(0), 7);
+        QCOMPARE(window->selectedEntry(0), 7);
         qApp->removeEventFilter(this);
         counts = nullptr;
     }

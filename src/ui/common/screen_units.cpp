@@ -33,12 +33,13 @@ double TwipsPerPixelToFit(double twips, QSize available, int menuBarHeight) {
         int height;  // twips, and as many pixels more
         int extraPixels;
     };
-    // The dialogs' client areas as they lay themselves out: the load dialog at (45, 330) twips
-    // from the screen's corner, the save dialog wherever the desktop puts it.
+    // The dialogs' client areas as they lay themselves out: the load dialog at its place from the
+    // screen's corner, the save dialog wherever the desktop puts it.
+    using layout::kLoadDialog;
     const Window windows[] = {
         {kClientWidthTwips, kClientHeightTwips, menuBarHeight},
-        {45 + 4455, 330 + 3060, 0},
-        {4680, 3690, 0},
+        {kLoadDialog.left + kLoadDialog.width, kLoadDialog.top + kLoadDialog.height, 0},
+        {layout::kSaveDialogWidth, layout::kSaveDialogHeight, 0},
     };
     double fitting = std::min(twips, kDefaultTwipsPerPixel);
     for (const Window& w : windows) {
@@ -65,7 +66,13 @@ QRect PixelRectFromTwips(int left, int top, int width, int height) {
 }
 
 double ProgressUnits(int patchesDone) {
+    // Kept on purpose: the width is rounded to float, which changes no pixel; the scale's tests
+    // expect the float value.
     return static_cast<float>(44.632 * patchesDone / static_cast<double>(kSetPatches));
+}
+
+QRect PixelRectFromTwips(const layout::TwipsRect& twips) {
+    return PixelRectFromTwips(twips.left, twips.top, twips.width, twips.height);
 }
 
 int PixelsFromUnits(double units) {

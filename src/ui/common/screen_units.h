@@ -3,8 +3,11 @@
 #include <QRect>
 #include <QSize>
 
-// Lengths in twips (1/1440 inch) and in the main window's user scale, turned into the
-// device-independent pixels that widgets are placed in. Every control is laid out in twips.
+#include "ui/common/layout.h"
+
+// Lengths in twips (1/1440 inch) and in the progress bar's units, turned into the
+// device-independent pixels that widgets are placed in. Every control is laid out in twips, at
+// the places layout.h gives.
 
 namespace bw {
 
@@ -18,8 +21,8 @@ double TwipsPerPixel();
 void SetTwipsPerPixel(double twips);
 
 // The factor for a desktop font of `points`: 15 up to 9 points, and for a larger font 15 * 9 /
-// `points`, so that the whole layout grows with the font, as the classic desktop's large-font
-// setting scaled every form. A size that is not positive leaves 15.
+// `points`, so that the whole layout grows with the font and every text stays whole. A size that
+// is not positive leaves 15.
 double TwipsPerPixelForFont(double points);
 
 // What a window's frame (title bar and borders) is allowed around its client area, in pixels.
@@ -40,18 +43,20 @@ int PixelsFromTwips(double twips);
 
 // The rectangle in pixels for a left, top, width and height in twips, each rounded on its own.
 QRect PixelRectFromTwips(int left, int top, int width, int height);
+QRect PixelRectFromTwips(const layout::TwipsRect& twips);
 
-// The main window's client area as it is created, in twips and in its user scale, in which only
-// the progress fill's width is given. A unit keeps its size in twips when the window is resized.
-inline constexpr int kClientWidthTwips = 8280;
-inline constexpr int kClientHeightTwips = 5265;
+// The main window's client area as it is created, in twips and in the units the progress fill's
+// width is given in: the client area is 89.06194 units wide. A unit keeps its size in twips when
+// the window is resized.
+inline constexpr int kClientWidthTwips = layout::kClientWidth;
+inline constexpr int kClientHeightTwips = layout::kClientHeight;
 inline constexpr double kClientWidthUnits = 89.06194;
 inline constexpr double kClientHeightUnits = 61.68717;
 inline constexpr double kTwipsPerUnitX = kClientWidthTwips / kClientWidthUnits;
 inline constexpr double kTwipsPerUnitY = kClientHeightTwips / kClientHeightUnits;
 
 // Width in units of the progress fill once `patchesDone` of the 64 patches are read or written:
-// 44.632 units for all 64, worked out in double and handed on in single precision.
+// 44.632 units for all 64, rounded to the nearest float.
 double ProgressUnits(int patchesDone);
 
 // Pixels for a progress fill `units` wide; a negative width is 0. Not clipped to the frame.

@@ -20,7 +20,8 @@ inline const QString kNoPrinterMessage =
     QStringLiteral("No printer available! Set names not printed.");
 inline const QString kPrintErrorMessage =
     QStringLiteral("Error printing set names! Set names not printed.");
-// The title of a box that is given none: the application's title.
+// The title of a box that is given none: the application's title. Kept on purpose as it is, though
+// it names no product: every test of a failure message checks the box's title against it.
 inline const QString kApplicationTitle = QStringLiteral("Project1");
 inline const QString kAboutTitle = QStringLiteral("About Roland Bankwright");
 inline const QString kAboutText = QStringLiteral(

@@ -6,7 +6,8 @@
 
 namespace bw {
 
-DriveList::DriveList(QWidget* parent) : QComboBox(parent), volumes_(ListVolumes()) {
+DriveList::DriveList(const VolumeSource& source, QWidget* parent)
+    : QComboBox(parent), volumes_(ListVolumes(source)) {
     static const bool accessible = [] {
         QAccessible::installFactory(DriveListFactory);
         return true;

@@ -7,11 +7,11 @@
 
 namespace bw {
 
-// Drive list: a drop-down of the volumes, read once when it is created.
+// Drive list: a drop-down of the volumes `source` gives, read once when it is created.
 class DriveList : public QComboBox {
     Q_OBJECT
   public:
-    explicit DriveList(QWidget* parent = nullptr);
+    explicit DriveList(const VolumeSource& source, QWidget* parent = nullptr);
     const QList<Volume>& volumes() const { return volumes_; }
     // Root of the volume shown, empty when there is none.
     QString drive() const;

@@ -1,8 +1,6 @@
 #include "ui/dialogs/file_chooser.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QInputEvent>
 
 #include "ui/common/user_texts.h"
 #include "ui/dialogs/dir_list.h"
@@ -12,7 +10,7 @@
 
 namespace bw {
 
-FileChooser::FileChooser(QWidget* owner)
+FileChooser::FileChooser(const VolumeSource& volumes, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint) {
     // The current directory may lie on a drive that does not answer: it is read as a picked drive
@@ -22,7 +20,7 @@ FileChooser::FileChooser(QWidget* owner)
     dirList_->setObjectName(QStringLiteral("Dir1"));
     fileList_ = new FileList(dirList_->path(), texts::kFilePattern, this);
     fileList_->setObjectName(QStringLiteral("File1"));
-    driveList_ = new DriveList(this);
+    driveList_ = new DriveList(volumes, this);
     driveList_->setObjectName(QStringLiteral("Drive1"));
     driveList_->setDriveOf(dirList_->path());
     // Named for what they are: the lists' own texts are paths and file names.
@@ -37,6 +35,11 @@ QString FileChooser::pathInChosenDirectory(const QString& name) const {
     return JoinPath(dirList_->path(), name);
 }
 
+void FileChooser::choose(const QString& path) {
+    chosenPath_ = path;
+    accept();
+}
+
 void FileChooser::showEvent(QShowEvent* event) {
     if (shownBefore_) {
         // Files saved or removed while the dialog was hidden show up.
@@ -47,35 +50,9 @@ void FileChooser::showEvent(QShowEvent* event) {
         // Shown again, the dialog keeps its place instead of being centred anew.
         setAttribute(Qt::WA_Moved);
     }
-    inputTime_ = 0;
-    // Input goes to the dialog's controls, not to the dialog: it is watched while the dialog
-    // shows.
-    qApp->installEventFilter(this);
     // Where the focus is shows from the start, not only after the first Tab.
     setAttribute(Qt::WA_KeyboardFocusChange);
     QDialog::showEvent(event);
-}
-
-void FileChooser::hideEvent(QHideEvent* event) {
-    qApp->removeEventFilter(this);
-    QDialog::hideEvent(event);
-}
-
-bool FileChooser::eventFilter(QObject* watched, QEvent* event) {
-    switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            if (const auto* widget = qobject_cast<QWidget*>(watched);
-                widget && widget->window() == this)
-                inputTime_ = static_cast<QInputEvent*>(event)->timestamp();
-            break;
-        default:
-            break;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void FileChooser::onDriveChanged() {

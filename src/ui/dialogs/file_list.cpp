@@ -20,7 +20,7 @@ FileList::FileList(const QString& path, const QString& pattern, QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setItemDelegate(new FocusMarkDelegate(this));
     connect(this, &QListWidget::itemClicked, this, [this] {
-        if (!fileName().isEmpty()) emit fileClicked();
+        if (!fileName().isEmpty()) emit fileChosen();
     });
     refresh();
 }
@@ -80,7 +80,7 @@ void FileList::keyPressEvent(QKeyEvent* event) {
     if (chooses && !(event->modifiers() & ~Qt::KeypadModifier) && currentItem()) {
         setCurrentRow(std::max(currentRow(), 0), QItemSelectionModel::ClearAndSelect);
         event->accept();
-        emit fileClicked();
+        emit fileChosen();
         return;
     }
     if (SelectCurrentOnFirstArrow(*this, *event)) return;

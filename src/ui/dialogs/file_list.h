@@ -24,7 +24,7 @@ class FileList : public QListWidget {
 
   signals:
     // The user chose a file: clicked it, or pressed Return, Enter or Space on the current one.
-    void fileClicked();
+    void fileChosen();
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;

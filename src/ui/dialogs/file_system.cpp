@@ -89,8 +89,12 @@ bool IsBrowsableFileSystem(QByteArrayView type) {
                         [type](const char* name) { return type == QByteArrayView(name); });
 }
 
-QList<Volume> ListVolumes() {
-    QList<Volume> volumes = VolumeSource ? VolumeSource() : MountedVolumes();
+QList<Volume> MountTableVolumes::volumes() const {
+    return MountedVolumes();
+}
+
+QList<Volume> ListVolumes(const VolumeSource& source) {
+    QList<Volume> volumes = source.volumes();
     for (Volume& v : volumes) v.rootPath = QDir::cleanPath(v.rootPath);
     std::sort(volumes.begin(), volumes.end(),
               [](const Volume& a, const Volume& b) { return a.rootPath < b.rootPath; });

@@ -4,7 +4,6 @@
 #include <QList>
 #include <QString>
 #include <chrono>
-#include <functional>
 
 // What the drive, directory and file lists read of the file system. None of them ever changes
 // the process's current directory.
@@ -17,9 +16,19 @@ struct Volume {
     QString label;     // shown after the path when not empty
 };
 
-// Where the drive list gets its volumes. Empty means the mounted volumes from the mount table
-// (MountedVolumes). Tests put in volumes that cannot be read.
-inline std::function<QList<Volume>()> VolumeSource;
+// Where the drive list gets its volumes, given to each dialog when it is made.
+class VolumeSource {
+  public:
+    virtual ~VolumeSource() = default;
+    // The volumes in any order, possibly with duplicates; ListVolumes tidies them.
+    virtual QList<Volume> volumes() const = 0;
+};
+
+// The program's source: the mounted volumes from the kernel's mount table (MountedVolumes).
+class MountTableVolumes : public VolumeSource {
+  public:
+    QList<Volume> volumes() const override;
+};
 
 // Whether the drive list offers a mount of this file system type, as the mount table names it:
 // not squashfs (installed snaps), a kernel virtual file system such as proc or sysfs, nor the
@@ -27,8 +36,8 @@ inline std::function<QList<Volume>()> VolumeSource;
 // does not browse for files; tmpfs, overlay and every disk or network file system are offered.
 bool IsBrowsableFileSystem(QByteArrayView type);
 
-// The volumes VolumeSource gives, sorted by path, never empty.
-QList<Volume> ListVolumes();
+// The volumes `source` gives, cleaned, sorted by path and each once; never empty.
+QList<Volume> ListVolumes(const VolumeSource& source);
 
 // Index in `volumes` of the volume holding `path` (the longest root that is a prefix of it),
 // or -1 when none does.

@@ -1,33 +1,34 @@
 #include "ui/dialogs/load_file_dialog.h"
 
+#include "ui/common/layout.h"
 #include "ui/common/screen_units.h"
-#include "ui/dialogs/chosen_file.h"
 #include "ui/dialogs/dir_list.h"
 #include "ui/dialogs/drive_list.h"
 #include "ui/dialogs/file_list.h"
 
 namespace bw {
 
-LoadFileDialog::LoadFileDialog(QWidget* owner) : FileChooser(owner) {
+LoadFileDialog::LoadFileDialog(const VolumeSource& volumes, QWidget* owner)
+    : FileChooser(volumes, owner) {
     setObjectName(QStringLiteral("frmLoadFile"));
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     // Opens at the top left of the screen; the position is the client area's.
-    setGeometry(PixelRectFromTwips(45, 330, 4455, 3060));
-    setFixedSize(PixelsFromTwips(4455), PixelsFromTwips(3060));
+    setGeometry(PixelRectFromTwips(layout::kLoadDialog));
+    setFixedSize(PixelsFromTwips(layout::kLoadDialog.width),
+                 PixelsFromTwips(layout::kLoadDialog.height));
 
-    driveList()->setGeometry(PixelRectFromTwips(120, 120, 2055, 315));
-    fileList()->setGeometry(PixelRectFromTwips(2280, 120, 2055, 2820));
-    dirList()->setGeometry(PixelRectFromTwips(120, 600, 2055, 2340));
+    driveList()->setGeometry(PixelRectFromTwips(layout::kLoadDriveList));
+    fileList()->setGeometry(PixelRectFromTwips(layout::kLoadFileList));
+    dirList()->setGeometry(PixelRectFromTwips(layout::kLoadFolderList));
     setTabOrder(driveList(), fileList());
     setTabOrder(fileList(), dirList());
     driveList()->setFocus();
 
-    connect(fileList(), &FileList::fileClicked, this, &LoadFileDialog::onFileClicked);
+    connect(fileList(), &FileList::fileChosen, this, &LoadFileDialog::onFileChosen);
 }
 
-void LoadFileDialog::onFileClicked() {
-    ChosenFile::SetFileName(pathInChosenDirectory(fileList()->fileName()));
-    accept();
+void LoadFileDialog::onFileChosen() {
+    choose(pathInChosenDirectory(fileList()->fileName()));
 }
 
 }  // namespace bw

@@ -4,9 +4,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "ui/common/layout.h"
 #include "ui/common/screen_units.h"
 #include "ui/common/user_texts.h"
-#include "ui/dialogs/chosen_file.h"
 #include "ui/dialogs/dir_list.h"
 #include "ui/dialogs/drive_list.h"
 #include "ui/dialogs/file_list.h"
@@ -34,10 +34,11 @@ class SaveButton : public QPushButton {
 
 }  // namespace
 
-SaveFileDialog::SaveFileDialog(QWidget* owner) : FileChooser(owner) {
+SaveFileDialog::SaveFileDialog(const VolumeSource& volumes, QWidget* owner)
+    : FileChooser(volumes, owner) {
     setObjectName(QStringLiteral("frmSaveFile"));
     // Sizable, but nothing inside moves or grows with it; the desktop places it.
-    resize(PixelsFromTwips(4680), PixelsFromTwips(3690));
+    resize(PixelsFromTwips(layout::kSaveDialogWidth), PixelsFromTwips(layout::kSaveDialogHeight));
 
     nameBox_ = new QLineEdit(this);
     nameBox_->setObjectName(QStringLiteral("Text1"));
@@ -48,29 +49,28 @@ SaveFileDialog::SaveFileDialog(QWidget* owner) : FileChooser(owner) {
     saveButton_->setAutoDefault(false);
     saveButton_->setDefault(false);
 
-    nameBox_->setGeometry(PixelRectFromTwips(2280, 120, 2295, 285));
-    fileList()->setGeometry(PixelRectFromTwips(2280, 480, 2295, 2625));
-    driveList()->setGeometry(PixelRectFromTwips(120, 120, 2055, 315));
-    dirList()->setGeometry(PixelRectFromTwips(120, 480, 2055, 2565));
-    saveButton_->setGeometry(PixelRectFromTwips(1680, 3240, 1335, 375));
+    nameBox_->setGeometry(PixelRectFromTwips(layout::kSaveNameBox));
+    fileList()->setGeometry(PixelRectFromTwips(layout::kSaveFileList));
+    driveList()->setGeometry(PixelRectFromTwips(layout::kSaveDriveList));
+    dirList()->setGeometry(PixelRectFromTwips(layout::kSaveFolderList));
+    saveButton_->setGeometry(PixelRectFromTwips(layout::kSaveButton));
     setTabOrder(nameBox_, fileList());
     setTabOrder(fileList(), driveList());
     setTabOrder(driveList(), dirList());
     setTabOrder(dirList(), saveButton_);
     nameBox_->setFocus();
 
-    connect(fileList(), &FileList::fileClicked, this, &SaveFileDialog::onFileClicked);
+    connect(fileList(), &FileList::fileChosen, this, &SaveFileDialog::onFileChosen);
     connect(saveButton_, &QPushButton::clicked, this, &SaveFileDialog::onSaveClicked);
     nameBox_->setText(texts::kInitialSaveName);
 }
 
-void SaveFileDialog::onFileClicked() {
+void SaveFileDialog::onFileChosen() {
     nameBox_->setText(fileList()->fileName());
 }
 
 void SaveFileDialog::onSaveClicked() {
-    ChosenFile::SetFileName(pathInChosenDirectory(nameBox_->text()));
-    accept();
+    choose(pathInChosenDirectory(nameBox_->text()));
 }
 
 }  // namespace bw

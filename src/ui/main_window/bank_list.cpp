@@ -49,17 +49,17 @@ void BankList::mouseReleaseEvent(QMouseEvent* event) {
     QListWidget::mouseReleaseEvent(event);
     if (!pressed_) return;
     pressed_ = false;
-    emit userClick();
+    emit userChoice();
 }
 
 void BankList::keyPressEvent(QKeyEvent* event) {
     if (SelectCurrentOnFirstArrow(*this, *event)) {
-        emit userClick();
+        emit userChoice();
         return;
     }
     const QList<QListWidgetItem*> before = selectedItems();
     QListWidget::keyPressEvent(event);
-    if (selectedItems() != before) emit userClick();
+    if (selectedItems() != before) emit userChoice();
 }
 
 }  // namespace bw

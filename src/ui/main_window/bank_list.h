@@ -4,9 +4,9 @@
 
 namespace bw {
 
-// A bank list that tells user input apart from changes made by the program: `userClick` follows
+// A bank list that tells the user's choices from changes made by the program: `userChoice` follows
 // every mouse click in it and every key press that changed its selection, once each, after the
-// selection has been updated. Selecting from the program raises nothing.
+// selection has been updated. A selection the program makes emits nothing.
 class BankList : public QListWidget {
     Q_OBJECT
   public:
@@ -15,7 +15,7 @@ class BankList : public QListWidget {
     explicit BankList(QWidget* parent = nullptr);
 
   signals:
-    void userClick();
+    void userChoice();
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;

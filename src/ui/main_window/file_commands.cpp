@@ -1,12 +1,11 @@
-// The file commands of the File menu, in the order the user sees them happen: the dialog, the
-// reporting means, the file, then the patches and the bank view. A command whose dialog was
-// closed without a choice does nothing; a failed load changes nothing; a failed save leaves the
-// file as it was.
+// The commands of the File menu, each step in the order the user sees it happen: the dialog, the
+// reporting means, the file, then the patches and the bank view.
+#include "ui/main_window/file_commands.h"
+
 #include <QFileInfo>
 #include <algorithm>
 
 #include "ui/common/user_texts.h"
-#include "ui/dialogs/chosen_file.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/window_files.h"
 #include "ui/printing/default_printer_printout.h"
@@ -40,78 +39,98 @@ bool isSaveableName(const QString& path) {
 
 }  // namespace
 
-void MainWindow::loadPatch() {
-    if (!ChosenFile::ShowLoadDialog(this, texts::kLoadPatchItem)) return;
-    const QString path = ChosenFile::FileName();
+FileCommands::FileCommands(MainWindow& window, const CommandServices& services)
+    : window_(window), chosen_(services.dialogs, services.volumes) {}
+
+void FileCommands::loadPatch() {
+    if (const auto path = chosen_.chooseToLoad(&window_, texts::kLoadPatchItem))
+        loadPatchFrom(*path);
+}
+
+void FileCommands::savePatch() {
+    if (const auto path = chosen_.chooseToSave(&window_, texts::kSavePatchItem)) savePatchTo(*path);
+}
+
+void FileCommands::loadPatchSet() {
+    if (const auto path = chosen_.chooseToLoad(&window_, texts::kLoadSetItem))
+        loadPatchSetFrom(*path);
+}
+
+void FileCommands::savePatchSet() {
+    if (const auto path = chosen_.chooseToSave(&window_, texts::kSaveSetItem))
+        savePatchSetTo(*path);
+}
+
+void FileCommands::printSetNames() {
+    const PrintResult result = PrintSetNamesOnDefaultPrinter(window_.library(), chosen_.fileName());
+    if (result != PrintResult::Ok) window_.showMessage(PrintFailureText(result));
+}
+
+void FileCommands::loadPatchFrom(const QString& path) {
     const PatchFileRead read = LoadPatchFile(path);
     if (read.error != FileError::None) {
-        showMessage(texts::kLoadPatchErrorMessage);
-        setStatusText(texts::kReadyStatus);
+        window_.showMessage(texts::kLoadPatchErrorMessage);
+        window_.setStatusText(texts::kReadyStatus);
         return;
     }
     // Only a complete read reaches the patch, its name and the title.
-    setTitle(path);
-    setStatusText(read.form == FileForm::Raw ? texts::kRawStatus : texts::kReadyStatus);
-    library_.storePatch(*this, read.data);
-    setStatusText(texts::kReadyStatus);
+    window_.setTitle(path);
+    // Kept on purpose: "RAW" stands only while the patch is stored and "Ready" follows at once in
+    // the same call; the file command tests read it as the patch's entry is written.
+    window_.setStatusText(read.form == FileForm::Raw ? texts::kRawStatus : texts::kReadyStatus);
+    window_.library().storePatch(window_, read.data);
+    window_.setStatusText(texts::kReadyStatus);
 }
 
-void MainWindow::savePatch() {
-    if (!ChosenFile::ShowSaveDialog(this, texts::kSavePatchItem)) return;
-    setBusy(true);
-    const PatchData data = library_.selectedPatchData();
-    const QString path = ChosenFile::FileName();
+void FileCommands::savePatchTo(const QString& path) {
+    window_.setBusy(true);
+    const PatchData data = window_.library().selectedPatchData();
     if (!isSaveableName(path) || SavePatchFile(path, data) != FileError::None) {
-        showMessage(texts::kSavePatchErrorMessage);
+        window_.showMessage(texts::kSavePatchErrorMessage);
     }
-    setBusy(false);
+    window_.setBusy(false);
 }
 
-void MainWindow::loadPatchSet() {
-    if (!ChosenFile::ShowLoadDialog(this, texts::kLoadSetItem)) return;
-    const QString path = ChosenFile::FileName();
-    repaintNow();
-    showProgress();
-    setStatusText(texts::kLoadingSetStatus);
-    setBusy(true);
-    paintProgressNow();
-    const auto progress = [this](int k) { setProgress(k); };
+void FileCommands::loadPatchSetFrom(const QString& path) {
+    window_.repaintNow();
+    window_.showProgress();
+    window_.setStatusText(texts::kLoadingSetStatus);
+    window_.setBusy(true);
+    window_.paintProgressNow();
+    const auto progress = [this](int k) { window_.setProgress(k); };
     const SetFileRead read = LoadSetFile(path, progress);
     if (read.error != FileError::None) {
-        showMessage(texts::kLoadSetErrorMessage);
-        setBusy(false);
-        hideProgress();
-        setStatusText(texts::kReadyStatus);
+        window_.showMessage(texts::kLoadSetErrorMessage);
+        window_.setBusy(false);
+        window_.hideProgress();
+        window_.setStatusText(texts::kReadyStatus);
         return;
     }
-    library_.storeSet(*this, read.stream, progress);
-    setBusy(false);
-    setTitle(texts::kLoadedSetTitlePrefix + path);
-    hideProgress();
-    setStatusText(texts::kReadyStatus);
+    // Kept on purpose: the progress runs from 0 to 64 once more while the names are set; the file
+    // command tests follow the fill through both runs.
+    window_.library().storeSet(window_, read.stream, progress);
+    window_.setBusy(false);
+    window_.setTitle(texts::kLoadedSetTitlePrefix + path);
+    window_.hideProgress();
+    window_.setStatusText(texts::kReadyStatus);
 }
 
-void MainWindow::savePatchSet() {
-    if (!ChosenFile::ShowSaveDialog(this, texts::kSaveSetItem)) return;
-    const QString path = ChosenFile::FileName();
-    setTitle(path);
-    setStatusText(texts::kSavingSetStatus);
-    showProgress();
-    setBusy(true);
-    paintProgressNow();
-    const auto progress = [this](int k) { setProgress(k); };
+void FileCommands::savePatchSetTo(const QString& path) {
+    // Kept on purpose: the title names the file before the save, and keeps it when the save
+    // fails; the fault matrix tests check the title after a failed save.
+    window_.setTitle(path);
+    window_.setStatusText(texts::kSavingSetStatus);
+    window_.showProgress();
+    window_.setBusy(true);
+    window_.paintProgressNow();
+    const auto progress = [this](int k) { window_.setProgress(k); };
     if (!isSaveableName(path) ||
-        SaveSetFile(path, library_.setStream(), progress) != FileError::None) {
-        showMessage(texts::kSaveSetErrorMessage);
+        SaveSetFile(path, window_.library().setStream(), progress) != FileError::None) {
+        window_.showMessage(texts::kSaveSetErrorMessage);
     }
-    setBusy(false);
-    hideProgress();
-    setStatusText(texts::kReadyStatus);
-}
-
-void MainWindow::printSetNames() {
-    const PrintResult result = PrintSetNamesOnDefaultPrinter(library_, ChosenFile::FileName());
-    if (result != PrintResult::Printed) showMessage(PrintFailureText(result));
+    window_.setBusy(false);
+    window_.hideProgress();
+    window_.setStatusText(texts::kReadyStatus);
 }
 
 }  // namespace bw

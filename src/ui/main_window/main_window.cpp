@@ -7,15 +7,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QRect>
-#include <QStyleHints>
 #include <algorithm>
 
 #include "bankwright_version.h"
+#include "ui/common/layout.h"
 #include "ui/common/screen_units.h"
 #include "ui/common/user_texts.h"
-#include "ui/dialogs/chosen_file.h"
 #include "ui/main_window/bank_list.h"
 #include "ui/main_window/menu_bar_style.h"
 #include "ui/main_window/message_box.h"
@@ -26,10 +24,9 @@ namespace bw {
 
 namespace {
 
-constexpr int kBarLeft = 4200;
-constexpr int kBarTop = 4920;
-constexpr int kBarHeight = 255;
-constexpr int kStatusIndentTwips = 45;
+QColor colour(layout::Rgb rgb) {
+    return {rgb.red, rgb.green, rgb.blue};
+}
 
 // The client area: a fixed-size canvas under the menu bar. It has no layout, so a resize of the
 // window changes its size only, never the place of a control.
@@ -79,15 +76,16 @@ QString indexed(const char* name, int index) {
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(const CommandServices& services, QWidget* parent)
+    : QMainWindow(parent),
+      messages_(services.messages),
+      commands_(std::make_unique<FileCommands>(*this, services)) {
     setObjectName(QStringLiteral("Form1"));
     setTitle(texts::kStartTitle);
     buildControls();
     buildMenus();
     resize(sizeHint());
     library_.reset(*this);
-    // Mouse input goes to the controls, not to the window, so the window watches it there.
-    qApp->installEventFilter(this);
 }
 
 MainWindow::~MainWindow() = default;
@@ -103,37 +101,32 @@ void MainWindow::buildControls() {
     listFont.setFamilies({QStringLiteral("DejaVu Sans Mono"), listFont.family()});
     listFont.setStyleHint(QFont::Monospace);
     listFont.setFixedPitch(true);
-    listFont.setPointSizeF(LayoutPoints(9));
+    listFont.setPointSizeF(LayoutPoints(layout::kListPoints));
     listFont.setWeight(QFont::Normal);
-    // A D-50 name has 18 characters; at 9 points a fixed-pitch face is a few pixels too wide for
-    // the list, so its letters are set slightly closer rather than cutting off the name's end.
-    listFont.setLetterSpacing(QFont::PercentageSpacing, 90);
-    // Entries hold only the D-50's character set and placeholder names, all in any face: looking
-    // up fallback faces would only slow down the start.
-    // Nor does a fixed-pitch face need shaping for them: mapping its glyphs one to one draws the
-    // same and spares the start shaping 64 entries.
-    listFont.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::PreferNoShaping));
+    listFont.setLetterSpacing(QFont::PercentageSpacing, layout::kListLetterSpacingPercent);
+    // A character the face lacks is drawn as the face draws a missing glyph, never borrowed from
+    // another face: entries hold only the D-50's character set and placeholder names.
+    listFont.setStyleStrategy(QFont::NoFontMerging);
     QPalette listPalette = palette();
-    listPalette.setColor(QPalette::Base, QColor(64, 64, 0));
-    listPalette.setColor(QPalette::Text, QColor(255, 255, 192));
+    listPalette.setColor(QPalette::Base, colour(layout::kListBackground));
+    listPalette.setColor(QPalette::Text, colour(layout::kListText));
 
     for (int b = 0; b < kBanks; ++b) {
-        const int left = 120 + 2040 * (b % 4);
-        const bool upper = b < 4;
         const QString bankName = texts::kBankCaption.arg(b + 1);
 
         auto* caption = new QLabel(bankName, canvas);
         caption->setObjectName(indexed("Label1", b));
         caption->setTextFormat(Qt::PlainText);
-        caption->setGeometry(PixelRectFromTwips(left, upper ? 240 : 2640, 1335, 255));
+        caption->setGeometry(PixelRectFromTwips(layout::BankCaptionPlace(b)));
 
         auto* list = new BankList(canvas);
         list->setObjectName(indexed("List1", b));
         list->setAccessibleName(bankName);
-        list->setGeometry(PixelRectFromTwips(left, upper ? 480 : 2880, 1935, 1860));
+        list->setGeometry(PixelRectFromTwips(layout::BankListPlace(b)));
         list->setFont(listFont);
         list->setPalette(listPalette);
-        connect(list, &BankList::userClick, this, [this, b] { library_.selectFromList(*this, b); });
+        connect(list, &BankList::userChoice, this,
+                [this, b] { library_.selectFromList(*this, b); });
         lists_[b] = list;
     }
     for (int b = 1; b < kBanks; ++b) setTabOrder(lists_[b - 1], lists_[b]);
@@ -143,11 +136,10 @@ void MainWindow::buildControls() {
     status_->setObjectName(QStringLiteral("Label2"));
     // No fixed accessible name: the name is the text, so each change of it is heard.
     status_->setAccessibleDescription(texts::kStatusLineDescription);
-    // The text starts 3 pixels in from the band's edge.
-    status_->setIndent(PixelsFromTwips(kStatusIndentTwips));
-    status_->setGeometry(PixelRectFromTwips(120, kBarTop, 8055, kBarHeight));
+    status_->setIndent(PixelsFromTwips(layout::kStatusIndent));
+    status_->setGeometry(PixelRectFromTwips(layout::kStatusLine));
     QFont statusFont = QApplication::font();
-    statusFont.setPointSizeF(LayoutPoints(9.75));
+    statusFont.setPointSizeF(LayoutPoints(layout::kStatusPoints));
     statusFont.setBold(true);
     status_->setFont(statusFont);
     // The desktop's border shade behind window text, following the palette as it changes.
@@ -159,12 +151,12 @@ void MainWindow::buildControls() {
     frame_ = new ProgressFrame(canvas);
     frame_->setObjectName(QStringLiteral("Shape1"));
     frame_->setAccessibleName(texts::kProgressBarName);
-    frame_->setGeometry(PixelRectFromTwips(kBarLeft, kBarTop, 3975, kBarHeight));
+    frame_->setGeometry(PixelRectFromTwips(layout::kProgressFrame));
     frame_->hide();
 
-    fill_ = new ProgressFill(QColor(192, 255, 192), canvas);
+    fill_ = new ProgressFill(colour(layout::kProgressFillColour), canvas);
     fill_->setObjectName(QStringLiteral("Shape2"));
-    fill_->setGeometry(PixelRectFromTwips(kBarLeft, kBarTop, 255, kBarHeight));
+    fill_->setGeometry(PixelRectFromTwips(layout::kProgressFill));
     fill_->hide();
 
     lists_[0]->setFocus();
@@ -181,23 +173,24 @@ void MainWindow::buildMenus() {
         menu->menuAction()->setObjectName(QLatin1String(name));
         return menu;
     };
-    auto addItem = [this](QMenu* menu, const char* name, const QString& text, auto slot) {
+    auto addItem = [this](QMenu* menu, const char* name, const QString& text, auto command) {
         QAction* action = menu->addAction(caption(text));
         action->setObjectName(QLatin1String(name));
-        connect(action, &QAction::triggered, this, slot);
+        connect(action, &QAction::triggered, this, command);
     };
     auto addSeparator = [](QMenu* menu, const char* name) {
         menu->addSeparator()->setObjectName(QLatin1String(name));
     };
 
     QMenu* file = addMenu("mnuFile", texts::kFileMenu);
-    addItem(file, "mnuFileLoadPatch", texts::kLoadPatchItem, &MainWindow::loadPatch);
-    addItem(file, "mnuFileSavePatch", texts::kSavePatchItem, &MainWindow::savePatch);
+    FileCommands* commands = commands_.get();
+    addItem(file, "mnuFileLoadPatch", texts::kLoadPatchItem, [commands] { commands->loadPatch(); });
+    addItem(file, "mnuFileSavePatch", texts::kSavePatchItem, [commands] { commands->savePatch(); });
     addSeparator(file, "mnuFileSep1");
-    addItem(file, "mnuFileLoadSet", texts::kLoadSetItem, &MainWindow::loadPatchSet);
-    addItem(file, "mnuFileSaveSet", texts::kSaveSetItem, &MainWindow::savePatchSet);
+    addItem(file, "mnuFileLoadSet", texts::kLoadSetItem, [commands] { commands->loadPatchSet(); });
+    addItem(file, "mnuFileSaveSet", texts::kSaveSetItem, [commands] { commands->savePatchSet(); });
     addSeparator(file, "mnuFileSep2");
-    addItem(file, "mnuFilePrint", texts::kPrintItem, &MainWindow::printSetNames);
+    addItem(file, "mnuFilePrint", texts::kPrintItem, [commands] { commands->printSetNames(); });
     addSeparator(file, "mnuFileSep3");
     addItem(file, "mnuFileExit", texts::kExitItem, &MainWindow::exitProgram);
 
@@ -213,31 +206,6 @@ void MainWindow::buildMenus() {
 
     QMenu* help = addMenu("mnuHelp", texts::kHelpMenu);
     addItem(help, "mnuHelpAbout", texts::kAboutItem, &MainWindow::about);
-}
-
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    const QEvent::Type type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
-        type != QEvent::MouseButtonRelease && type != QEvent::MouseMove)
-        return QMainWindow::eventFilter(watched, event);
-    const auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget->window() != this) return QMainWindow::eventFilter(watched, event);
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
-        // A double click on a file chooses it with its first click; the second lands here once
-        // the dialog is gone, handled only after the command ran, so the events' own times are
-        // compared. A choice without a time starts no interval.
-        const unsigned long choice = ChosenFile::ChoiceTime();
-        const unsigned long at = mouse->timestamp();
-        const auto interval =
-            static_cast<unsigned long>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
-        droppingClick_ = choice != 0 && at >= choice && at - choice < interval;
-        return droppingClick_;
-    }
-    if (!droppingClick_) return QMainWindow::eventFilter(watched, event);
-    if (type == QEvent::MouseButtonRelease && mouse->buttons() == Qt::NoButton)
-        droppingClick_ = false;
-    return true;
 }
 
 void MainWindow::appendEntry(int bank, const std::string& text) {
@@ -336,11 +304,11 @@ void MainWindow::repaintNow() {
 }
 
 void MainWindow::showMessage(const QString& text) {
-    MessageBox::show(this, text);
+    showMessage(text, texts::kApplicationTitle);
 }
 
 void MainWindow::showMessage(const QString& text, const QString& title) {
-    MessageBox::show(this, text, title);
+    messages_.show(this, text, title);
 }
 
 void MainWindow::about() {

@@ -4,10 +4,12 @@
 #include <QMainWindow>
 #include <QString>
 #include <array>
+#include <memory>
 #include <string>
 
 #include "core/bank_view.h"
 #include "core/patch_library.h"
+#include "ui/main_window/file_commands.h"
 
 namespace bw {
 
@@ -17,20 +19,21 @@ class ProgressFrame;
 class StatusLine;
 
 // The main window (objectName Form1): the bank view over the patch library it owns, the status
-// line, the progress bar and the menu bar that starts every command. Controls sit at fixed places
-// in a client area of 8280 x 5265 twips (552 x 351 pixels at 15 twips a pixel); resizing moves
-// none of them, and the window cannot be made smaller than the client area. A mouse press on
-// the window within the double-click interval of the input event that made a file dialog's
-// choice is the rest of that double click, not a click here. Nothing here can fail; the file
-// commands report their failures through showMessage().
+// line, the progress bar, the menu bar that starts every command and the File commands (see
+// FileCommands). Controls sit at the fixed places of layout.h in a client area of 8280 x 5265
+// twips (552 x 351 pixels at 15 twips a pixel); resizing moves none of them, and the window cannot
+// be made smaller than the client area. Nothing here can fail; the commands report their failures
+// through showMessage().
 class MainWindow : public QMainWindow, public BankView {
     Q_OBJECT
   public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    explicit MainWindow(const CommandServices& services, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     PatchLibrary& library() { return library_; }
     const PatchLibrary& library() const { return library_; }
+    FileCommands& fileCommands() { return *commands_; }
+    const FileCommands& fileCommands() const { return *commands_; }
 
     // BankView over List1(0..7) and Label2. A zero character ends an entry's text, so a Name
     // never written shows as an empty entry.
@@ -48,7 +51,8 @@ class MainWindow : public QMainWindow, public BankView {
     void setBusy(bool on);
     // Fill 1 unit wide, then frame and fill visible.
     void showProgress();
-    // Fill width in units of the user scale (not clipped to the frame); a negative width is 0.
+    // Fill width in the progress bar's units (see ProgressUnits), not clipped to the frame; a
+    // negative width is 0.
     void setProgressWidth(double units);
     // The fill for `patchesDone` of the 64 patches; assistive technology hears the count.
     void setProgress(int patchesDone);
@@ -63,22 +67,10 @@ class MainWindow : public QMainWindow, public BankView {
     QString title() const { return title_; }
     // Draws the whole window now, before anything else happens.
     void repaintNow();
-    // A modal box with one OK button over this window; see MessageBox for the test hook.
+    // A modal message over this window, which the user closes; without a title it bears the
+    // application's.
     void showMessage(const QString& text);
     void showMessage(const QString& text, const QString& title);
-
-  public slots:
-    // The commands of the File menu, each run by its menu item; they are defined in
-    // file_commands.cpp.
-    void loadPatch();
-    void savePatch();
-    void loadPatchSet();
-    void savePatchSet();
-    void printSetNames();
-
-  protected:
-    // Drops the second click of a double click that made a choice in a file dialog.
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void buildControls();
@@ -88,6 +80,8 @@ class MainWindow : public QMainWindow, public BankView {
     void exitProgram();
 
     PatchLibrary library_;
+    MessageSink& messages_;
+    std::unique_ptr<FileCommands> commands_;
     std::array<BankList*, kBanks> lists_{};
     StatusLine* status_ = nullptr;
     ProgressFrame* frame_ = nullptr;
@@ -96,7 +90,6 @@ class MainWindow : public QMainWindow, public BankView {
     // they are left to the event loop.
     QElapsedTimer progressPainted_;
     QString title_;
-    bool droppingClick_ = false;  // a press was dropped; its moves and release go too
 };
 
 }  // namespace bw

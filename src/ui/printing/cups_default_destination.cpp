@@ -59,7 +59,7 @@ CupsDefaultDestination::CupsDefaultDestination(const CupsLibrary& cups, const st
         return;
     }
     info_ = cups_.cupsCopyDestInfo(http, dest_);
-    status_ = info_ != nullptr && inTime() ? PrintResult::Printed : PrintResult::JobFailed;
+    status_ = info_ != nullptr && inTime() ? PrintResult::Ok : PrintResult::JobFailed;
 }
 
 CupsDefaultDestination::~CupsDefaultDestination() {
@@ -72,7 +72,7 @@ PrintResult CupsDefaultDestination::failure(PrintResult beforeDeadline) const {
 }
 
 std::optional<CupsDefaultDestination::Media> CupsDefaultDestination::defaultMedia() const {
-    if (status_ != PrintResult::Printed || !inTime()) return std::nullopt;
+    if (status_ != PrintResult::Ok || !inTime()) return std::nullopt;
     cups_size_t size{};
     if (!cups_.cupsGetDestMediaDefault(connection_->http(), dest_, info_, CUPS_MEDIA_FLAGS_DEFAULT,
                                        &size) ||
@@ -83,7 +83,7 @@ std::optional<CupsDefaultDestination::Media> CupsDefaultDestination::defaultMedi
 }
 
 PrintResult CupsDefaultDestination::submitPdf(const std::string& title, std::string_view pdf) {
-    if (status_ != PrintResult::Printed || !inTime()) return PrintResult::JobFailed;
+    if (status_ != PrintResult::Ok || !inTime()) return PrintResult::JobFailed;
     status_ = PrintResult::JobFailed;  // one job per destination
     http_t* const http = connection_->http();
     int job = 0;
@@ -103,7 +103,7 @@ PrintResult CupsDefaultDestination::submitPdf(const std::string& title, std::str
         const ipp_status_t finished = cups_.cupsFinishDestDocument(http, dest_, info_);
         sent = written && finished < IPP_STATUS_REDIRECTION_OTHER_SITE && inTime();
     }
-    if (sent) return PrintResult::Printed;
+    if (sent) return PrintResult::Ok;
     cancel(job);
     return PrintResult::JobFailed;
 }

@@ -44,20 +44,20 @@ class CupsDefaultDestination {
     CupsDefaultDestination(const CupsDefaultDestination&) = delete;
     CupsDefaultDestination& operator=(const CupsDefaultDestination&) = delete;
 
-    // Printed while jobs can be sent; NoPrinter when no service answered the connection or it
+    // Ok while jobs can be sent; NoPrinter when no service answered the connection or it
     // names no default destination; JobFailed when the destination refuses jobs, a step failed
     // or the deadline passed.
     PrintResult status() const { return status_; }
 
     // The destination's default media; empty when it names none (a raw queue) or status() is
-    // not Printed.
+    // not Ok.
     std::optional<Media> defaultMedia() const;
 
-    // Sends `pdf` as the only document of a new job titled `title`. Printed when the server
+    // Sends `pdf` as the only document of a new job titled `title`. Ok when the server
     // accepted the whole document by the deadline; otherwise JobFailed, and a job that was
     // created is cancelled: on the command's connection while time remains, else over a short
     // connection of its own that ends at most 1 s after the deadline. Sends nothing unless
-    // status() is Printed; one job at most.
+    // status() is Ok; one job at most.
     PrintResult submitPdf(const std::string& title, std::string_view pdf);
 
   private:

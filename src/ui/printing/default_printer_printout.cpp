@@ -53,18 +53,18 @@ PrintResult PrintSetNamesVia(const PrintService& service, const PatchLibrary& li
     const CupsLibrary* cups = CupsLibrary::Get(service.library);
     if (cups == nullptr) return PrintResult::NoPrinter;
     CupsDefaultDestination destination(*cups, service.server, service.port, deadline);
-    if (destination.status() != PrintResult::Printed) return destination.status();
+    if (destination.status() != PrintResult::Ok) return destination.status();
 
-    PdfLinePrinter lines(
-        PageLayoutFor(destination.defaultMedia()), QString::fromUtf8(kDocumentTitle),
-        [&](const QByteArray& pdf) {
-            const std::string_view bytes(pdf.constData(), static_cast<std::size_t>(pdf.size()));
-            return destination.submitPdf(kDocumentTitle, bytes) == PrintResult::Printed;
-        });
+    PdfLinePrinter lines(PageLayoutFor(destination.defaultMedia()),
+                         QString::fromUtf8(kDocumentTitle), [&](const QByteArray& pdf) {
+                             const std::string_view bytes(pdf.constData(),
+                                                          static_cast<std::size_t>(pdf.size()));
+                             return destination.submitPdf(kDocumentTitle, bytes) == PrintResult::Ok;
+                         });
     const QByteArray name = fileName.toUtf8();
     const bool printed = PrintSetNames(
         library, std::string_view(name.constData(), static_cast<std::size_t>(name.size())), lines);
-    return printed ? PrintResult::Printed : PrintResult::JobFailed;
+    return printed ? PrintResult::Ok : PrintResult::JobFailed;
 }
 
 PrintResult PrintSetNamesOnDefaultPrinter(const PatchLibrary& library, const QString& fileName) {

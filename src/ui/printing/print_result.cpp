@@ -6,7 +6,7 @@ namespace bw {
 
 QString PrintFailureText(PrintResult result) {
     switch (result) {
-        case PrintResult::Printed:
+        case PrintResult::Ok:
             return {};
         case PrintResult::NoPrinter:
             return texts::kNoPrinterMessage;

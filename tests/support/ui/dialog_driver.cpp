@@ -5,9 +5,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
-#include "ui/dialogs/chosen_file.h"
+#include "ui/dialogs/dialog_runner.h"
 #include "ui/dialogs/dir_list.h"
 #include "ui/dialogs/drive_list.h"
 #include "ui/dialogs/file_list.h"
@@ -160,16 +161,58 @@ void Give(const Answer& answer, QDialog* dialog, Seen& seen, const QWidget* owne
     }
 }
 
+class AnsweringRunner : public DialogRunner {
+  public:
+    bool run(QDialog& dialog) override {
+        if (answer_) {
+            QTimer::singleShot(0, &dialog, [d = &dialog, answer = answer_] { answer(d); });
+        }
+        return dialog.exec() == QDialog::Accepted;
+    }
+    std::function<void(QDialog* dialog)> answer_;
+};
+
+AnsweringRunner& Runner() {
+    static AnsweringRunner runner;
+    return runner;
+}
+
+class SettableVolumes : public VolumeSource {
+  public:
+    QList<Volume> volumes() const override { return volumes_ ? volumes_() : mountTable_.volumes(); }
+    std::function<QList<Volume>()> volumes_;
+
+  private:
+    MountTableVolumes mountTable_;
+};
+
+SettableVolumes& Volumes() {
+    static SettableVolumes volumes;
+    return volumes;
+}
+
 }  // namespace
 
+DialogRunner& AnsweringDialogs() {
+    return Runner();
+}
+
 void AnswerNextDialog(const Answer& answer, Seen& seen, const QWidget* owner) {
-    ChosenFile::DialogTestHook = [answer, &seen, owner](QDialog* dialog) {
+    Runner().answer_ = [answer, &seen, owner](QDialog* dialog) {
         Give(answer, dialog, seen, owner);
     };
 }
 
 void StopAnswering() {
-    ChosenFile::DialogTestHook = nullptr;
+    Runner().answer_ = nullptr;
+}
+
+const VolumeSource& TestVolumes() {
+    return Volumes();
+}
+
+void UseVolumes(std::function<QList<Volume>()> volumes) {
+    Volumes().volumes_ = std::move(volumes);
 }
 
 }  // namespace bw::testing

@@ -2,14 +2,17 @@
 
 // Plays the user of a file chooser dialog: its widgets found by objectName, files clicked,
 // folders opened, a name typed, Save pressed, and one way to answer the next dialog a command
-// shows.
+// shows. Also the dialog runner and the volume source the tests give the program.
 
 #include <QEvent>
+#include <QList>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "support/ui/answer.h"
+#include "ui/dialogs/file_system.h"
 
 class QDialog;
 class QLineEdit;
@@ -17,6 +20,7 @@ class QPushButton;
 class QWidget;
 
 namespace bw {
+class DialogRunner;
 class DirList;
 class DriveList;
 class FileList;
@@ -61,11 +65,21 @@ struct Seen {
     QString problem;              // empty when the answer could be given as asked
 };
 
-// Answers the next file dialog shown through ChosenFile with `answer`, recording into `seen`
+// The dialog runner to give the program in tests: the dialog's own modal loop, in which the
+// answer AnswerNextDialog set is given right after the dialog is shown (a zero timer posted before
+// the loop starts). Without an answer the loop waits for the user.
+DialogRunner& AnsweringDialogs();
+
+// Answers the next file dialog run by AnsweringDialogs() with `answer`, recording into `seen`
 // (which must outlive the dialog). A dialog the answer did not end is closed, so a command never
 // waits for a user. `owner` is the widget the dialog should be modal over.
 void AnswerNextDialog(const Answer& answer, Seen& seen, const QWidget* owner = nullptr);
 // Stops answering dialogs.
 void StopAnswering();
+
+// The volume source to give the dialogs in tests: the mount table's volumes, or those UseVolumes
+// set (empty: the mount table again).
+const VolumeSource& TestVolumes();
+void UseVolumes(std::function<QList<Volume>()> volumes);
 
 }  // namespace bw::testing

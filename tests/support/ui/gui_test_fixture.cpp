@@ -3,10 +3,6 @@
 #include <QDir>
 
 #include "support/ui/dialog_driver.h"
-#include "ui/dialogs/chosen_file.h"
-#include "ui/dialogs/file_system.h"
-#include "ui/dialogs/load_file_dialog.h"
-#include "ui/dialogs/save_file_dialog.h"
 
 namespace bw::testing {
 
@@ -17,15 +13,12 @@ bool GuiTestFixture::enterWorkFolder(const QStringList& folders, const QString& 
     if (!work.isEmpty()) all << work;
     if (!folder_->makeFolders(all) || !folder_->enter(work)) return false;
     work_ = QDir::currentPath();
-    ChosenFile::SetFileName(QString());
     return true;
 }
 
 void GuiTestFixture::leaveWorkFolder() {
     StopAnswering();
-    VolumeSource = nullptr;
-    delete ChosenFile::CurrentLoadDialog();
-    delete ChosenFile::CurrentSaveDialog();
+    UseVolumes({});
     folder_.reset();
     work_.clear();
 }

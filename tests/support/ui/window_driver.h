@@ -6,6 +6,7 @@
 #include <Qt>
 
 #include "support/ui/dialog_driver.h"
+#include "support/ui/test_services.h"
 
 class QAction;
 class QListWidget;
@@ -18,28 +19,28 @@ class MainWindow;
 namespace bw::testing {
 
 // List1(bank), and the menu item or menu of objectName `name`; nullptr when there is none.
-QListWidget* BankListOf(const MainWindow& form, int bank);
-QAction* ActionOf(const MainWindow& form, const char* name);
+QListWidget* BankListOf(const MainWindow& window, int bank);
+QAction* ActionOf(const MainWindow& window, const char* name);
 // The control of objectName `name` (Shape1, Label2, ...); nullptr when there is none.
-QWidget* WidgetOf(const MainWindow& form, const char* name);
+QWidget* WidgetOf(const MainWindow& window, const char* name);
 
 // A mouse click on entry `slot` of List1(bank), with `modifiers` held.
-void ClickEntry(const MainWindow& form, int bank, int slot, Qt::KeyboardModifiers modifiers = {});
+void ClickEntry(const MainWindow& window, int bank, int slot, Qt::KeyboardModifiers modifiers = {});
 // The second click of a double click on that entry as a window system sends it (press, double
 // click, release), all stamped `time`.
-void SecondClickOnEntry(const MainWindow& form, int bank, int slot, unsigned long time);
+void SecondClickOnEntry(const MainWindow& window, int bank, int slot, unsigned long time);
 
 // Opens the menu `menuName` on the menu bar and clicks its item `itemName`; the command runs
 // inside the click. False when the menu or item is missing or the menu did not open and close.
-bool ChooseFromMenu(MainWindow& form, const char* menuName, const char* itemName);
+bool ChooseFromMenu(MainWindow& window, const char* menuName, const char* itemName);
 
 // Chooses the File menu's item `item` from the menu bar; the dialog its command shows, if any,
 // gets `answer`.
-Seen ChooseCommand(MainWindow& form, const char* item, const Answer& answer = {});
+Seen ChooseCommand(MainWindow& window, const char* item, const Answer& answer = {});
 // The same, with the menu item `action` triggered directly instead of clicked.
-Seen TriggerCommand(MainWindow& form, const char* action, const Answer& answer = {});
+Seen TriggerCommand(MainWindow& window, const char* action, const Answer& answer = {});
 
 // Empty when the window is at rest: default pointer, progress bar hidden, no modal window left.
-QString RestProblem(const MainWindow& form);
+QString RestProblem(const MainWindow& window);
 
 }  // namespace bw::testing

@@ -3,7 +3,6 @@
 #include <QListWidget>
 
 #include "support/ui/window_driver.h"
-#include "ui/dialogs/chosen_file.h"
 #include "ui/main_window/main_window.h"
 
 namespace bw::testing {
@@ -20,22 +19,22 @@ QString Changed(const QString& what, const QString& was, const QString& now) {
 
 }  // namespace
 
-WindowState Capture(const MainWindow& form) {
+WindowState Capture(const MainWindow& window) {
     WindowState s;
-    const PatchLibrary& lib = form.library();
+    const PatchLibrary& lib = window.library();
     s.patches = lib.patches();
     s.clipPatch = lib.clipPatch();
     s.clipBank = lib.clipBank();
     s.curPatch = lib.curPatch();
     for (int b = 0; b < kBanks; ++b) {
-        const QListWidget* list = BankListOf(form, b);
+        const QListWidget* list = BankListOf(window, b);
         for (int i = 0; i < list->count(); ++i) s.entries[b] << list->item(i)->text();
-        s.selected[b] = form.selectedEntry(b);
+        s.selected[b] = window.selectedEntry(b);
     }
-    s.title = form.title();
-    s.windowTitle = form.windowTitle();
-    s.status = form.statusText();
-    s.fileName = ChosenFile::FileName();
+    s.title = window.title();
+    s.windowTitle = window.windowTitle();
+    s.status = window.statusText();
+    s.fileName = window.fileCommands().chosenFile().fileName();
     return s;
 }
 

@@ -27,7 +27,7 @@ struct WindowState {
     QString fileName;
 };
 
-WindowState Capture(const MainWindow& form);
+WindowState Capture(const MainWindow& window);
 
 // Empty when `now` equals `was`, else the first difference found, in words.
 QString Difference(const WindowState& was, const WindowState& now);

@@ -28,9 +28,22 @@
 #include "ui/dialogs/save_file_dialog.h"
 #include "ui/main_window/main_window.h"
 
+namespace {
+
+// The root and the current directory ("Work").
+class TwoDrives : public bw::VolumeSource {
+  public:
+    QList<bw::Volume> volumes() const override {
+        return {{QStringLiteral("/"), QString()}, {QDir::currentPath(), QStringLiteral("Work")}};
+    }
+};
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    const std::unique_ptr<bw::MainWindow> form = bw::startProgram();
+    const TwoDrives twoDrives;
+    const std::unique_ptr<bw::MainWindow> window = bw::startProgram();
     std::unique_ptr<bw::LoadFileDialog> load;
     std::unique_ptr<bw::SaveFileDialog> save;
 
@@ -45,15 +58,10 @@ int main(int argc, char* argv[]) {
             QString::fromLatin1(buffer).split(QLatin1Char(' '), Qt::SkipEmptyParts);
         const QString command = words.value(0).trimmed();
         if (command == QLatin1String("dialogs")) {
-            const QString work = QDir::currentPath();
-            bw::VolumeSource = [work] {
-                return QList<bw::Volume>{{QStringLiteral("/"), QString()},
-                                         {work, QStringLiteral("Work")}};
-            };
-            load = std::make_unique<bw::LoadFileDialog>(form.get());
+            load = std::make_unique<bw::LoadFileDialog>(twoDrives, window.get());
             load->setWindowTitle(bw::texts::kLoadPatchItem);
             load->show();
-            save = std::make_unique<bw::SaveFileDialog>(form.get());
+            save = std::make_unique<bw::SaveFileDialog>(twoDrives, window.get());
             save->setWindowTitle(bw::texts::kSavePatchItem);
             save->show();
         } else if (command == QLatin1String("drive") && load) {
@@ -61,14 +69,14 @@ int main(int argc, char* argv[]) {
             drives->setFocus();
             QTest::keyClick(drives, Qt::Key_Home);
         } else if (command == QLatin1String("select") && words.size() == 3) {
-            bw::testing::ClickEntry(*form, words[1].toInt(), words[2].trimmed().toInt());
+            bw::testing::ClickEntry(*window, words[1].toInt(), words[2].trimmed().toInt());
         } else if (command == QLatin1String("entry") && words.size() >= 4) {
             const QString name = words.mid(3).join(QLatin1Char(' ')).trimmed();
-            form->setEntry(words[1].toInt(), words[2].toInt(),
-                           name.leftJustified(bw::kNameCodes).toLatin1().toStdString());
+            window->setEntry(words[1].toInt(), words[2].toInt(),
+                             name.leftJustified(bw::kNameCodes).toLatin1().toStdString());
         } else if (command == QLatin1String("progress") && words.size() == 2) {
-            form->showProgress();
-            form->setProgress(words[1].trimmed().toInt());
+            window->showProgress();
+            window->setProgress(words[1].trimmed().toInt());
         } else if (command == QLatin1String("quit")) {
             QApplication::quit();
         }
