@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,16 +65,19 @@ FileSource::~FileSource() {
 }
 
 std::optional<std::size_t> FileSource::read(std::span<std::uint8_t> buffer) {
-    // Small asks are served from one read of a block, for the set load's goal (at most twice a
-    // plain read, files_bench SetLoad): the walk asks for exactly what it needs next, and a
-    // system call per ask misses it.
+    // Small asks are served from a block read with the ask before them, for the set load's goal
+    // (at most twice a plain read, files_bench SetLoad): the walk asks for exactly what it needs
+    // next, and a system call per ask misses it, as does a copy of the set out of the block.
     if (aheadBegin_ == aheadEnd_) {
-        if (buffer.size() >= kAheadBytes) return readFile(buffer);
+        if (buffer.size() >= kAheadBytes) return readFile(buffer, {});
         if (!ahead_) ahead_ = std::make_unique_for_overwrite<std::uint8_t[]>(kAheadBytes);
-        const auto got = readFile(std::span(ahead_.get(), kAheadBytes));
+        // One system call fills the ask and, behind it, the block.
+        const auto got = readFile(buffer, std::span(ahead_.get(), kAheadBytes));
         if (!got) return std::nullopt;
+        const std::size_t direct = std::min(*got, buffer.size());
         aheadBegin_ = 0;
-        aheadEnd_ = *got;
+        aheadEnd_ = *got - direct;
+        return direct;
     }
     const std::size_t n = std::min(buffer.size(), aheadEnd_ - aheadBegin_);
     if (n > 0) std::memcpy(buffer.data(), ahead_.get() + aheadBegin_, n);
@@ -81,9 +85,11 @@ std::optional<std::size_t> FileSource::read(std::span<std::uint8_t> buffer) {
     return n;
 }
 
-std::optional<std::size_t> FileSource::readFile(std::span<std::uint8_t> buffer) {
+std::optional<std::size_t> FileSource::readFile(std::span<std::uint8_t> buffer,
+                                                std::span<std::uint8_t> then) {
+    iovec parts[2] = {{buffer.data(), buffer.size()}, {then.data(), then.size()}};
     for (;;) {
-        const ssize_t got = ::read(fd_, buffer.data(), buffer.size());
+        const ssize_t got = ::readv(fd_, parts, then.empty() ? 1 : 2);
         if (got >= 0) return static_cast<std::size_t>(got);
         if (errno == EINTR) continue;
         // Regular files on local disks ignore O_NONBLOCK, but some network and user-space file

@@ -33,8 +33,9 @@ struct FileStamp {
 // `followLinks` a link itself, looked at with lstat) is refused unopened (NotRegularFile). The open
 // itself never waits (O_NONBLOCK, no controlling terminal), and the open descriptor's fstat refuses
 // a file swapped for another kind in between. An ask of 32 KiB or more reads the file straight into
-// the caller's buffer; a smaller one is served from one read of the next 32 KiB, so no read goes
-// more than 32 KiB past what was asked for.
+// the caller's buffer; a smaller one is read together with the 32 KiB after it, in one system
+// call, and the next asks are served from those, so no read goes more than 32 KiB past what was
+// asked for.
 class FileSource final : public ByteSource {
   public:
     explicit FileSource(const std::filesystem::path& path, bool followLinks = true);
@@ -60,7 +61,9 @@ class FileSource final : public ByteSource {
     bool rewind();
 
   private:
-    std::optional<std::size_t> readFile(std::span<std::uint8_t> buffer);
+    // Reads into `buffer`, and what follows into `then`, in one system call.
+    std::optional<std::size_t> readFile(std::span<std::uint8_t> buffer,
+                                        std::span<std::uint8_t> then);
     int fd_ = -1;
     FileError openError_ = FileError::CannotOpen;
     mutable int systemError_ = 0;
