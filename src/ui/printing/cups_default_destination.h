@@ -53,8 +53,9 @@ class CupsDefaultDestination {
     // not Printed.
     std::optional<Media> defaultMedia() const;
 
-    // Sends `pdf` as the only document of a new job titled `title`. Printed when the server
-    // accepted the whole document by the deadline; otherwise JobFailed, and a job that was
+    // Sends `pdf` as the only document of a new job titled `title`. Printed when the server's
+    // answer accepting the whole document came by the deadline; otherwise JobFailed (a server
+    // that ends the connection without one included), and a job that was
     // created is cancelled: on the command's connection while time remains, else over a short
     // connection of its own that ends at most 1 s after the deadline. Sends nothing unless
     // status() is Printed; one job at most.
@@ -64,6 +65,8 @@ class CupsDefaultDestination {
     bool inTime() const { return Clock::now() < deadline_; }
     // The result of a failed step: past the deadline it is always JobFailed.
     PrintResult failure(PrintResult beforeDeadline) const;
+    // The destination's resource on the server; empty when its URI names none.
+    std::string postResource() const;
     void cancel(int job);
 
     const CupsLibrary& cups_;
