@@ -55,10 +55,10 @@ class CupsDefaultDestination {
 
     // Sends `pdf` as the only document of a new job titled `title`. Printed when the server's
     // answer accepting the whole document came by the deadline; otherwise JobFailed (a server
-    // that ends the connection without one included), and a job that was
-    // created is cancelled: on the command's connection while time remains, else over a short
-    // connection of its own that ends at most 1 s after the deadline. Sends nothing unless
-    // status() is Printed; one job at most.
+    // that ends the connection without one included), and a job that was created is cancelled:
+    // on the command's connection while time remains, else over a short connection of its own
+    // that ends at most 1 s after the deadline. Sends nothing unless status() is Printed; one
+    // job at most.
     PrintResult submitPdf(const std::string& title, std::string_view pdf);
 
   private:
