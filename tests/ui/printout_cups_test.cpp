@@ -173,21 +173,26 @@ class PrintoutCupsTest : public QObject {
         }
     }
 
-    // A server that takes Create-Job and then stops answering at Send-Document: the command
-    // fails at its deadline, and the job it made is cancelled over a connection of its own
-    // instead of waiting for a document that never comes; when that connection too gets no
-    // answer, the command still returns, 1 s later at most. The relay is the system's server,
-    // reached by name, as libcups treats any other server as a printer of its own.
-    void aJobLeftHangingAtTheDeadlineIsCancelled_data() {
+    // A server that takes Create-Job and then never confirms the document: the command fails
+    // and the job it made is cancelled instead of waiting for a document that never comes. A
+    // server that stops answering at Send-Document ends at the deadline, and the cancel gets a
+    // connection of its own; when that connection too gets no answer, the command still
+    // returns, 1 s later at most. A server that takes the whole document and hangs up without
+    // an answer fails the command when it does, though libcups then still reports Create-Job's
+    // OK as the last status. The relay is the system's server, reached by name, as libcups treats
+    // any other server as a printer of its own.
+    void aJobWithoutAConfirmedDocumentIsCancelled_data() {
         QTest::addColumn<StallingRelay::Stall>("stall");
         QTest::addColumn<ipp_jstate_t>("jobState");
-        QTest::newRow("the cancel gets through")
+        QTest::newRow("no answer, the cancel gets through")
             << StallingRelay::Stall::ThatConnection << IPP_JSTATE_CANCELED;
-        QTest::newRow("the cancel gets no answer")
+        QTest::newRow("no answer, the cancel gets none either")
             << StallingRelay::Stall::Everything << IPP_JSTATE_HELD;
+        QTest::newRow("the server hangs up after the document")
+            << StallingRelay::Stall::HangUp << IPP_JSTATE_CANCELED;
     }
 
-    void aJobLeftHangingAtTheDeadlineIsCancelled() {
+    void aJobWithoutAConfirmedDocumentIsCancelled() {
         QFETCH(StallingRelay::Stall, stall);
         QFETCH(ipp_jstate_t, jobState);
         const StallingRelay relay(qgetenv("CUPS_SERVER").toStdString(), stall);

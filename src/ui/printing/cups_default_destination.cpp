@@ -85,6 +85,8 @@ std::optional<CupsDefaultDestination::Media> CupsDefaultDestination::defaultMedi
 PrintResult CupsDefaultDestination::submitPdf(const std::string& title, std::string_view pdf) {
     if (status_ != PrintResult::Ok || !inTime()) return PrintResult::JobFailed;
     status_ = PrintResult::JobFailed;  // one job per destination
+    const std::string resource = postResource();
+    if (resource.empty()) return PrintResult::JobFailed;
     http_t* const http = connection_->http();
     int job = 0;
     cups_.cupsCreateDestJob(http, dest_, info_, &job, title.c_str(), 0, nullptr);
@@ -97,15 +99,37 @@ PrintResult CupsDefaultDestination::submitPdf(const std::string& title, std::str
                                     nullptr, 1) == HTTP_STATUS_CONTINUE) {
         const bool written =
             cups_.cupsWriteRequestData(http, pdf.data(), pdf.size()) == HTTP_STATUS_CONTINUE;
-        // Finishing reads the server's answer even after a failed write, which leaves the
-        // connection ready for the cancel below. Without an answer it still reports the
-        // Create-Job's status, so only the deadline tells.
-        const ipp_status_t finished = cups_.cupsFinishDestDocument(http, dest_, info_);
-        sent = written && finished < IPP_STATUS_REDIRECTION_OTHER_SITE && inTime();
+        // Reading the server's answer even after a failed write leaves the connection ready for
+        // the cancel below. Only an answer that came counts: when the connection ends without
+        // one, libcups still reports Create-Job's status as the last.
+        ipp_t* const answer = cups_.cupsGetResponse(http, resource.c_str());
+        const bool accepted =
+            answer != nullptr && cups_.ippGetStatusCode(answer) < IPP_STATUS_REDIRECTION_OTHER_SITE;
+        cups_.ippDelete(answer);
+        sent = written && accepted && inTime();
     }
     if (sent) return PrintResult::Ok;
     cancel(job);
     return PrintResult::JobFailed;
+}
+
+std::string CupsDefaultDestination::postResource() const {
+    // The path libcups posts the destination's requests to, from the same URI it uses.
+    const char* uri =
+        cups_.cupsGetOption("printer-uri-supported", dest_->num_options, dest_->options);
+    if (uri == nullptr) uri = cups_.cupsGetOption("device-uri", dest_->num_options, dest_->options);
+    if (uri == nullptr) return {};
+    char scheme[32];
+    char user[256];
+    char host[256];
+    int port = 0;
+    char resource[1024];
+    if (cups_.httpSeparateURI(HTTP_URI_CODING_ALL, uri, scheme, sizeof(scheme), user, sizeof(user),
+                              host, sizeof(host), &port, resource,
+                              sizeof(resource)) < HTTP_URI_STATUS_OK) {
+        return {};
+    }
+    return resource;
 }
 
 void CupsDefaultDestination::cancel(int job) {

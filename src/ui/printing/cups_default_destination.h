@@ -53,17 +53,20 @@ class CupsDefaultDestination {
     // not Ok.
     std::optional<Media> defaultMedia() const;
 
-    // Sends `pdf` as the only document of a new job titled `title`. Ok when the server
-    // accepted the whole document by the deadline; otherwise JobFailed, and a job that was
-    // created is cancelled: on the command's connection while time remains, else over a short
-    // connection of its own that ends at most 1 s after the deadline. Sends nothing unless
-    // status() is Ok; one job at most.
+    // Sends `pdf` as the only document of a new job titled `title`. Ok when the server's
+    // answer accepting the whole document came by the deadline; otherwise JobFailed (a server
+    // that ends the connection without one included), and a job that was created is cancelled:
+    // on the command's connection while time remains, else over a short connection of its own
+    // that ends at most 1 s after the deadline. Sends nothing unless status() is Ok; one
+    // job at most.
     PrintResult submitPdf(const std::string& title, std::string_view pdf);
 
   private:
     bool inTime() const { return Clock::now() < deadline_; }
     // The result of a failed step: past the deadline it is always JobFailed.
     PrintResult failure(PrintResult beforeDeadline) const;
+    // The destination's resource on the server; empty when its URI names none.
+    std::string postResource() const;
     void cancel(int job);
 
     const CupsLibrary& cups_;

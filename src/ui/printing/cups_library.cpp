@@ -33,16 +33,17 @@ std::unique_ptr<CupsLibrary> CupsLibrary::Load(const std::string& fileName) {
     if (handle == nullptr) return nullptr;
     auto cups = std::make_unique<CupsLibrary>();
 #define BW_RESOLVE(name) Resolve(handle, #name, cups->name)
-    const bool complete = BW_RESOLVE(cupsCancelJob2) && BW_RESOLVE(cupsCopyDestInfo) &&
-                          BW_RESOLVE(cupsCreateDestJob) && BW_RESOLVE(cupsEncryption) &&
-                          BW_RESOLVE(cupsFinishDestDocument) && BW_RESOLVE(cupsFreeDestInfo) &&
-                          BW_RESOLVE(cupsFreeDests) && BW_RESOLVE(cupsGetDestMediaDefault) &&
-                          BW_RESOLVE(cupsGetNamedDest) && BW_RESOLVE(cupsGetOption) &&
-                          BW_RESOLVE(cupsServer) && BW_RESOLVE(cupsSetPasswordCB2) &&
-                          BW_RESOLVE(cupsStartDestDocument) && BW_RESOLVE(cupsWriteRequestData) &&
-                          BW_RESOLVE(httpClose) && BW_RESOLVE(httpConnect2) &&
-                          BW_RESOLVE(httpEncryption) && BW_RESOLVE(httpGetFd) &&
-                          BW_RESOLVE(httpSetTimeout) && BW_RESOLVE(ippPort);
+    const bool complete =
+        BW_RESOLVE(cupsCancelJob2) && BW_RESOLVE(cupsCopyDestInfo) &&
+        BW_RESOLVE(cupsCreateDestJob) && BW_RESOLVE(cupsEncryption) &&
+        BW_RESOLVE(cupsFreeDestInfo) && BW_RESOLVE(cupsFreeDests) &&
+        BW_RESOLVE(cupsGetDestMediaDefault) && BW_RESOLVE(cupsGetNamedDest) &&
+        BW_RESOLVE(cupsGetOption) && BW_RESOLVE(cupsGetResponse) && BW_RESOLVE(cupsServer) &&
+        BW_RESOLVE(cupsSetPasswordCB2) && BW_RESOLVE(cupsStartDestDocument) &&
+        BW_RESOLVE(cupsWriteRequestData) && BW_RESOLVE(httpClose) && BW_RESOLVE(httpConnect2) &&
+        BW_RESOLVE(httpEncryption) && BW_RESOLVE(httpGetFd) && BW_RESOLVE(httpSeparateURI) &&
+        BW_RESOLVE(httpSetTimeout) && BW_RESOLVE(ippDelete) && BW_RESOLVE(ippGetStatusCode) &&
+        BW_RESOLVE(ippPort);
 #undef BW_RESOLVE
     if (!complete) {
         ::dlclose(handle);

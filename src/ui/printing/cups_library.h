@@ -20,12 +20,12 @@ class CupsLibrary {
     decltype(&::cupsCopyDestInfo) cupsCopyDestInfo = nullptr;
     decltype(&::cupsCreateDestJob) cupsCreateDestJob = nullptr;
     decltype(&::cupsEncryption) cupsEncryption = nullptr;
-    decltype(&::cupsFinishDestDocument) cupsFinishDestDocument = nullptr;
     decltype(&::cupsFreeDestInfo) cupsFreeDestInfo = nullptr;
     decltype(&::cupsFreeDests) cupsFreeDests = nullptr;
     decltype(&::cupsGetDestMediaDefault) cupsGetDestMediaDefault = nullptr;
     decltype(&::cupsGetNamedDest) cupsGetNamedDest = nullptr;
     decltype(&::cupsGetOption) cupsGetOption = nullptr;
+    decltype(&::cupsGetResponse) cupsGetResponse = nullptr;
     decltype(&::cupsServer) cupsServer = nullptr;
     decltype(&::cupsSetPasswordCB2) cupsSetPasswordCB2 = nullptr;
     decltype(&::cupsStartDestDocument) cupsStartDestDocument = nullptr;
@@ -34,7 +34,10 @@ class CupsLibrary {
     decltype(&::httpConnect2) httpConnect2 = nullptr;
     decltype(&::httpEncryption) httpEncryption = nullptr;
     decltype(&::httpGetFd) httpGetFd = nullptr;
+    decltype(&::httpSeparateURI) httpSeparateURI = nullptr;
     decltype(&::httpSetTimeout) httpSetTimeout = nullptr;
+    decltype(&::ippDelete) ippDelete = nullptr;
+    decltype(&::ippGetStatusCode) ippGetStatusCode = nullptr;
     decltype(&::ippPort) ippPort = nullptr;
 
   private:

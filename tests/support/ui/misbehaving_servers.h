@@ -9,14 +9,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
-// Print servers on a loopback TCP port that never let a command finish in time, each run by a
+// Print servers on a loopback TCP port that never let a print command succeed, each run by a
 // thread of its own until it is destroyed.
 
 namespace misbehaving {
@@ -205,13 +207,144 @@ class TricklingServer : public misbehaving::ServerThread {
     std::atomic<int> open_{0};
 };
 
+namespace misbehaving {
+
+// Follows a client's HTTP/1.1 requests and holds each one back until its IPP operation is known,
+// so that not one byte of a Send-Document reaches the server: a part of one would leave the
+// server waiting for the rest and then closing the connection, which the client would see.
+class SendDocumentSpotter {
+  public:
+    // Takes the client's next bytes and returns those the server may have now: each request
+    // before the first Send-Document, once it is known to be another operation.
+    std::string take(const char* data, std::size_t size) {
+        for (std::size_t i = 0; i < size && !ended_; ++i) step(data[i]);
+        std::string ready;
+        ready.swap(ready_);
+        return ready;
+    }
+    // A Send-Document began; nothing of it or after it was returned.
+    bool sawSendDocument() const { return sendDocument_; }
+    // The Send-Document's last byte came.
+    bool sendDocumentEnded() const { return ended_; }
+
+  private:
+    enum class Part { Head, Body, ChunkSize, ChunkData, ChunkEnd, Trailer };
+
+    static constexpr unsigned kSendDocument = 0x0006;
+
+    void step(char c) {
+        if (!sendDocument_) held_ += c;
+        switch (part_) {
+            case Part::Head:
+                line_ += c;
+                if (line_.ends_with("\r\n\r\n")) startBody();
+                break;
+            case Part::Body:
+                bodyByte(c);
+                if (--left_ == 0) endRequest();
+                break;
+            case Part::ChunkSize:
+                line_ += c;
+                if (line_.ends_with("\r\n")) {
+                    left_ = std::strtoul(line_.c_str(), nullptr, 16);
+                    line_.clear();
+                    part_ = left_ > 0 ? Part::ChunkData : Part::Trailer;
+                }
+                break;
+            case Part::ChunkData:
+                bodyByte(c);
+                if (--left_ == 0) {
+                    part_ = Part::ChunkEnd;
+                    left_ = 2;  // the CR LF after the data
+                }
+                break;
+            case Part::ChunkEnd:
+                if (--left_ == 0) part_ = Part::ChunkSize;
+                break;
+            case Part::Trailer:
+                line_ += c;
+                if (line_ == "\r\n") {
+                    endRequest();
+                } else if (line_.ends_with("\r\n")) {
+                    line_.clear();
+                }
+                break;
+        }
+        if (known_) release();
+    }
+
+    void startBody() {
+        std::string head = line_;
+        std::transform(head.begin(), head.end(), head.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        line_.clear();
+        if (head.find("\r\ntransfer-encoding: chunked\r\n") != std::string::npos) {
+            part_ = Part::ChunkSize;
+            return;
+        }
+        const std::size_t length = head.find("\r\ncontent-length:");
+        left_ =
+            length == std::string::npos ? 0 : std::strtoul(head.c_str() + length + 17, nullptr, 10);
+        if (left_ > 0) {
+            part_ = Part::Body;
+        } else {
+            endRequest();
+        }
+    }
+
+    // The IPP message opens with its version and operation, two bytes each.
+    void bodyByte(char c) {
+        if (known_ || sendDocument_) return;
+        opening_ += c;
+        if (opening_.size() < 4) return;
+        const unsigned operation =
+            static_cast<unsigned char>(opening_[2]) << 8 | static_cast<unsigned char>(opening_[3]);
+        if (operation == kSendDocument) {
+            sendDocument_ = true;
+            held_.clear();
+        } else {
+            known_ = true;
+        }
+    }
+
+    void endRequest() {
+        if (sendDocument_) {
+            ended_ = true;
+        } else {
+            release();
+        }
+        part_ = Part::Head;
+        line_.clear();
+        opening_.clear();
+        known_ = false;
+    }
+
+    void release() {
+        ready_ += held_;
+        held_.clear();
+    }
+
+    Part part_ = Part::Head;
+    std::string held_;        // of the current request, not returned yet
+    std::string ready_;       // to be returned
+    std::string line_;        // the head so far, or a chunk's size or trailer line
+    std::string opening_;     // the body's first bytes, until the operation is known
+    unsigned long left_ = 0;  // bytes left of the body or chunk
+    bool known_ = false;      // the current request is no Send-Document
+    bool sendDocument_ = false;
+    bool ended_ = false;
+};
+
+}  // namespace misbehaving
+
 // Relays each loopback connection to a CUPS server's local socket, until the client sends
-// Send-Document: from then on that connection goes nowhere and gets no answer (what the client
-// sends is read and dropped), while other connections are still relayed; with Stall::Everything
-// every later connection too is accepted and never answered.
+// Send-Document, none of which it passes on: then that connection goes nowhere and gets no
+// answer (Stall::ThatConnection; what the client sends is read and dropped), or is closed once
+// the whole request has come, without an answer (Stall::HangUp); other connections are still
+// relayed. With Stall::Everything every later connection too is accepted and never answered.
 class StallingRelay : public misbehaving::ServerThread {
   public:
-    enum class Stall { ThatConnection, Everything };
+    enum class Stall { ThatConnection, Everything, HangUp };
 
     explicit StallingRelay(std::string upstreamPath, Stall stall = Stall::ThatConnection)
         : upstream_(std::move(upstreamPath)), stall_(stall) {
@@ -225,8 +358,8 @@ class StallingRelay : public misbehaving::ServerThread {
   private:
     struct Pair {
         int client = -1;
-        int server = -1;
-        std::string sent;  // what the client sent, until it stalls
+        int server = -1;  // none once it stalls
+        misbehaving::SendDocumentSpotter requests;
         bool stalled = false;
     };
 
@@ -250,15 +383,30 @@ class StallingRelay : public misbehaving::ServerThread {
         pair.client = pair.server = -1;
     }
 
+    // Takes what the client sent; false when the pair is done.
+    bool fromClient(Pair& pair, const char* data, std::size_t size) {
+        if (pair.stalled && stall_ != Stall::HangUp) return true;
+        const std::string ready = pair.requests.take(data, size);
+        if (!ready.empty() && !misbehaving::SendAll(pair.server, ready.data(), ready.size())) {
+            return false;
+        }
+        if (pair.requests.sawSendDocument() && !pair.stalled) {
+            // Nothing the server does from now on can reach the client.
+            ::close(pair.server);
+            pair.server = -1;
+            pair.stalled = true;
+            ++stalled_;
+        }
+        return !(stall_ == Stall::HangUp && pair.requests.sendDocumentEnded());
+    }
+
     void run() override {
-        // Send-Document is the one request that carries "last-document".
-        static const std::string kSendDocument("\x22\x00\x0dlast-document", 16);
         std::vector<Pair> pairs;
         for (;;) {
             std::vector<pollfd> polls{stopPoll(), pollfd{listener(), POLLIN, 0}};
             for (const Pair& pair : pairs) {
                 polls.push_back(pollfd{pair.client, POLLIN, 0});
-                polls.push_back(pollfd{pair.server, POLLIN, 0});
+                polls.push_back(pollfd{pair.server, POLLIN, 0});  // ignored when -1
             }
             ::poll(polls.data(), polls.size(), -1);
             if (stopRequested(polls[0])) break;
@@ -280,30 +428,18 @@ class StallingRelay : public misbehaving::ServerThread {
                 char buffer[16384];
                 if ((polls[2 + 2 * i].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
                     const ssize_t got = ::recv(pair.client, buffer, sizeof(buffer), MSG_DONTWAIT);
-                    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
+                    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR) ||
+                        (got > 0 && !fromClient(pair, buffer, static_cast<std::size_t>(got)))) {
                         Close(pair);
                         continue;
-                    }
-                    if (got > 0 && !pair.stalled) {
-                        pair.sent.append(buffer, static_cast<std::size_t>(got));
-                        if (pair.sent.find(kSendDocument) != std::string::npos) {
-                            pair.stalled = true;
-                            ++stalled_;
-                        } else if (!misbehaving::SendAll(pair.server, buffer,
-                                                         static_cast<std::size_t>(got))) {
-                            Close(pair);
-                            continue;
-                        }
                     }
                 }
-                if ((polls[3 + 2 * i].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+                if (pair.server >= 0 &&
+                    (polls[3 + 2 * i].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
                     const ssize_t got = ::recv(pair.server, buffer, sizeof(buffer), MSG_DONTWAIT);
-                    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
-                        Close(pair);
-                        continue;
-                    }
-                    if (got > 0 && !pair.stalled &&
-                        !misbehaving::SendAll(pair.client, buffer, static_cast<std::size_t>(got))) {
+                    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR) ||
+                        (got > 0 && !misbehaving::SendAll(pair.client, buffer,
+                                                          static_cast<std::size_t>(got)))) {
                         Close(pair);
                     }
                 }
