@@ -14,13 +14,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "files/access/file_access.h"
 #include "support/codecs/dump_fixtures.h"
 #include "support/files/temp_folder.h"
 #include "support/ui/dialog_driver.h"
 #include "support/ui/test_services.h"
 #include "ui/common/user_texts.h"
 #include "ui/main_window/main_window.h"
+#include "ui/main_window/window_files.h"
 
 namespace {
 

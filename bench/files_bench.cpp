@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
@@ -26,13 +27,14 @@ namespace {
 struct Fixture {
     Fixture() {
         if (!dir.isValid() ||
-            bw::SaveSetFile(dir.filePath("set.syx"), stream) != bw::FileError::None) {
+            bw::SaveSetFile(Bytes(dir.filePath("set.syx")), stream) != bw::FileError::None) {
             std::fprintf(stderr, "cannot write the benchmark file\n");
             std::abort();
         }
         setPath = dir.filePath("set.syx");
         setPathBytes = setPath.toStdString();
-        savePath = dir.filePath("saved.syx");
+        setFile = Bytes(setPath);
+        saveFile = Bytes(dir.filePath("saved.syx"));
         plainPathBytes = dir.filePath("plain.syx").toStdString();
         plainTempBytes = dir.filePath("plain.syx.tmp").toStdString();
         dirBytes = dir.path().toStdString();
@@ -43,9 +45,13 @@ struct Fixture {
     // Beside the build tree rather than in a RAM disk, so syncs reach a real file system.
     QTemporaryDir dir{"bench-files-XXXXXX"};
     bw::SetStream stream = bw::fixtures::SampleSet();
+    static std::filesystem::path Bytes(const QString& path) {
+        return std::filesystem::path(QFile::encodeName(path).toStdString());
+    }
     QString setPath;
     std::string setPathBytes;
-    QString savePath;
+    std::filesystem::path setFile;
+    std::filesystem::path saveFile;
     std::string plainPathBytes;
     std::string plainTempBytes;
     std::string dirBytes;
@@ -62,7 +68,7 @@ Fixture& Files() {
 void SetLoad(benchmark::State& state) {
     Fixture& f = Files();
     for (auto _ : state) {
-        const bw::SetFileRead read = bw::LoadSetFile(f.setPath);
+        const bw::SetFileRead read = bw::LoadSetFile(f.setFile);
         if (read.error != bw::FileError::None) state.SkipWithError("load failed");
         benchmark::DoNotOptimize(read.stream.data());
     }
@@ -73,7 +79,7 @@ BENCHMARK(SetLoad);
 void SetLoadAndNames(benchmark::State& state) {
     Fixture& f = Files();
     for (auto _ : state) {
-        const bw::SetFileRead read = bw::LoadSetFile(f.setPath);
+        const bw::SetFileRead read = bw::LoadSetFile(f.setFile);
         if (read.error != bw::FileError::None) state.SkipWithError("load failed");
         for (int k = 0; k < bw::kSetPatches; ++k) {
             std::string name = bw::DecodePatchName(
@@ -121,7 +127,7 @@ BENCHMARK(QFileReadAll);
 void SetSave(benchmark::State& state) {
     Fixture& f = Files();
     for (auto _ : state) {
-        if (bw::SaveSetFile(f.savePath, f.stream) != bw::FileError::None) {
+        if (bw::SaveSetFile(f.saveFile, f.stream) != bw::FileError::None) {
             state.SkipWithError("save failed");
         }
     }
@@ -131,14 +137,14 @@ BENCHMARK(SetSave);
 // The same beside 2,000 other files, all of which the search for leftovers lists.
 void SetSaveInCrowdedFolder(benchmark::State& state) {
     Fixture& f = Files();
-    static const QString crowded = [&] {
+    static const std::filesystem::path crowded = [&] {
         const QString folder = f.dir.filePath("crowded");
         QDir().mkdir(folder);
         for (int i = 0; i < 2000; ++i) {
             QFile file(folder + QStringLiteral("/patch-%1.syx").arg(i));
             if (!file.open(QIODevice::WriteOnly)) std::abort();
         }
-        return folder + QStringLiteral("/saved.syx");
+        return Fixture::Bytes(folder + QStringLiteral("/saved.syx"));
     }();
     for (auto _ : state) {
         if (bw::SaveSetFile(crowded, f.stream) != bw::FileError::None) {

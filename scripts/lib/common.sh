@@ -16,13 +16,14 @@ BUILD_PACKAGES=(
 # dpkg-shlibdeps for the dependencies, file to find the binaries.
 PACKAGE_PACKAGES=(dpkg-dev file)
 # Packages only the tests and benchmarks need (scripts/test installs these as well).
+# clang-tidy-14: the checks of .clang-tidy over src.
 # util-linux: setpriv, to run the permission test as an unprivileged user. cups-daemon and
 # cups-client: the printout tests' private print server and lpstat; installing cups-daemon
 # enables the system's CUPS service, but no queue is added to it. poppler-utils: reading the
 # printed PDF back. lintian and appstream: Debian's checks of the package and its metainfo.
 # bash-completion: the loader that finds bankwright-dump's completion where the package puts it.
 TEST_PACKAGES=(
-    libgtest-dev libgmock-dev libbenchmark-dev clang-format
+    libgtest-dev libgmock-dev libbenchmark-dev clang-format clang-tidy-14
     xvfb xauth hyperfine util-linux
     cups-daemon cups-client poppler-utils
     clang-14 libclang-rt-14-dev
@@ -153,4 +154,18 @@ skip_reasons() {
                     printf "  %s: %s\n", n, (n in reason && reason[n] != "") ? reason[n] : "no reason given"
                 }
             }'
+}
+
+# Runs clang-tidy with the checks of .clang-tidy (warnings as errors) over every translation unit
+# of src that a configured tree's compile_commands.json names, several at once; prints only what
+# it finds: tidy_sources DIR
+tidy_sources() {
+    local dir=$1
+    python3 -c '
+import json, sys
+root = sys.argv[2] + "/src/"
+for entry in json.load(open(sys.argv[1] + "/compile_commands.json")):
+    if entry["file"].startswith(root):
+        sys.stdout.write(entry["file"] + "\0")
+' "$dir" "$ROOT" | sort -zu | xargs -0 -P "$JOBS" -n 4 clang-tidy-14 -p "$dir" --quiet 2> >(grep -v ' warnings\? generated\.$' >&2)
 }

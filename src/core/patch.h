@@ -10,8 +10,10 @@
 namespace bw {
 
 inline constexpr int kPatchBytes = 448;  // bytes of one patch in a file
-inline constexpr int kDataCells = 449;   // cells of Patch::Data; cell 448 is never used
-inline constexpr int kNameWidth = 20;    // width of Patch::Name
+// Kept on purpose: 449 cells, of which cell 448 is never read or written by any command; the
+// window's load tests check that a load leaves its value alone.
+inline constexpr int kDataCells = 449;
+inline constexpr int kNameWidth = 20;  // width of Patch::Name
 inline constexpr int kBanks = 8;
 inline constexpr int kSlots = 8;
 inline constexpr int kSetPatches = kBanks * kSlots;

@@ -7,14 +7,28 @@
 
 namespace bw {
 
+namespace {
+
+// Indices into the records are never negative: patches 0..64, slots 0..8, CurPatch 0..63.
+std::size_t At(int index) {
+    return static_cast<std::size_t>(index);
+}
+
+// Where patch k's 448 bytes begin in the set stream.
+std::ptrdiff_t StreamOffset(int k) {
+    return static_cast<std::ptrdiff_t>(k) * kPatchBytes;
+}
+
+}  // namespace
+
 void PatchLibrary::reset(BankView& view) {
     for (int p = 0; p < kSetPatches; ++p) {
-        std::fill_n(Patches[p].Data.begin(), kPatchBytes, std::uint8_t{0});
+        std::fill_n(Patches[At(p)].Data.begin(), kPatchBytes, std::uint8_t{0});
     }
     for (int b = 1; b <= kBanks; ++b) {
         for (int s = 1; s <= kSlots; ++s) {
             const std::string text = std::to_string(b) + "-" + std::to_string(s) + " empty";
-            Patches[kSlots * (b - 1) + (s - 1)].setName(text);
+            Patches[At(kSlots * (b - 1) + (s - 1))].setName(text);
             view.appendEntry(b - 1, text);
         }
     }
@@ -32,46 +46,46 @@ void PatchLibrary::selectFromList(BankView& view, int bank) {
 }
 
 void PatchLibrary::copyPatch() {
-    std::copy_n(Patches[CurPatch].Data.begin(), kPatchBytes, ClipPatch.Data.begin());
+    std::copy_n(Patches[At(CurPatch)].Data.begin(), kPatchBytes, ClipPatch.Data.begin());
 }
 
 void PatchLibrary::pastePatch(BankView& view) {
-    std::copy_n(ClipPatch.Data.begin(), kPatchBytes, Patches[CurPatch].Data.begin());
+    std::copy_n(ClipPatch.Data.begin(), kPatchBytes, Patches[At(CurPatch)].Data.begin());
     nameFromData(view, CurPatch);
 }
 
 void PatchLibrary::copyBank() {
     const int bank = currentBank();
     for (int k = 0; k < kSlots; ++k) {
-        const Patch& from = Patches[kSlots * bank + k];
-        std::copy_n(from.Data.begin(), kPatchBytes, ClipBank[k].Data.begin());
-        ClipBank[k].Name = from.Name;
+        const Patch& from = Patches[At(kSlots * bank + k)];
+        std::copy_n(from.Data.begin(), kPatchBytes, ClipBank[At(k)].Data.begin());
+        ClipBank[At(k)].Name = from.Name;
     }
 }
 
 void PatchLibrary::pasteBank(BankView& view) {
     const int bank = currentBank();
     for (int k = 0; k < kSlots; ++k) {
-        Patch& to = Patches[kSlots * bank + k];
-        std::copy_n(ClipBank[k].Data.begin(), kPatchBytes, to.Data.begin());
-        to.Name = ClipBank[k].Name;
-        view.setEntry(bank, k, ClipBank[k].name());
+        Patch& to = Patches[At(kSlots * bank + k)];
+        std::copy_n(ClipBank[At(k)].Data.begin(), kPatchBytes, to.Data.begin());
+        to.Name = ClipBank[At(k)].Name;
+        view.setEntry(bank, k, ClipBank[At(k)].name());
     }
 }
 
 void PatchLibrary::storePatch(BankView& view, const PatchData& data) {
-    Patches[CurPatch].setData(data);
+    Patches[At(CurPatch)].setData(data);
     nameFromData(view, CurPatch);
 }
 
 PatchData PatchLibrary::selectedPatchData() const {
-    return Patches[CurPatch].data();
+    return Patches[At(CurPatch)].data();
 }
 
 SetStream PatchLibrary::setStream() const {
     SetStream stream;
     for (int k = 0; k < kSetPatches; ++k) {
-        std::copy_n(Patches[k].Data.begin(), kPatchBytes, stream.begin() + k * kPatchBytes);
+        std::copy_n(Patches[At(k)].Data.begin(), kPatchBytes, stream.begin() + StreamOffset(k));
     }
     return stream;
 }
@@ -79,7 +93,7 @@ SetStream PatchLibrary::setStream() const {
 void PatchLibrary::storeSet(BankView& view, const SetStream& stream,
                             const std::function<void(int)>& named) {
     for (int k = 0; k < kSetPatches; ++k) {
-        std::copy_n(stream.begin() + k * kPatchBytes, kPatchBytes, Patches[k].Data.begin());
+        std::copy_n(stream.begin() + StreamOffset(k), kPatchBytes, Patches[At(k)].Data.begin());
     }
     for (int k = 0; k < kSetPatches; ++k) {
         nameFromData(view, k);
@@ -88,8 +102,8 @@ void PatchLibrary::storeSet(BankView& view, const SetStream& stream,
 }
 
 void PatchLibrary::nameFromData(BankView& view, int index) {
-    const std::string text = DecodePatchName(Patches[index].Data);
-    Patches[index].setName(text);
+    const std::string text = DecodePatchName(Patches[At(index)].Data);
+    Patches[At(index)].setName(text);
     view.setEntry(index / kSlots, index % kSlots, text);
 }
 

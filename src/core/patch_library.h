@@ -14,8 +14,10 @@ namespace bw {
 // None of these can fail: the selected patch only ever comes from a bank and slot in range.
 class PatchLibrary {
   public:
-    using PatchArray = std::array<Patch, kSetPatches + 1>;  // 0..63 are the set; 64 is never used
-    using BankArray = std::array<Patch, kSlots + 1>;        // 0..7 hold a bank; 8 is never used
+    // Kept on purpose: 65 records, 0..63 the set and 64 never used (the start-up test checks it
+    // stays untouched); and 9 for the bank clipboard, 8 never used. Nothing else relies on them.
+    using PatchArray = std::array<Patch, kSetPatches + 1>;
+    using BankArray = std::array<Patch, kSlots + 1>;
 
     // Patch `index`, 0..64.
     const Patch& patch(int index) const { return Patches[static_cast<std::size_t>(index)]; }
@@ -58,6 +60,8 @@ class PatchLibrary {
     PatchArray Patches{};
     Patch ClipPatch{};
     BankArray ClipBank{};
+    // Kept on purpose as a 16-bit integer, the width the model gives it; nothing relies on the
+    // width, since only the selection step writes it and always with 0..63.
     std::int16_t CurPatch = 0;
 };
 

@@ -15,9 +15,10 @@ std::string PrintoutNumber(int number);
 // keeps its width.
 std::string PrintoutName(const Patch& patch);
 
-// Prints "D50 Patch Set Names - " + fileName, an empty line, and for i = 0..31 the line
-// number i, Name of Patches(i), number i + 32, Name of Patches(i + 32); then ends the document.
-// Reads only Patches(0..63).Name. Returns what ending the document returns.
+// Prints the set's names in two columns and ends the document; false when ending it failed.
+// The heading is "D50 Patch Set Names - " + fileName, then an empty line; line i (0..31) holds
+// number i, the name of patch i, number i + 32 and the name of patch i + 32. Only the names of
+// patches 0..63 are read.
 bool PrintSetNames(const PatchLibrary& library, std::string_view fileName, LinePrinter& printer);
 
 }  // namespace bw

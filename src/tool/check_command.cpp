@@ -36,11 +36,11 @@ std::string Address(std::uint32_t address) {
 
 std::string FormName(const InputRead& read) {
     switch (read.form) {
-        case InputForm::SystemExclusive:
+        case FileForm::SystemExclusive:
             return "System Exclusive";
-        case InputForm::Raw:
+        case FileForm::Raw:
             return "raw data";
-        case InputForm::MidiFile:
+        case FileForm::MidiFile:
             return "Standard MIDI File";
     }
     return {};
@@ -141,7 +141,7 @@ const InputRead* ReadFailure(std::initializer_list<const InputRead*> reads) {
 std::string Unsound(const SurveyedRead& decisive) {
     if (!decisive.read.ok()) return {};
     // No D-50 patch holds such a byte, and no save can write it.
-    if (decisive.read.form == InputForm::Raw && decisive.highByte) {
+    if (decisive.read.form == FileForm::Raw && decisive.highByte) {
         return "raw data with a byte of 80h or above";
     }
     return CutReason(decisive.read);
@@ -151,104 +151,122 @@ std::string LoadLine(const char* what, const InputRead& read) {
     return std::string("  ") + what + (read.ok() ? "loads" : "fails: " + InputReason(read)) + "\n";
 }
 
+// The reads check makes of one file: as the window reads it, and for a Standard MIDI File also
+// as convert reads it. A patch read is made only where it tells more.
+struct Reads {
+    SurveyedRead set;
+    SurveyedRead patch;
+    SurveyedRead midiSet;
+    SurveyedRead midiPatch;
+    bool midi = false;
+
+    // The read that gives the verdict: the set's, unless only the patch loads; for a MIDI file,
+    // convert's reading of it.
+    const SurveyedRead& decisive() const {
+        const SurveyedRead& decisiveSet = midi ? midiSet : set;
+        const SurveyedRead& decisivePatch = midi ? midiPatch : patch;
+        return !decisiveSet.read.ok() && decisivePatch.read.ok() ? decisivePatch : decisiveSet;
+    }
+};
+
+// What the window's loads do with the file.
+std::string WindowVerdict(const Reads& reads) {
+    if (reads.set.read.ok()) return "Load Patch Set reads it as " + FormName(reads.set.read);
+    if (reads.patch.read.ok()) {
+        return "Load Patch reads it as " + FormName(reads.patch.read) +
+               "; Load Patch Set fails: " + InputReason(reads.set.read);
+    }
+    return "no load reads it: " + InputReason(reads.set.read);
+}
+
+// The window takes a MIDI file as raw data; convert is the way to what it records.
+std::string MidiVerdict(const Reads& reads) {
+    std::string text = "; a Standard MIDI File, ";
+    if (reads.midiSet.read.ok()) return text + "from which convert reads a set";
+    if (reads.midiPatch.read.ok()) {
+        return text + "from which convert --patch reads a patch; convert fails: " +
+               InputReason(reads.midiSet.read);
+    }
+    return text + "from which convert reads nothing: " + InputReason(reads.midiSet.read);
+}
+
+// The lines --verbose adds under the file's line.
+std::string DetailLines(const Reads& reads) {
+    const SurveyedRead& decisive = reads.decisive();
+    std::string detail;
+    if (reads.midi) {
+        const InputRead& m = decisive.read;
+        detail += "  form: Standard MIDI File, format " + std::to_string(m.midiFormat) + ", " +
+                  std::to_string(m.midiSysExEvents) +
+                  " System Exclusive events; the window reads it as raw data\n";
+    } else {
+        detail += "  form: " + FormName(reads.set.read) + "\n";
+    }
+    detail += LoadLine("as a set: ", reads.set.read);
+    detail += LoadLine("as a single patch: ", reads.patch.read);
+    if (reads.midi) {
+        detail += LoadLine("convert, as a set: ", reads.midiSet.read);
+        detail += LoadLine("convert --patch, as a single patch: ", reads.midiPatch.read);
+    }
+    detail += decisive.detail;
+    detail += ReverbLine(decisive.read);
+    const InputRead& counted = decisive.read;
+    detail += "  bytes read: " + std::to_string(counted.fileBytesRead);
+    if (counted.ok()) {
+        const std::uint64_t after =
+            counted.fileSize > counted.fileBytesRead ? counted.fileSize - counted.fileBytesRead : 0;
+        detail += "; after the data: " + std::to_string(after);
+    }
+    return detail;
+}
+
+// Checks one file and writes its line (and its detail); true when the file failed or is
+// unsound.
+bool CheckFile(const InputName& file, bool verbose, ToolOutput& output) {
+    Reads reads;
+    reads.set = SurveyedSet(file, Reading::Window, verbose);
+    if (Skipped(reads.set.read)) {
+        output.line(EscapedPath(file.path) + "\tskipped: " + InputReason(reads.set.read));
+        return true;
+    }
+    if (reads.set.read.contentFailed() || verbose) {
+        reads.patch = SurveyedPatch(file, Reading::Window, verbose);
+    }
+    std::string line = EscapedPath(file.path) + "\t" + WindowVerdict(reads);
+    reads.midi = reads.set.read.midiFile;
+    if (reads.midi) {
+        reads.midiSet = SurveyedSet(file, Reading::Convert, verbose);
+        if (reads.midiSet.read.contentFailed() || verbose) {
+            reads.midiPatch = SurveyedPatch(file, Reading::Convert, verbose);
+        }
+        line += MidiVerdict(reads);
+    }
+    if (const InputRead* failed = ReadFailure(
+            {&reads.set.read, &reads.patch.read, &reads.midiSet.read, &reads.midiPatch.read})) {
+        output.line(EscapedPath(file.path) + "\tfailed: " + InputReason(*failed));
+        return true;
+    }
+    const SurveyedRead& decisive = reads.decisive();
+    const std::string unsound = Unsound(decisive);
+    if (!unsound.empty()) line += "; unsound: " + unsound;
+    output.line(line);
+    if (verbose) output.line(DetailLines(reads));
+    return !decisive.read.ok() || !unsound.empty();
+}
+
 }  // namespace
 
 int CheckCommand(InputList& files, bool verbose, ToolOutput& output) {
     bool anyFailed = false;
     while (const std::optional<InputEntry> entry = files.next()) {
-        const InputName& file = entry->input;
-        std::string line = EscapedPath(file.path) + "\t";
-        if (!entry->failure.empty()) {
-            if (entry->aboutInput) {
-                output.line(line + "skipped: " + entry->failure);
-                anyFailed = true;
-            } else {
-                ReportedFailure(*entry, output);
-            }
-            continue;
-        }
-        const SurveyedRead set = SurveyedSet(file, Reading::Window, verbose);
-        if (Skipped(set.read)) {
-            output.line(line + "skipped: " + InputReason(set.read));
+        if (entry->failure.empty()) {
+            anyFailed = CheckFile(entry->input, verbose, output) || anyFailed;
+        } else if (entry->aboutInput) {
+            output.line(EscapedPath(entry->input.path) + "\tskipped: " + entry->failure);
             anyFailed = true;
-            continue;
-        }
-        SurveyedRead patch;
-        if (set.read.contentFailed() || verbose) {
-            patch = SurveyedPatch(file, Reading::Window, verbose);
-        }
-        if (set.read.ok()) {
-            line += "Load Patch Set reads it as " + FormName(set.read);
-        } else if (patch.read.ok()) {
-            line += "Load Patch reads it as " + FormName(patch.read) +
-                    "; Load Patch Set fails: " + InputReason(set.read);
         } else {
-            line += "no load reads it: " + InputReason(set.read);
+            ReportedFailure(*entry, output);
         }
-        // The window takes a MIDI file as raw data; convert is the way to what it records, and
-        // its reading is the one that judges the file.
-        SurveyedRead midiSet;
-        SurveyedRead midiPatch;
-        const bool midi = set.read.midiFile;
-        if (midi) {
-            midiSet = SurveyedSet(file, Reading::Convert, verbose);
-            if (midiSet.read.contentFailed() || verbose) {
-                midiPatch = SurveyedPatch(file, Reading::Convert, verbose);
-            }
-            line += "; a Standard MIDI File, ";
-            if (midiSet.read.ok()) {
-                line += "from which convert reads a set";
-            } else if (midiPatch.read.ok()) {
-                line += "from which convert --patch reads a patch; convert fails: " +
-                        InputReason(midiSet.read);
-            } else {
-                line += "from which convert reads nothing: " + InputReason(midiSet.read);
-            }
-        }
-        if (const InputRead* failed =
-                ReadFailure({&set.read, &patch.read, &midiSet.read, &midiPatch.read})) {
-            output.line(EscapedPath(file.path) + "\tfailed: " + InputReason(*failed));
-            anyFailed = true;
-            continue;
-        }
-        // The verdict follows the read that gives it: the set's, unless only the patch loads;
-        // for a MIDI file, convert's reading of it.
-        const SurveyedRead& decisiveSet = midi ? midiSet : set;
-        const SurveyedRead& decisivePatch = midi ? midiPatch : patch;
-        const SurveyedRead& decisive =
-            !decisiveSet.read.ok() && decisivePatch.read.ok() ? decisivePatch : decisiveSet;
-        const std::string unsound = Unsound(decisive);
-        if (!unsound.empty()) line += "; unsound: " + unsound;
-        anyFailed = anyFailed || !decisive.read.ok() || !unsound.empty();
-        output.line(line);
-        if (!verbose) continue;
-
-        std::string detail;
-        if (midi) {
-            const InputRead& m = decisive.read;
-            detail += "  form: Standard MIDI File, format " + std::to_string(m.midiFormat) + ", " +
-                      std::to_string(m.midiSysExEvents) +
-                      " System Exclusive events; the window reads it as raw data\n";
-        } else {
-            detail += "  form: " + FormName(set.read) + "\n";
-        }
-        detail += LoadLine("as a set: ", set.read);
-        detail += LoadLine("as a single patch: ", patch.read);
-        if (midi) {
-            detail += LoadLine("convert, as a set: ", midiSet.read);
-            detail += LoadLine("convert --patch, as a single patch: ", midiPatch.read);
-        }
-        detail += decisive.detail;
-        detail += ReverbLine(decisive.read);
-        const InputRead& counted = decisive.read;
-        detail += "  bytes read: " + std::to_string(counted.fileBytesRead);
-        if (counted.ok()) {
-            detail +=
-                "; after the data: " + std::to_string(counted.fileSize > counted.fileBytesRead
-                                                          ? counted.fileSize - counted.fileBytesRead
-                                                          : 0);
-        }
-        output.line(detail);
     }
     const int status = output.exitStatus();
     return anyFailed ? 1 : status;

@@ -20,7 +20,7 @@ bool HoldsSinglePatch(const InputName& file, const InputRead& setRead) {
     const InputRead patch = ReadPatchInput(file, Reading::Convert, data,
                                            [&](const DumpSurvey& s) { first = s.firstAddress(); });
     if (!patch.ok()) return false;
-    if (patch.form == InputForm::Raw) return patch.fileSize < 2 * kPatchBytes;
+    if (patch.form == FileForm::Raw) return patch.fileSize < std::uint64_t{2} * kPatchBytes;
     return first == 0u;
 }
 

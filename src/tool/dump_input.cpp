@@ -1,7 +1,6 @@
 #include "tool/dump_input.h"
 
 #include <poll.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -69,7 +68,7 @@ void ReadOnce(ByteSource& file, Reading reading, Extent extent, const Surveyed& 
     }
     reader(*source, result);
     if (midi) {
-        result.form = InputForm::MidiFile;
+        result.form = FileForm::MidiFile;
         result.midiFormat = midi->format();
         result.midiSysExEvents = midi->sysExEvents();
         result.fileBytesRead = midi->fileBytes();
@@ -85,10 +84,6 @@ void ReadOnce(ByteSource& file, Reading reading, Extent extent, const Surveyed& 
         result.fileBytesRead = survey->bytesRead();
     }
     if (survey) surveyed(*survey);
-}
-
-void SetForm(InputRead& result, FileForm form) {
-    result.form = form == FileForm::SystemExclusive ? InputForm::SystemExclusive : InputForm::Raw;
 }
 
 void SetCut(InputRead& result, FileError error, const DumpWalk& walk) {
@@ -119,28 +114,16 @@ InputRead ReadInput(const InputName& input, Reading reading, Extent extent,
         return ReadStandardInput(*input.standardInput, reading, extent, surveyed, reader);
     }
     InputRead result;
-    const std::string& path = input.path;
-    // Opening a device can have effects of its own (a watchdog arms on open): what is not a
-    // regular file is refused from its stat, unopened; the source checks the open file again.
-    struct stat st {};
-    if ((input.followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) {
-        result.error = FileError::CannotOpen;
-        result.systemError = errno;
-        return result;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        result.error = FileError::NotRegularFile;
-        result.folder = S_ISDIR(st.st_mode);
-        return result;
-    }
-    FileSource file(std::filesystem::path(path), input.followLinks);
+    // Opened as the window's loads open a file: what is not a regular file is refused unopened.
+    FileSource file(std::filesystem::path(input.path), input.followLinks);
     if (!file.isOpen()) {
         result.error = file.openError();
         result.systemError = file.systemError();
+        result.folder = file.namesFolder();
         return result;
     }
-    // As the window's loads do: read once more if the file changed under the read, refused if it
-    // changed again; what was counted stays for check to show.
+    // Read as the window's loads read: once more if the file changed under the read, refused if
+    // it changed again; what was counted stays for check to show.
     const FileError changed = ReadUnchanged(file, [&](const FileStamp& before) {
         result = InputRead{};
         result.fileSize = static_cast<std::uint64_t>(before.size);
@@ -236,7 +219,7 @@ InputRead ReadSetInput(const InputName& input, Reading reading, SetStream& strea
         SetStream cells;
         const DumpRead done = walk.read(cells);
         result.error = done.error;
-        SetForm(result, done.form);
+        result.form = done.form;
         if (!result.ok()) return;
         stream = cells;
         if (extent == Extent::Load || done.form != FileForm::SystemExclusive) return;
@@ -257,7 +240,7 @@ InputRead ReadPatchInput(const InputName& input, Reading reading, PatchData& dat
         PatchData cells;
         const DumpRead done = walk.read(cells);
         result.error = done.error;
-        SetForm(result, done.form);
+        result.form = done.form;
         if (!result.ok()) return;
         data = cells;
         if (extent == Extent::Check && done.form == FileForm::SystemExclusive) {

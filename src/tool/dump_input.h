@@ -19,7 +19,12 @@ namespace bw {
 // convert reads it, where a Standard MIDI File gives the System Exclusive stream it records.
 enum class Reading { Window, Convert };
 
-enum class InputForm { Raw, SystemExclusive, MidiFile };
+// What standard input held: outside its class, so that clang sees it complete where
+// std::optional asks whether it can be made.
+struct StandardInputCopy {
+    std::vector<std::uint8_t> bytes;
+    int systemError = 0;  // errno of a read that failed; the bytes are then not used
+};
 
 // Standard input, read into memory once, at the first reading that asks for it: up to the read
 // limit and one byte more, all any reader takes before it stops. Every reading of "-" is a
@@ -30,10 +35,7 @@ class StandardInput {
     StandardInput(const StandardInput&) = delete;
     StandardInput& operator=(const StandardInput&) = delete;
 
-    struct Copy {
-        std::vector<std::uint8_t> bytes;
-        int systemError = 0;  // errno of a read that failed; the bytes are then not used
-    };
+    using Copy = StandardInputCopy;
     const Copy& copy();
     int fd() const { return fd_; }
 
@@ -73,7 +75,7 @@ enum class Extent {
 struct InputRead {
     FileError error = FileError::None;
     MidiError midiError = MidiError::None;
-    InputForm form = InputForm::Raw;
+    FileForm form = FileForm::Raw;
     bool midiFile = false;  // the file starts with a Standard MIDI File header
     int midiFormat = -1;
     std::size_t midiSysExEvents = 0;

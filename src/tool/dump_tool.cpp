@@ -15,8 +15,6 @@ namespace bw {
 
 namespace {
 
-constexpr int kUsageError = 2;
-
 constexpr std::string_view kOverallHelp =
     "Usage: bankwright-dump COMMAND [OPTION]... ARGUMENT...\n"
     "Reads Roland D-50 dump files with the readers of Bankwright and writes dumps as its\n"
@@ -113,60 +111,7 @@ struct Option {
     Opt what;
 };
 
-struct Command {
-    std::string_view name;
-    std::string_view help;
-    Option options[3];
-    int minArgs;  // without --files0-from
-    int maxArgs;  // -1: no limit
-    bool manyFiles;
-};
-
-constexpr Option kNone{0, "", Opt::Flag};
-constexpr Option kRecursive{'r', "--recursive", Opt::Recursive};
-constexpr Option kFilesFrom{0, "--files0-from", Opt::FilesFrom};
-
-constexpr Command kCommands[] = {
-    {"names", kNamesHelp, {{0, "--printout", Opt::Flag}, kRecursive, kFilesFrom}, 1, -1, true},
-    {"check", kCheckHelp, {{'v', "--verbose", Opt::Flag}, kRecursive, kFilesFrom}, 1, -1, true},
-    {"convert",
-     kConvertHelp,
-     {{'p', "--patch", Opt::Flag}, {0, "--patches-only", Opt::OtherFlag}, kNone},
-     2,
-     2,
-     false},
-    {"extract", kExtractHelp, {kNone, kNone, kNone}, 3, 3, false},
-    {"dups", kDupsHelp, {{0, "--exact", Opt::Flag}, kRecursive, kFilesFrom}, 1, -1, true},
-};
-
-void Print(std::FILE* stream, std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stream);
-}
-
-// The message, then where to read on: the command's own help, or the program's.
-int UsageError(std::FILE* err, std::string_view command, std::string_view text) {
-    Print(err, "bankwright-dump: ");
-    if (!command.empty()) {
-        Print(err, command);
-        Print(err, ": ");
-    }
-    Print(err, text);
-    Print(err, "\nTry 'bankwright-dump ");
-    if (!command.empty()) {
-        Print(err, command);
-        Print(err, " ");
-    }
-    Print(err, "--help'.\n");
-    return kUsageError;
-}
-
-std::string Quoted(std::string_view text) {
-    std::string quoted(1, '\'');
-    quoted += EscapedPath(text);
-    quoted += '\'';
-    return quoted;
-}
-
+// The command line as parsed: the command's options and its operands.
 struct Parsed {
     bool flag = false;
     bool otherFlag = false;
@@ -175,145 +120,262 @@ struct Parsed {
     std::vector<std::string> operands;
 };
 
-}  // namespace
+// Runs a command on its parsed command line and the inputs named there.
+using Run = int (*)(Parsed& parsed, std::vector<InputEntry>& inputs, ToolOutput& output);
 
-int RunDumpTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* err, int in) {
-    if (args.empty()) return UsageError(err, "", "no command given");
-    const std::string_view first = args[0];
-    if (first == "--help" || first == "-h") {
-        Print(out, kOverallHelp);
-        return ToolOutput(out, err).exitStatus();
-    }
-    if (first == "--version") {
-        if (args.size() > 1) return UsageError(err, "", "--version takes no arguments");
-        Print(out, "bankwright-dump ");
-        Print(out, kBankwrightVersion);
-        Print(out, "\n");
-        return ToolOutput(out, err).exitStatus();
-    }
-    const Command* command = nullptr;
-    for (const Command& c : kCommands) {
-        if (c.name == first) command = &c;
-    }
-    if (!command) return UsageError(err, "", "unknown command " + Quoted(args[0]));
-    const std::string_view name = command->name;
-    const auto usage = [&](const std::string& text) { return UsageError(err, name, text); };
+struct Command {
+    std::string_view name;
+    std::string_view help;
+    Option options[3];
+    int minArgs;  // without --files0-from
+    int maxArgs;  // -1: no limit
+    bool manyFiles;
+    Run run;
+};
 
-    Parsed parsed;
-    const auto take = [&](const Option& option, std::optional<std::string> value) {
-        switch (option.what) {
-            case Opt::Flag:
-                parsed.flag = true;
-                break;
-            case Opt::OtherFlag:
-                parsed.otherFlag = true;
-                break;
-            case Opt::Recursive:
-                parsed.recursive = true;
-                break;
-            case Opt::FilesFrom:
-                parsed.filesFrom = std::move(value);
-                break;
+std::string Quoted(std::string_view text) {
+    std::string quoted(1, '\'');
+    quoted += EscapedPath(text);
+    quoted += '\'';
+    return quoted;
+}
+
+int RunNames(Parsed& parsed, std::vector<InputEntry>& inputs, ToolOutput& output) {
+    InputList files(std::move(inputs), parsed.recursive);
+    return NamesCommand(files, parsed.flag, output);
+}
+
+int RunCheck(Parsed& parsed, std::vector<InputEntry>& inputs, ToolOutput& output) {
+    InputList files(std::move(inputs), parsed.recursive);
+    return CheckCommand(files, parsed.flag, output);
+}
+
+int RunDups(Parsed& parsed, std::vector<InputEntry>& inputs, ToolOutput& output) {
+    InputList files(std::move(inputs), parsed.recursive);
+    return DupsCommand(files, parsed.flag, output);
+}
+
+int RunConvert(Parsed& parsed, std::vector<InputEntry>& inputs, ToolOutput& output) {
+    return ConvertCommand(inputs.front().input, parsed.operands[1], parsed.flag, parsed.otherFlag,
+                          output);
+}
+
+int RunExtract(Parsed& parsed, std::vector<InputEntry>& inputs, ToolOutput& output) {
+    const std::optional<int> place = ParsePatchPlace(parsed.operands[1]);
+    if (!place) {
+        return output.usageError("extract",
+                                 Quoted(parsed.operands[1]) + " is not a place b-s (1-1 to 8-8)");
+    }
+    return ExtractCommand(inputs.front().input, *place, parsed.operands[2], output);
+}
+
+constexpr Option kNone{0, "", Opt::Flag};
+constexpr Option kRecursive{'r', "--recursive", Opt::Recursive};
+constexpr Option kFilesFrom{0, "--files0-from", Opt::FilesFrom};
+
+constexpr Command kCommands[] = {
+    {"names",
+     kNamesHelp,
+     {{0, "--printout", Opt::Flag}, kRecursive, kFilesFrom},
+     1,
+     -1,
+     true,
+     RunNames},
+    {"check",
+     kCheckHelp,
+     {{'v', "--verbose", Opt::Flag}, kRecursive, kFilesFrom},
+     1,
+     -1,
+     true,
+     RunCheck},
+    {"convert",
+     kConvertHelp,
+     {{'p', "--patch", Opt::Flag}, {0, "--patches-only", Opt::OtherFlag}, kNone},
+     2,
+     2,
+     false,
+     RunConvert},
+    {"extract", kExtractHelp, {kNone, kNone, kNone}, 3, 3, false, RunExtract},
+    {"dups", kDupsHelp, {{0, "--exact", Opt::Flag}, kRecursive, kFilesFrom}, 1, -1, true, RunDups},
+};
+
+void Take(Parsed& parsed, const Option& option, std::optional<std::string> value) {
+    switch (option.what) {
+        case Opt::Flag:
+            parsed.flag = true;
+            break;
+        case Opt::OtherFlag:
+            parsed.otherFlag = true;
+            break;
+        case Opt::Recursive:
+            parsed.recursive = true;
+            break;
+        case Opt::FilesFrom:
+            parsed.filesFrom = std::move(value);
+            break;
+    }
+}
+
+// What ends the run before the command does: an exit status; nullopt to go on.
+using Early = std::optional<int>;
+
+// A long option, `--name` or `--name=value`, at args[i]; --files0-from may take the next
+// argument as its value.
+Early ParseLong(const Command& command, const std::vector<std::string>& args, std::size_t& i,
+                Parsed& parsed, ToolOutput& output) {
+    const std::string& arg = args[i];
+    const std::size_t equals = arg.find('=');
+    const std::string_view key = std::string_view(arg).substr(0, equals);
+    const Option* option = nullptr;
+    for (const Option& o : command.options) {
+        if (!o.longName.empty() && o.longName == key) option = &o;
+    }
+    if (!option) return output.usageError(command.name, "unknown option " + Quoted(key));
+    std::optional<std::string> value;
+    if (equals != std::string::npos) value = arg.substr(equals + 1);
+    if (option->what == Opt::FilesFrom && !value) {
+        if (i + 1 == args.size()) {
+            return output.usageError(command.name, "option '--files0-from' needs a file");
         }
-    };
+        value = args[++i];
+    } else if (option->what != Opt::FilesFrom && value) {
+        return output.usageError(command.name, "option " + Quoted(key) + " takes no value");
+    }
+    Take(parsed, *option, std::move(value));
+    return std::nullopt;
+}
+
+// Short options, which may stand together: -rv.
+Early ParseShort(const Command& command, const std::string& arg, Parsed& parsed,
+                 ToolOutput& output) {
+    for (std::size_t k = 1; k < arg.size(); ++k) {
+        if (arg[k] == 'h') {
+            output.text(command.help);
+            return output.exitStatus();
+        }
+        const Option* option = nullptr;
+        for (const Option& o : command.options) {
+            if (o.shortName != 0 && o.shortName == arg[k]) option = &o;
+        }
+        if (!option) {
+            return output.usageError(command.name,
+                                     "unknown option " + Quoted(std::string{'-', arg[k]}));
+        }
+        Take(parsed, *option, std::nullopt);
+    }
+    return std::nullopt;
+}
+
+Early ParseArguments(const Command& command, const std::vector<std::string>& args, Parsed& parsed,
+                     ToolOutput& output) {
     bool options = true;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        Early early;
         if (!options || arg.size() < 2 || arg[0] != '-') {
             parsed.operands.push_back(arg);
         } else if (arg == "--") {
             options = false;
         } else if (arg == "--help") {
-            Print(out, command->help);
-            return ToolOutput(out, err).exitStatus();
-        } else if (arg[1] == '-') {
-            const std::size_t equals = arg.find('=');
-            const std::string_view key = std::string_view(arg).substr(0, equals);
-            const Option* option = nullptr;
-            for (const Option& o : command->options) {
-                if (!o.longName.empty() && o.longName == key) option = &o;
-            }
-            if (!option) return usage("unknown option " + Quoted(key));
-            std::optional<std::string> value;
-            if (equals != std::string::npos) value = arg.substr(equals + 1);
-            if (option->what == Opt::FilesFrom && !value) {
-                if (i + 1 == args.size()) return usage("option '--files0-from' needs a file");
-                value = args[++i];
-            } else if (option->what != Opt::FilesFrom && value) {
-                return usage("option " + Quoted(key) + " takes no value");
-            }
-            take(*option, std::move(value));
-        } else {
-            // Short options, which may stand together: -rv.
-            for (std::size_t k = 1; k < arg.size(); ++k) {
-                if (arg[k] == 'h') {
-                    Print(out, command->help);
-                    return ToolOutput(out, err).exitStatus();
-                }
-                const Option* option = nullptr;
-                for (const Option& o : command->options) {
-                    if (o.shortName != 0 && o.shortName == arg[k]) option = &o;
-                }
-                if (!option) return usage("unknown option " + Quoted(std::string{'-', arg[k]}));
-                take(*option, std::nullopt);
-            }
-        }
-    }
-
-    StandardInput standardInput(in);
-    const auto standardInputs = [](const auto& names) {
-        return std::count_if(names.begin(), names.end(), [](const auto& n) { return n == "-"; });
-    };
-    std::vector<InputEntry> given;
-    if (parsed.filesFrom) {
-        if (!parsed.operands.empty()) {
-            return usage("file names on the command line as well as --files0-from");
-        }
-        if (parsed.filesFrom->empty()) return usage("option '--files0-from' needs a file");
-        ToolOutput output(out, err);
-        NameList list = ReadNameList(*parsed.filesFrom, standardInput);
-        if (list.systemError != 0) {
-            output.fileFailed(*parsed.filesFrom,
-                              "cannot read the list of names: " + SystemReason(list.systemError));
+            output.text(command.help);
             return output.exitStatus();
+        } else if (arg[1] == '-') {
+            early = ParseLong(command, args, i, parsed, output);
+        } else {
+            early = ParseShort(command, arg, parsed, output);
         }
-        const auto readsStandardInput =
-            std::count_if(list.entries.begin(), list.entries.end(),
-                          [](const InputEntry& e) { return e.input.standardInput != nullptr; });
-        if (readsStandardInput > 1) return usage("'-' (standard input) named more than once");
-        given = std::move(list.entries);
-    } else {
-        const int count = static_cast<int>(parsed.operands.size());
-        if (count < command->minArgs || (command->maxArgs >= 0 && count > command->maxArgs)) {
-            return usage("wrong number of arguments");
-        }
-        // OUT "-" is standard output: only inputs count.
-        const std::vector<std::string> inputs(
-            parsed.operands.begin(), parsed.operands.begin() + (command->manyFiles ? count : 1));
-        if (standardInputs(inputs) > 1) return usage("'-' (standard input) named more than once");
-        for (const std::string& operand : inputs) {
-            given.push_back(
-                {operand == "-" ? InputName::Standard(standardInput) : InputName(operand), "",
-                 true});
-        }
+        if (early) return early;
     }
+    return std::nullopt;
+}
 
+long StandardInputs(const std::vector<std::string>& names) {
+    return std::count(names.begin(), names.end(), "-");
+}
+
+// The inputs the list of --files0-from names.
+Early InputsFromList(const Command& command, const Parsed& parsed, StandardInput& standardInput,
+                     std::vector<InputEntry>& inputs, ToolOutput& output) {
+    if (!parsed.operands.empty()) {
+        return output.usageError(command.name,
+                                 "file names on the command line as well as --files0-from");
+    }
+    if (parsed.filesFrom->empty()) {
+        return output.usageError(command.name, "option '--files0-from' needs a file");
+    }
+    NameList list = ReadNameList(*parsed.filesFrom, standardInput);
+    if (list.systemError != 0) {
+        output.fileFailed(*parsed.filesFrom,
+                          "cannot read the list of names: " + SystemReason(list.systemError));
+        return output.exitStatus();
+    }
+    const auto readsStandardInput =
+        std::count_if(list.entries.begin(), list.entries.end(),
+                      [](const InputEntry& e) { return e.input.standardInput != nullptr; });
+    if (readsStandardInput > 1) {
+        return output.usageError(command.name, "'-' (standard input) named more than once");
+    }
+    inputs = std::move(list.entries);
+    return std::nullopt;
+}
+
+// The inputs among the operands.
+Early InputsFromOperands(const Command& command, const Parsed& parsed, StandardInput& standardInput,
+                         std::vector<InputEntry>& inputs, ToolOutput& output) {
+    const int count = static_cast<int>(parsed.operands.size());
+    if (count < command.minArgs || (command.maxArgs >= 0 && count > command.maxArgs)) {
+        return output.usageError(command.name, "wrong number of arguments");
+    }
+    // OUT "-" is standard output: only inputs count.
+    const std::vector<std::string> names(parsed.operands.begin(),
+                                         parsed.operands.begin() + (command.manyFiles ? count : 1));
+    if (StandardInputs(names) > 1) {
+        return output.usageError(command.name, "'-' (standard input) named more than once");
+    }
+    for (const std::string& name : names) {
+        inputs.push_back(
+            {name == "-" ? InputName::Standard(standardInput) : InputName(name), "", true});
+    }
+    return std::nullopt;
+}
+
+// The program's own options, before any command.
+Early ProgramOption(const std::vector<std::string>& args, ToolOutput& output) {
+    if (args.empty()) return output.usageError({}, "no command given");
+    const std::string_view first = args[0];
+    if (first == "--help" || first == "-h") {
+        output.text(kOverallHelp);
+        return output.exitStatus();
+    }
+    if (first == "--version") {
+        if (args.size() > 1) return output.usageError({}, "--version takes no arguments");
+        output.text("bankwright-dump ");
+        output.text(kBankwrightVersion);
+        output.text("\n");
+        return output.exitStatus();
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+int RunDumpTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* err, int in) {
     ToolOutput output(out, err);
-    if (command->manyFiles) {
-        InputList files(std::move(given), parsed.recursive);
-        if (name == "names") return NamesCommand(files, parsed.flag, output);
-        if (name == "check") return CheckCommand(files, parsed.flag, output);
-        return DupsCommand(files, parsed.flag, output);
+    if (const Early early = ProgramOption(args, output)) return *early;
+    const auto command = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                      [&](const Command& c) { return c.name == args[0]; });
+    if (command == std::end(kCommands)) {
+        return output.usageError({}, "unknown command " + Quoted(args[0]));
     }
-    const InputName& input = given.front().input;
-    if (name == "convert") {
-        return ConvertCommand(input, parsed.operands[1], parsed.flag, parsed.otherFlag, output);
-    }
-    const std::optional<int> place = ParsePatchPlace(parsed.operands[1]);
-    if (!place) {
-        return usage(Quoted(parsed.operands[1]) + " is not a place b-s (1-1 to 8-8)");
-    }
-    return ExtractCommand(input, *place, parsed.operands[2], output);
+    Parsed parsed;
+    if (const Early early = ParseArguments(*command, args, parsed, output)) return *early;
+    StandardInput standardInput(in);
+    std::vector<InputEntry> inputs;
+    const Early early = parsed.filesFrom
+                            ? InputsFromList(*command, parsed, standardInput, inputs, output)
+                            : InputsFromOperands(*command, parsed, standardInput, inputs, output);
+    if (early) return *early;
+    return command->run(parsed, inputs, output);
 }
 
 }  // namespace bw

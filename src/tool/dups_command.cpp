@@ -42,7 +42,7 @@ Sighting SightingOf(std::span<const std::uint8_t> data, bool exact, std::uint32_
         hash = XXH3_128bits(data.data(), data.size());
     } else {
         // Everything but the 18 name cells.
-        std::array<std::uint8_t, kPatchBytes - kNameCodes> sound;
+        std::array<std::uint8_t, kPatchBytes - kNameCodes> sound{};
         std::memcpy(sound.data(), data.data(), kNameFirstCell);
         std::memcpy(sound.data() + kNameFirstCell, data.data() + kNameEnd, kPatchBytes - kNameEnd);
         hash = XXH3_128bits(sound.data(), sound.size());
@@ -58,6 +58,59 @@ std::string NameOf(const Sighting& s) {
     return ShownName(cells);
 }
 
+// Every patch of `file` (index f), as one sighting each; a file that cannot be read is reported.
+void SightFile(const InputName& file, std::uint32_t f, bool exact, std::vector<Sighting>& seen,
+               ToolOutput& output) {
+    SetStream stream;
+    const InputRead set = ReadSetInput(file, Reading::Convert, stream);
+    if (set.ok()) {
+        for (int p = 0; p < kSetPatches; ++p) {
+            seen.push_back(SightingOf(PatchBytesOf(stream, p), exact, f, p));
+        }
+        return;
+    }
+    if (!set.contentFailed()) {
+        output.fileFailed(file.path, InputReason(set));
+        return;
+    }
+    PatchData data;
+    const InputRead patch = ReadPatchInput(file, Reading::Convert, data);
+    if (!patch.ok()) {
+        output.fileFailed(file.path, InputReason(patch.contentFailed() ? set : patch));
+        return;
+    }
+    seen.push_back(SightingOf(data, exact, f, -1));
+}
+
+// A run of sightings of one sound.
+struct Group {
+    std::size_t begin;
+    std::size_t size;
+};
+
+// The groups of two or more, largest first; among equals, the one met first. Sorts `seen` so
+// that equal hashes stand side by side, each run in the order the patches were met; in place,
+// since a sighting's place makes it unique.
+std::vector<Group> GroupsOf(std::vector<Sighting>& seen) {
+    std::sort(seen.begin(), seen.end(), [](const Sighting& a, const Sighting& b) {
+        if (a.hashHigh != b.hashHigh) return a.hashHigh < b.hashHigh;
+        if (a.hashLow != b.hashLow) return a.hashLow < b.hashLow;
+        return a.metBefore(b);
+    });
+    std::vector<Group> groups;
+    for (std::size_t i = 0; i < seen.size();) {
+        std::size_t j = i + 1;
+        while (j < seen.size() && seen[i].sameSound(seen[j])) ++j;
+        if (j - i >= 2) groups.push_back({i, j - i});
+        i = j;
+    }
+    std::sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
+        if (a.size != b.size) return a.size > b.size;
+        return seen[a.begin].metBefore(seen[b.begin]);
+    });
+    return groups;
+}
+
 }  // namespace
 
 int DupsCommand(InputList& list, bool exact, ToolOutput& output) {
@@ -70,51 +123,9 @@ int DupsCommand(InputList& list, bool exact, ToolOutput& output) {
     }
     std::vector<Sighting> seen;
     seen.reserve(files.size() * kSetPatches);
-    for (std::uint32_t f = 0; f < files.size(); ++f) {
-        SetStream stream;
-        const InputRead set = ReadSetInput(files[f], Reading::Convert, stream);
-        if (set.ok()) {
-            for (int p = 0; p < kSetPatches; ++p) {
-                seen.push_back(SightingOf(PatchBytesOf(stream, p), exact, f, p));
-            }
-            continue;
-        }
-        if (!set.contentFailed()) {
-            output.fileFailed(files[f].path, InputReason(set));
-            continue;
-        }
-        PatchData data;
-        const InputRead patch = ReadPatchInput(files[f], Reading::Convert, data);
-        if (!patch.ok()) {
-            output.fileFailed(files[f].path, InputReason(patch.contentFailed() ? set : patch));
-            continue;
-        }
-        seen.push_back(SightingOf(data, exact, f, -1));
-    }
+    for (std::uint32_t f = 0; f < files.size(); ++f) SightFile(files[f], f, exact, seen, output);
 
-    // Equal hashes side by side, each run in the order the patches were met; in place, since a
-    // sighting's place makes it unique.
-    std::sort(seen.begin(), seen.end(), [](const Sighting& a, const Sighting& b) {
-        if (a.hashHigh != b.hashHigh) return a.hashHigh < b.hashHigh;
-        if (a.hashLow != b.hashLow) return a.hashLow < b.hashLow;
-        return a.metBefore(b);
-    });
-    struct Group {
-        std::size_t begin;
-        std::size_t size;
-    };
-    std::vector<Group> groups;
-    for (std::size_t i = 0; i < seen.size();) {
-        std::size_t j = i + 1;
-        while (j < seen.size() && seen[i].sameSound(seen[j])) ++j;
-        if (j - i >= 2) groups.push_back({i, j - i});
-        i = j;
-    }
-    // Largest first; among equals, the one met first.
-    std::sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
-        if (a.size != b.size) return a.size > b.size;
-        return seen[a.begin].metBefore(seen[b.begin]);
-    });
+    const std::vector<Group> groups = GroupsOf(seen);
     std::vector<std::string> shownFiles(files.size());
     for (std::size_t g = 0; g < groups.size(); ++g) {
         if (g > 0) output.line("");

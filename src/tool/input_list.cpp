@@ -39,6 +39,34 @@ int ReadAll(int fd, std::string& bytes) {
     }
 }
 
+// The kind of a folder's entry as the walk sees it: a folder, a regular file or anything else
+// (a link among them); DT_UNKNOWN when it can no longer be looked at.
+unsigned char EntryType(DIR* dir, const dirent* e) {
+    if (e->d_type != DT_UNKNOWN) return e->d_type;
+    struct stat entry {};
+    if (::fstatat(::dirfd(dir), e->d_name, &entry, AT_SYMLINK_NOFOLLOW) != 0) return DT_UNKNOWN;
+    return S_ISDIR(entry.st_mode) ? DT_DIR : S_ISREG(entry.st_mode) ? DT_REG : DT_LNK;
+}
+
+// The folders and the files with a dump's name in `dir`, appended to `entries`; the errno of a
+// failed read of the folder, else 0.
+template <typename Entries>
+int ReadEntries(DIR* dir, Entries& entries) {
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(dir);
+        if (!e) return errno;
+        const std::string_view name = e->d_name;
+        if (name == "." || name == "..") continue;
+        const unsigned char type = EntryType(dir, e);
+        if (type == DT_DIR) {
+            entries.push_back({std::string(name), true});
+        } else if (type == DT_REG && IsDumpName(name)) {
+            entries.push_back({std::string(name), false});
+        }
+    }
+}
+
 }  // namespace
 
 bool ReportedFailure(const InputEntry& entry, ToolOutput& output) {
@@ -126,25 +154,7 @@ std::string InputList::enter(const std::string& path, bool followLinks) {
     folder.path = path.ends_with('/') ? path : path + '/';
     folder.device = st.st_dev;
     folder.inode = st.st_ino;
-    for (;;) {
-        errno = 0;
-        const dirent* e = ::readdir(dir);
-        if (!e) break;
-        const std::string_view name = e->d_name;
-        if (name == "." || name == "..") continue;
-        unsigned char type = e->d_type;
-        if (type == DT_UNKNOWN) {
-            struct stat entry {};
-            if (::fstatat(::dirfd(dir), e->d_name, &entry, AT_SYMLINK_NOFOLLOW) != 0) continue;
-            type = S_ISDIR(entry.st_mode) ? DT_DIR : S_ISREG(entry.st_mode) ? DT_REG : DT_LNK;
-        }
-        if (type == DT_DIR) {
-            folder.entries.push_back({std::string(name), true});
-        } else if (type == DT_REG && IsDumpName(name)) {
-            folder.entries.push_back({std::string(name), false});
-        }
-    }
-    const int errnum = errno;
+    const int errnum = ReadEntries(dir, folder.entries);
     ::closedir(dir);
     if (errnum != 0) return failed(errnum);
     std::sort(folder.entries.begin(), folder.entries.end(),

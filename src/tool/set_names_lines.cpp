@@ -9,7 +9,8 @@ namespace bw {
 
 namespace {
 
-// The window's bank lists, which the tool has none of.
+// A bank view that shows nothing: the tool has no bank lists, yet names patches through the
+// library as the window does.
 class NoBankView final : public BankView {
   public:
     void appendEntry(int, const std::string&) override {}

@@ -60,6 +60,10 @@ void ToolOutput::line(std::string_view text) {
     std::fputc('\n', out_);
 }
 
+void ToolOutput::text(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), out_);
+}
+
 void ToolOutput::bytes(std::span<const std::uint8_t> data) {
     if (!data.empty()) std::fwrite(data.data(), 1, data.size(), out_);
 }
@@ -80,6 +84,21 @@ void ToolOutput::error(std::string_view text) {
     std::fputs("bankwright-dump: ", err_);
     std::fwrite(text.data(), 1, text.size(), err_);
     std::fputc('\n', err_);
+}
+
+int ToolOutput::usageError(std::string_view command, std::string_view text) {
+    std::string line(command);
+    if (!command.empty()) line += ": ";
+    line += text;
+    error(line);
+    std::string help = "Try 'bankwright-dump ";
+    if (!command.empty()) {
+        help += command;
+        help += ' ';
+    }
+    help += "--help'.\n";
+    std::fwrite(help.data(), 1, help.size(), err_);
+    return kUsageExitStatus;
 }
 
 int ToolOutput::exitStatus() {

@@ -8,6 +8,8 @@
 
 namespace bw {
 
+inline constexpr int kUsageExitStatus = 2;
+
 // A path (or any text from outside) as the tool prints it: its bytes as given, except that a
 // tab, a line end or a backslash is written \t, \n (\r) or \\, and every other control byte
 // (00h..1Fh, 7Fh) and each byte of a C1 control as UTF-8 encodes it (C2h 80h..C2h 9Fh) as \xHH,
@@ -26,14 +28,19 @@ class ToolOutput {
     ToolOutput(std::FILE* out, std::FILE* err) : out_(out), err_(err) {}
 
     void line(std::string_view text);
+    // Text written to standard output as it is: the help, the version.
+    void text(std::string_view text);
     // Bytes of a file written to standard output ("-" as OUT), whole.
     void bytes(std::span<const std::uint8_t> data);
     // Reports a file that could not be handled and marks the run as failed.
     void fileFailed(std::string_view path, std::string_view reason);
     // Something the user should know about a file that was handled all the same.
     void fileNote(std::string_view path, std::string_view text);
-    // A reason that belongs to no file (a usage error), under the program's name.
+    // A reason that belongs to no file, under the program's name.
     void error(std::string_view text);
+    // A usage error: `text` (after "COMMAND: " when `command` is given) and where to read on,
+    // the command's own help or the program's. Returns the exit status of a usage error, 2.
+    int usageError(std::string_view command, std::string_view text);
     // Marks the run as failed without a message of its own.
     void markFailed() { failed_ = true; }
     // 0 when every file was handled, 1 when one failed or the output could not be written (which

@@ -24,8 +24,6 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <QProcess>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -42,6 +40,7 @@
 
 #include "files/access/file_access.h"
 #include "support/codecs/dump_fixtures.h"
+#include "support/files/scratch_folder.h"
 #include "support/files/unprivileged_user.h"
 #include "support/files/watchdog.h"
 
@@ -123,15 +122,11 @@ std::optional<std::string> Attribute(const fs::path& path, const char* name) {
 }
 
 // Runs a tool such as setfacl; the reason it could not, empty on success.
-std::string RunTool(const QString& program, const QStringList& arguments) {
-    const int code = QProcess::execute(program, arguments);
+std::string RunTool(const std::vector<std::string>& command) {
+    const int code = testing::RunProgram(command);
     if (code == 0) return {};
-    if (code < 0) return program.toStdString() + " cannot be started (Debian packages acl, attr)";
-    return program.toStdString() + " failed with " + std::to_string(code);
-}
-
-QString Q(const fs::path& path) {
-    return QString::fromStdString(path.string());
+    if (code < 0) return command[0] + " cannot be started (Debian packages acl, attr)";
+    return command[0] + " failed with " + std::to_string(code);
 }
 
 // Whether nobody may pass through `dir`: not when the checkout lies below a home folder closed
@@ -153,12 +148,7 @@ class AtomicSave : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
-        root_ = fs::absolute(dir_.path().toStdString());
-    }
-    // Here rather than by QTemporaryDir, which cannot remove a name it cannot decode.
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
+        root_ = dir_.path();
     }
     fs::path at(const std::string& name) const { return root_ / name; }
     void link(const std::string& text, const std::string& name) const {
@@ -170,8 +160,8 @@ class AtomicSave : public ::testing::Test {
     // reach it, else /var/tmp, which is on a disk as well on a usual system; empty when neither.
     fs::path folderForNobody() {
         if (::chmod(root_.c_str(), 0755) == 0 && NobodyCanEnter(root_)) return root_;
-        elsewhere_.emplace(QStringLiteral("/var/tmp/atomic-save-XXXXXX"));
-        const fs::path base = elsewhere_->path().toStdString();
+        elsewhere_.emplace("/var/tmp/atomic-save-XXXXXX");
+        const fs::path base = elsewhere_->path();
         if (!elsewhere_->isValid() || ::chmod(base.c_str(), 0755) != 0 || !NobodyCanEnter(base))
             return {};
         return base;
@@ -179,9 +169,9 @@ class AtomicSave : public ::testing::Test {
 
     // Relative to the working directory, which ctest sets inside the build tree: the file
     // system under test is the one the build lives on, not a tmpfs without user attributes.
-    QTemporaryDir dir_{"atomic-save-XXXXXX"};
+    testing::ScratchFolder dir_{"atomic-save-XXXXXX"};
     fs::path root_;
-    std::optional<QTemporaryDir> elsewhere_;
+    std::optional<testing::ScratchFolder> elsewhere_;
     const Bytes old_ = Filled(1000, 0x11);
     const Bytes new_ = Filled(kSetFileBytes, 0x22);
 };
@@ -458,7 +448,7 @@ TEST_F(AtomicSave, KeepsExtendedAttributesAndAcl) {
         GTEST_SKIP() << "no user attributes on this file system: " << std::strerror(errno);
     }
     ASSERT_EQ(::setxattr(target.c_str(), "user.empty", "", 0, 0), 0);
-    if (const std::string why = RunTool("setfacl", {"-m", "u:nobody:r", Q(target)}); !why.empty()) {
+    if (const std::string why = RunTool({"setfacl", "-m", "u:nobody:r", target}); !why.empty()) {
         GTEST_SKIP() << why;
     }
     const std::optional<std::string> acl = Attribute(target, "system.posix_acl_access");
@@ -614,7 +604,7 @@ TEST_F(AtomicSave, DefaultAclOfTheFolderReachesNewFilesOnly) {
     const fs::path folder = at("shared");
     fs::create_directory(folder);
     Put(folder / "old.syx", old_);
-    if (const std::string why = RunTool("setfacl", {"-d", "-m", "u:nobody:rw", Q(folder)});
+    if (const std::string why = RunTool({"setfacl", "-d", "-m", "u:nobody:rw", folder});
         !why.empty()) {
         GTEST_SKIP() << why;
     }

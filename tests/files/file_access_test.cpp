@@ -7,66 +7,56 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
+#include <cstdio>
 #include <filesystem>
-#include <system_error>
+#include <string>
 #include <vector>
 
 #include "support/codecs/dump_fixtures.h"
-#include "support/files/file_bytes.h"
+#include "support/files/scratch_folder.h"
 
 namespace bw {
 namespace {
 
+namespace fs = std::filesystem;
+using Names = std::vector<std::string>;
+
 class FileAccess : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-    // QTemporaryDir removes by QString, which cannot name a file whose name is not UTF-8.
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(QFile::encodeName(dir_.path()).toStdString(), ignored);
-    }
 
-    QString path(const QString& name) const { return dir_.filePath(name); }
+    fs::path path(const std::string& name) const { return dir_ / name; }
 
-    static void Put(const QString& path, const std::vector<std::uint8_t>& bytes) {
-        ASSERT_TRUE(testing::WriteBytes(path, bytes));
+    static void Put(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+        ASSERT_TRUE(testing::WriteFileBytes(path, bytes));
     }
-    static std::vector<std::uint8_t> Get(const QString& path) {
-        const std::optional<QByteArray> all = testing::ReadBytes(path);
+    static std::vector<std::uint8_t> Get(const fs::path& path) {
+        const auto all = testing::ReadFileBytes(path);
         EXPECT_TRUE(all.has_value());
-        return testing::ToByteVector(all);
+        return all.value_or(std::vector<std::uint8_t>{});
     }
-    QStringList entries(const QString& where) const {
-        return QDir(where).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                     QDir::NoDotAndDotDot);
-    }
-    QStringList entries() const { return entries(dir_.path()); }
+    Names entries(const fs::path& where) const { return testing::FolderEntries(where); }
+    Names entries() const { return entries(dir_.path()); }
 
-    QTemporaryDir dir_;
+    testing::ScratchFolder dir_;
 };
 
 TEST_F(FileAccess, LoadsThatCannotOpen) {
-    const QString missing = path("missing.syx");
-    QDir(dir_.path()).mkdir("folder.syx");
+    const fs::path missing = path("missing.syx");
+    ASSERT_TRUE(fs::create_directory(path("folder.syx")));
     const struct {
-        QString path;
+        fs::path path;
         FileError error;
     } cases[] = {
         {missing, FileError::CannotOpen},
-        {QString(), FileError::CannotOpen},
+        {fs::path(), FileError::CannotOpen},
         {path("folder.syx"), FileError::NotRegularFile},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(LoadPatchFile(c.path).error, c.error) << c.path.toStdString();
-        EXPECT_EQ(LoadSetFile(c.path).error, c.error) << c.path.toStdString();
+        EXPECT_EQ(LoadPatchFile(c.path).error, c.error) << c.path;
+        EXPECT_EQ(LoadSetFile(c.path).error, c.error) << c.path;
     }
-    EXPECT_FALSE(QFileInfo::exists(missing));  // a load never creates a file
+    EXPECT_FALSE(fs::exists(missing));  // a load never creates a file
 }
 
 TEST_F(FileAccess, SaveThenLoadRoundTrips) {
@@ -77,8 +67,8 @@ TEST_F(FileAccess, SaveThenLoadRoundTrips) {
               FileError::None);
     ASSERT_EQ(SavePatchFile(path("one.syx"), patch), FileError::None);
     EXPECT_EQ(progress.size(), 112u);
-    EXPECT_EQ(QFileInfo(path("set.syx")).size(), 29792);
-    EXPECT_EQ(QFileInfo(path("one.syx")).size(), 468);
+    EXPECT_EQ(fs::file_size(path("set.syx")), 29792u);
+    EXPECT_EQ(fs::file_size(path("one.syx")), 468u);
 
     const SetFileRead setRead = LoadSetFile(path("set.syx"));
     ASSERT_EQ(setRead.error, FileError::None);
@@ -87,13 +77,13 @@ TEST_F(FileAccess, SaveThenLoadRoundTrips) {
     ASSERT_EQ(patchRead.error, FileError::None);
     EXPECT_EQ(patchRead.form, FileForm::SystemExclusive);
     EXPECT_EQ(fixtures::Mismatch(patchRead.data, patch), "");
-    EXPECT_EQ(entries(), (QStringList{"one.syx", "set.syx"}));  // no temporary files left
+    EXPECT_EQ(entries(), (Names{"one.syx", "set.syx"}));  // no temporary files left
 }
 
 // Byte paths: a name that is not UTF-8 loads, and nothing but a regular file is ever opened, so
 // a FIFO with no writer cannot hold the load (it would block in open or read otherwise).
 TEST_F(FileAccess, BytePathLoads) {
-    const std::filesystem::path dir = QFile::encodeName(dir_.path()).toStdString();
+    const fs::path dir = dir_.path();
     const std::filesystem::path latin1 = dir / std::string("caf\xe9 \xff.syx");
     const SetStream set = fixtures::SampleSet(4);
     {
@@ -138,7 +128,7 @@ TEST_F(FileAccess, ReadOnlyFileLoadsAndStaysUnchanged) {
     const PatchData patch = fixtures::SamplePatch(2);
     const auto bytes = fixtures::RawDump(patch, 10);
     Put(path("ro.p50"), bytes);
-    ASSERT_TRUE(QFile::setPermissions(path("ro.p50"), QFile::ReadOwner | QFile::ReadGroup));
+    ASSERT_EQ(::chmod(path("ro.p50").c_str(), 0440), 0);
     const PatchFileRead read = LoadPatchFile(path("ro.p50"));
     ASSERT_EQ(read.error, FileError::None);
     EXPECT_EQ(read.form, FileForm::Raw);
@@ -148,12 +138,9 @@ TEST_F(FileAccess, ReadOnlyFileLoadsAndStaysUnchanged) {
 
 TEST_F(FileAccess, LoadOfAHugeFileReadsOnlyTheDataNeeded) {
     // A sparse gigabyte: read whole, it would take seconds and a gigabyte of memory.
-    QFile file(path("huge.syx"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     // A D-50 data header, then zeros: the first message's data.
-    ASSERT_EQ(file.write("\xF0\x41\x00\x14\x12\x02\x00\x00", 8), 8);
-    ASSERT_TRUE(file.resize(qint64(1) << 30));
-    file.close();
+    Put(path("huge.syx"), {0xF0, 0x41, 0x00, 0x14, 0x12, 0x02, 0x00, 0x00});
+    fs::resize_file(path("huge.syx"), std::uintmax_t{1} << 30);
     const SetFileRead read = LoadSetFile(path("huge.syx"));
     ASSERT_EQ(read.error, FileError::None);
     EXPECT_EQ(fixtures::Mismatch(read.stream, SetStream{}), "");
@@ -170,75 +157,66 @@ TEST_F(FileAccess, SaveOverALongerFileLeavesExactlyTheNewBytes) {
 
 TEST_F(FileAccess, SavesThatCannotStartCreateNothing) {
     Put(path("plain"), {1, 2, 3});
-    QDir(dir_.path()).mkdir("folder.syx");
+    ASSERT_TRUE(fs::create_directory(path("folder.syx")));
     const SetStream set = fixtures::SampleSet();
     // A parent that is a regular file, and a directory as the target: these fail for root too.
-    for (const QString& target : {path("plain/inside.syx"), path("folder.syx")}) {
-        EXPECT_EQ(SaveSetFile(target, set), FileError::CannotCreate) << target.toStdString();
-        EXPECT_EQ(SavePatchFile(target, PatchData{}), FileError::CannotCreate)
-            << target.toStdString();
+    for (const fs::path& target : {path("plain/inside.syx"), path("folder.syx")}) {
+        EXPECT_EQ(SaveSetFile(target, set), FileError::CannotCreate) << target;
+        EXPECT_EQ(SavePatchFile(target, PatchData{}), FileError::CannotCreate) << target;
     }
-    EXPECT_EQ(entries(), (QStringList{"folder.syx", "plain"}));
-    EXPECT_TRUE(entries(path("folder.syx")).isEmpty());
+    EXPECT_EQ(entries(), (Names{"folder.syx", "plain"}));
+    EXPECT_TRUE(entries(path("folder.syx")).empty());
     EXPECT_EQ(Get(path("plain")), (std::vector<std::uint8_t>{1, 2, 3}));
 }
 
 TEST_F(FileAccess, SaveIntoAnUnwritableDirectoryCreatesNothing) {
     if (geteuid() == 0) {
         // Directory permissions do not stop root: run this case again as nobody.
-        ASSERT_TRUE(qEnvironmentVariableIsEmpty("BANKWRIGHT_AS_NOBODY")) << "setpriv kept root";
-        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        ASSERT_EQ(std::getenv("BANKWRIGHT_AS_NOBODY"), nullptr) << "setpriv kept root";
+        const fs::path setpriv = testing::FindProgram("setpriv");
         const passwd* nobody = getpwnam("nobody");
-        if (setpriv.isEmpty() || nobody == nullptr)
+        if (setpriv.empty() || nobody == nullptr)
             GTEST_SKIP() << "running as root, with no setpriv or no user nobody to run as";
-        const QStringList drop{QStringLiteral("--reuid=") + QString::number(nobody->pw_uid),
-                               QStringLiteral("--regid=") + QString::number(nobody->pw_gid),
-                               QStringLiteral("--clear-groups")};
-        if (QProcess::execute(setpriv, drop + QStringList{QStringLiteral("true")}) != 0)
+        const std::vector<std::string> drop{setpriv, "--reuid=" + std::to_string(nobody->pw_uid),
+                                            "--regid=" + std::to_string(nobody->pw_gid),
+                                            "--clear-groups"};
+        std::vector<std::string> check = drop;
+        check.emplace_back("true");
+        if (testing::RunProgram(check) != 0)
             GTEST_SKIP() << "running as root, and setpriv cannot switch to nobody";
 
         // The build tree may be closed to nobody: run a copy from a folder open to all, with a
         // temporary folder nobody can write.
-        QTemporaryDir open;
+        testing::ScratchFolder open;
         ASSERT_TRUE(open.isValid());
-        const QString self = open.filePath(QStringLiteral("file_access_tests"));
-        const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                         QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
-        ASSERT_TRUE(QFile::copy(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(), self));
-        ASSERT_TRUE(QFile::setPermissions(self, all));
-        ASSERT_TRUE(QFile::setPermissions(open.path(), all));
-        ASSERT_TRUE(QDir(open.path()).mkdir(QStringLiteral("tmp")));
-        ASSERT_TRUE(QFile::setPermissions(open.filePath(QStringLiteral("tmp")),
-                                          all | QFile::WriteGroup | QFile::WriteOther));
+        const fs::path self = open / "file_access_tests";
+        fs::copy_file(fs::read_symlink("/proc/self/exe"), self);
+        ASSERT_EQ(::chmod(self.c_str(), 0755), 0);
+        ASSERT_EQ(::chmod(open.path().c_str(), 0755), 0);
+        ASSERT_TRUE(fs::create_directory(open / "tmp"));
+        ASSERT_EQ(::chmod((open / "tmp").c_str(), 0777), 0);
 
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TMPDIR"), open.filePath(QStringLiteral("tmp")));
-        env.insert(QStringLiteral("BANKWRIGHT_AS_NOBODY"), QStringLiteral("1"));
-        QProcess child;
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        const QString filter =
-            QStringLiteral("--gtest_filter=%1.%2")
-                .arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name()));
-        child.start(setpriv, drop + QStringList{self, filter});
-        ASSERT_TRUE(child.waitForFinished(-1));
-        const QString output = QString::fromLocal8Bit(child.readAll());
-        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
-        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test.")))
-            << output.toStdString();
+        std::vector<std::string> run = drop;
+        run.push_back(self);
+        run.push_back(std::string("--gtest_filter=") + test->test_suite_name() + "." +
+                      test->name());
+        std::string output;
+        const int code = testing::RunProgram(
+            run, {"TMPDIR=" + (open / "tmp").string(), "BANKWRIGHT_AS_NOBODY=1"}, &output);
+        EXPECT_EQ(code, 0) << output;
+        EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
         return;
     }
-    QDir(dir_.path()).mkdir("locked");
-    const QString locked = path("locked");
-    Put(path("locked/old.syx"), {7, 7, 7});
-    ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
-    EXPECT_NE(SaveSetFile(locked + "/new.syx", fixtures::SampleSet()), FileError::None);
-    EXPECT_NE(SavePatchFile(locked + "/old.syx", PatchData{}), FileError::None);
-    EXPECT_EQ(entries(locked), QStringList{"old.syx"});
-    EXPECT_EQ(Get(locked + "/old.syx"), (std::vector<std::uint8_t>{7, 7, 7}));
-    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(fs::create_directory(path("locked")));
+    const fs::path locked = path("locked");
+    Put(locked / "old.syx", {7, 7, 7});
+    ASSERT_EQ(::chmod(locked.c_str(), 0500), 0);
+    EXPECT_NE(SaveSetFile(locked / "new.syx", fixtures::SampleSet()), FileError::None);
+    EXPECT_NE(SavePatchFile(locked / "old.syx", PatchData{}), FileError::None);
+    EXPECT_EQ(entries(locked), Names{"old.syx"});
+    EXPECT_EQ(Get(locked / "old.syx"), (std::vector<std::uint8_t>{7, 7, 7}));
+    ::chmod(locked.c_str(), 0700);
 }
 
 // Lowers the file size limit so that writes past `bytes` fail (for root too); restores on exit.
@@ -273,7 +251,7 @@ TEST_F(FileAccess, FailedWriteLeavesTheOldFileByteIdentical) {
         EXPECT_EQ(SaveSetFile(path("new.syx"), fixtures::SampleSet(7)), FileError::CannotWrite);
     }
     EXPECT_EQ(Get(path("set.syx")), old);
-    EXPECT_EQ(entries(), QStringList{"set.syx"});  // no new file, no temporary file
+    EXPECT_EQ(entries(), Names{"set.syx"});  // no new file, no temporary file
 }
 
 TEST_F(FileAccess, RefusedDataLeavesTheOldFileByteIdentical) {
@@ -287,7 +265,7 @@ TEST_F(FileAccess, RefusedDataLeavesTheOldFileByteIdentical) {
     EXPECT_EQ(SaveSetFile(path("one.syx"), highSet), FileError::NotSevenBit);
     EXPECT_EQ(SaveSetFile(path("none.syx"), highSet), FileError::NotSevenBit);
     EXPECT_EQ(Get(path("one.syx")), old);
-    EXPECT_EQ(entries(), QStringList{"one.syx"});
+    EXPECT_EQ(entries(), Names{"one.syx"});
 }
 
 }  // namespace

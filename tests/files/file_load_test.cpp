@@ -2,16 +2,17 @@
 // rewrites while they are read.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <string>
 #include <vector>
 
 #include "files/access/file_access.h"
 #include "support/codecs/dump_fixtures.h"
+#include "support/files/scratch_folder.h"
 #include "support/files/watchdog.h"
 
 namespace bw {
@@ -23,9 +24,7 @@ using testing::Watchdog;
 class FileLoad : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-    std::string path(const std::string& name) const {
-        return QFile::encodeName(dir_.path()).toStdString() + "/" + name;
-    }
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
     static void Put(const std::string& path, const Bytes& bytes) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         ASSERT_GE(fd, 0);
@@ -46,7 +45,7 @@ class FileLoad : public ::testing::Test {
         ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), past, 0), 0);
     }
 
-    QTemporaryDir dir_;
+    testing::ScratchFolder dir_;
 };
 
 // Each would block an open or a read without O_NONBLOCK and the fstat of the open descriptor.
@@ -70,10 +69,58 @@ TEST_F(FileLoad, NamesOfWhatIsNotAFileFailAtOnce) {
         Watchdog guard(10);
         EXPECT_EQ(LoadSetFile(std::filesystem::path(path(link.name))).error,
                   FileError::NotRegularFile);
-        EXPECT_EQ(LoadPatchFile(QFile::decodeName(path(link.name).c_str())).error,
+        EXPECT_EQ(LoadPatchFile(std::filesystem::path(path(link.name))).error,
                   FileError::NotRegularFile);
     }
     ::close(writer);
+}
+
+// Opening a device can act on its own (a tape rewinds, a watchdog arms), so a load must not even
+// open one: inotify reports every open of a watched node, and the load must cause none. The
+// nodes lie in the test's own folder, so no other program's opens are seen.
+TEST_F(FileLoad, WhatIsNotAFileIsNeverOpened) {
+    std::vector<std::string> nodes{"pipe"};
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+    // The same device as /dev/zero and one as /dev/tty; making device nodes needs root.
+    if (::mknod(path("zero").c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0)
+        nodes.emplace_back("zero");
+    if (::mknod(path("tty").c_str(), S_IFCHR | 0600, makedev(5, 0)) == 0) nodes.emplace_back("tty");
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    const auto opens = [&] {
+        alignas(inotify_event) char events[4096];
+        int count = 0;
+        for (ssize_t got; (got = ::read(watch, events, sizeof events)) > 0;) {
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                if ((event->mask & IN_OPEN) != 0) ++count;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return count;
+    };
+    for (const std::string& node : nodes) {
+        SCOPED_TRACE(node);
+        ASSERT_EQ(::symlink(node.c_str(), path(node + ".syx").c_str()), 0);
+        ASSERT_GE(::inotify_add_watch(watch, path(node).c_str(), IN_OPEN), 0);
+        {
+            Watchdog guard(10);
+            for (const std::string& name : {node, node + ".syx"}) {
+                const std::filesystem::path file(path(name));
+                EXPECT_EQ(LoadSetFile(file).error, FileError::NotRegularFile);
+                EXPECT_EQ(LoadPatchFile(file).error, FileError::NotRegularFile);
+                EXPECT_EQ(FileSource(file).openError(), FileError::NotRegularFile);
+            }
+        }
+        EXPECT_EQ(opens(), 0);
+        // The watch does see an open: the test can tell.
+        const int fd = ::open(path(node).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::close(fd);
+            EXPECT_GT(opens(), 0);
+        }
+    }
+    ::close(watch);
 }
 
 TEST_F(FileLoad, FileRewrittenOnceWhileReadLoadsTheNewContent) {

@@ -3,20 +3,20 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "files/access/file_access.h"
 #include "support/codecs/counting_source.h"
 #include "support/codecs/dump_fixtures.h"
+#include "support/files/scratch_folder.h"
 
 namespace bw {
 namespace {
 
-constexpr qint64 kGigabyte = qint64{1} << 30;
+constexpr std::uintmax_t kGigabyte = std::uintmax_t{1} << 30;
 
 // The peak resident set of this process so far, in KiB.
 long PeakResidentKiB() {
@@ -53,18 +53,14 @@ class LargeFile : public ::testing::Test {
     void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
 
     // A sparse file of a gigabyte that begins with `head`.
-    QString make(const std::vector<std::uint8_t>& head) {
-        const QString path = dir_.filePath("huge.syx");
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        EXPECT_EQ(file.write(reinterpret_cast<const char*>(head.data()),
-                             static_cast<qint64>(head.size())),
-                  static_cast<qint64>(head.size()));
-        EXPECT_TRUE(file.resize(kGigabyte));
+    std::filesystem::path make(const std::vector<std::uint8_t>& head) {
+        const std::filesystem::path path = dir_ / "huge.syx";
+        EXPECT_TRUE(testing::WriteFileBytes(path, head));
+        std::filesystem::resize_file(path, kGigabyte);
         return path;
     }
 
-    QTemporaryDir dir_;
+    testing::ScratchFolder dir_;
 };
 
 TEST_F(LargeFile, ReadersStopAfterTheLastDataByte) {
@@ -127,7 +123,7 @@ TEST_F(LargeFile, ZerosAfterTheStartAreReadOnlyAsFarAsNeeded) {
 // Messages without data never fill a cell: however long the file, the walk reads no more than its
 // limit, and the load fails.
 TEST_F(LargeFile, DatalessMessagesAreReadOnlyUpToTheLimit) {
-    const QString path = make(fixtures::DatalessMessages(2 * kReadLimit / 10));
+    const std::filesystem::path path = make(fixtures::DatalessMessages(2 * kReadLimit / 10));
     for (const bool set : {true, false}) {
         SCOPED_TRACE(set ? "set" : "patch");
         FileSource file(path);
@@ -146,7 +142,7 @@ TEST_F(LargeFile, LoadsKeepMemorySmall) {
     constexpr long kBoundKiB = 64 * 1024;
     for (const Case& c : Cases()) {
         SCOPED_TRACE(c.name);
-        const QString path = make(c.head);
+        const std::filesystem::path path = make(c.head);
         const long before = PeakResidentKiB();
         if (c.set) {
             EXPECT_EQ(LoadSetFile(path).error, FileError::None);

@@ -22,7 +22,6 @@
 #include <random>
 
 #include "core/patch_names.h"
-#include "files/access/file_access.h"
 #include "support/codecs/dump_fixtures.h"
 #include "support/files/file_bytes.h"
 #include "support/ui/gui_test_fixture.h"
@@ -30,6 +29,7 @@
 #include "ui/common/user_texts.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/message_box.h"
+#include "ui/main_window/window_files.h"
 
 using namespace bw;
 using namespace bw::testing;

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,7 +40,7 @@ FileError Failed(FileError error, int errnum) {
     return error;
 }
 
-// One file descriptor, closed when it goes.
+// An owned file descriptor, closed by its destructor, so that no way out of a save leaks one.
 class Fd {
   public:
     Fd() = default;
@@ -144,78 +145,98 @@ Fd OpenFolderWithoutLinks(std::string_view folder) {
     return Fd(static_cast<int>(::syscall(SYS_openat2, AT_FDCWD, text.c_str(), &how, sizeof how)));
 }
 
+// Where a walk of a path stands: the folder reached and the components still to walk.
+struct Walk {
+    Fd dir;
+    std::deque<std::string> parts;
+    int links = 0;
+};
+
+// The usual case, a folder reached without links, walks only the last name; any other path is
+// walked from the root or the working directory.
+Walk StartWalk(const std::string& path) {
+    Walk walk;
+    if (const std::size_t slash = path.rfind('/'); slash != std::string::npos) {
+        const std::string_view last = std::string_view(path).substr(slash + 1);
+        if (!last.empty() && last != "." && last != "..") {
+            walk.dir = OpenFolderWithoutLinks(std::string_view(path).substr(0, slash));
+            if (walk.dir) {
+                walk.parts.emplace_back(last);
+                return walk;
+            }
+        }
+    }
+    walk.parts = Split(path);
+    walk.dir = path.front() == '/' ? OpenRoot() : Fd(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return walk;
+}
+
+// A link on the way: its text takes its place in the walk, once the sticky-folder rule allows.
+std::optional<FileError> FollowLink(Walk& walk, const std::string& part, const struct stat& link) {
+    if (++walk.links > kMaxLinks) return Failed(FileError::CannotCreate, ELOOP);
+    if (IsPlantedLink(walk.dir.get(), link)) return FileError::UnsafeLink;
+    std::string text;
+    if (!ReadLink(walk.dir.get(), part, link.st_size, text)) return Failed(FileError::CannotCreate);
+    std::deque<std::string> inner = Split(text);
+    walk.parts.insert(walk.parts.begin(), inner.begin(), inner.end());
+    if (text.front() == '/') walk.dir = OpenRoot();
+    return std::nullopt;
+}
+
+// The existing file at the end of the walk, held by an O_PATH descriptor: O_PATH opens nothing,
+// so a file swapped for a device meanwhile is not touched either.
+FileError TakeOldFile(Fd& dir, std::string& name, const struct stat& st, Place& place) {
+    if (S_ISDIR(st.st_mode)) return Failed(FileError::CannotCreate, EISDIR);
+    if (!S_ISREG(st.st_mode)) return FileError::TargetNotRegular;
+    place.file = Fd(::openat(dir.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!place.file || ::fstat(place.file.get(), &place.old) != 0) {
+        return Failed(FileError::CannotCreate);
+    }
+    if (!S_ISREG(place.old.st_mode)) return FileError::TargetNotRegular;
+    if (IsPlantedFile(dir.get(), place.old)) return FileError::UnsafeLink;
+    // A file the user may not write is not replaced behind its back (root may, as ever).
+    if (::faccessat(dir.get(), name.c_str(), W_OK, AT_EACCESS) != 0) {
+        return Failed(FileError::CannotCreate);
+    }
+    place.dir = std::move(dir);
+    place.name = std::move(name);
+    return FileError::None;
+}
+
+// One component of the walk; nullopt while the walk goes on.
+std::optional<FileError> WalkOne(Walk& walk, Place& place) {
+    std::string part = std::move(walk.parts.front());
+    walk.parts.pop_front();
+    const bool last = walk.parts.empty();
+    if (part.empty() || part == "." || part == "..") {
+        if (last) return Failed(FileError::CannotCreate, EISDIR);  // names a folder
+        if (part == "..") {
+            walk.dir = Fd(::openat(walk.dir.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        }
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstatat(walk.dir.get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT || !last) return Failed(FileError::CannotCreate);
+        place.dir = std::move(walk.dir);
+        place.name = std::move(part);
+        return FileError::None;  // a new file
+    }
+    if (S_ISLNK(st.st_mode)) return FollowLink(walk, part, st);
+    if (last) return TakeOldFile(walk.dir, part, st, place);
+    if (!S_ISDIR(st.st_mode)) return Failed(FileError::CannotCreate, ENOTDIR);
+    walk.dir =
+        Fd(::openat(walk.dir.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    return std::nullopt;
+}
+
 // Walks `path` one component at a time from descriptors the walk holds, so that every link
 // on the way, in the folders as well as at the end, passes the sticky-folder rule.
 FileError Resolve(const std::string& path, Place& place) {
     if (path.empty()) return Failed(FileError::CannotCreate, ENOENT);
-    std::deque<std::string> parts;
-    Fd dir;
-    // The usual case, a folder reached without links: only the last name is walked.
-    if (const std::size_t slash = path.rfind('/'); slash != std::string::npos) {
-        const std::string_view last = std::string_view(path).substr(slash + 1);
-        if (!last.empty() && last != "." && last != "..") {
-            dir = OpenFolderWithoutLinks(std::string_view(path).substr(0, slash));
-            if (dir) parts.emplace_back(last);
-        }
-    }
-    if (!dir) {
-        parts = Split(path);
-        dir = path.front() == '/' ? OpenRoot() : Fd(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    }
-    int links = 0;
-    while (dir && !parts.empty()) {
-        std::string part = std::move(parts.front());
-        parts.pop_front();
-        const bool last = parts.empty();
-        if (part.empty() || part == ".") {
-            if (last) return Failed(FileError::CannotCreate, EISDIR);  // names a folder
-            continue;
-        }
-        if (part == "..") {
-            if (last) return Failed(FileError::CannotCreate, EISDIR);
-            dir = Fd(::openat(dir.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
-            continue;
-        }
-        struct stat st {};
-        if (::fstatat(dir.get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT || !last) return Failed(FileError::CannotCreate);
-            place.dir = std::move(dir);
-            place.name = std::move(part);
-            return FileError::None;  // a new file
-        }
-        if (S_ISLNK(st.st_mode)) {
-            if (++links > kMaxLinks) return Failed(FileError::CannotCreate, ELOOP);
-            if (IsPlantedLink(dir.get(), st)) return FileError::UnsafeLink;
-            std::string text;
-            if (!ReadLink(dir.get(), part, st.st_size, text))
-                return Failed(FileError::CannotCreate);
-            std::deque<std::string> inner = Split(text);
-            parts.insert(parts.begin(), inner.begin(), inner.end());
-            if (text.front() == '/') dir = OpenRoot();
-            continue;
-        }
-        if (!last) {
-            if (!S_ISDIR(st.st_mode)) return Failed(FileError::CannotCreate, ENOTDIR);
-            dir = Fd(
-                ::openat(dir.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            continue;
-        }
-        if (S_ISDIR(st.st_mode)) return Failed(FileError::CannotCreate, EISDIR);
-        if (!S_ISREG(st.st_mode)) return FileError::TargetNotRegular;
-        // O_PATH opens nothing, so a file swapped for a device meanwhile is not touched either.
-        place.file = Fd(::openat(dir.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-        if (!place.file || ::fstat(place.file.get(), &place.old) != 0) {
-            return Failed(FileError::CannotCreate);
-        }
-        if (!S_ISREG(place.old.st_mode)) return FileError::TargetNotRegular;
-        if (IsPlantedFile(dir.get(), place.old)) return FileError::UnsafeLink;
-        // A file the user may not write is not replaced behind its back (root may, as ever).
-        if (::faccessat(dir.get(), part.c_str(), W_OK, AT_EACCESS) != 0) {
-            return Failed(FileError::CannotCreate);
-        }
-        place.dir = std::move(dir);
-        place.name = std::move(part);
-        return FileError::None;
+    Walk walk = StartWalk(path);
+    while (walk.dir && !walk.parts.empty()) {
+        if (const std::optional<FileError> done = WalkOne(walk, place)) return *done;
     }
     return Failed(FileError::CannotCreate);  // a folder on the way could not be opened
 }
@@ -333,7 +354,8 @@ FileError KeepOwnerAndMode(int fd, const struct stat& old) {
                                                   : Failed(FileError::CannotKeepMetadata);
 }
 
-// The content and what the old file had, then to disk.
+// Writes the new content, gives it the old file's attributes, owner and mode, and syncs it, so
+// that the rename that follows can only put a complete file in the target's place.
 FileError Fill(int fd, std::span<const std::uint8_t> bytes, const Place& place) {
     if (!WriteAll(fd, bytes)) return Failed(FileError::CannotWrite);
     // After the write: a write by the owner clears a setgid bit again.
@@ -495,8 +517,8 @@ bool LinkUnnamed(int fd, int dir, const std::string& prefix, std::string& hidden
 // of the longest length the file system allows can be saved over.
 std::string HiddenSavePrefix(std::string_view name) {
     std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
-    for (const unsigned char c : name) {
-        hash ^= c;
+    for (const char c : name) {
+        hash ^= static_cast<unsigned char>(c);
         hash *= 1099511628211ull;
     }
     std::string prefix = ".";

@@ -2,9 +2,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
-#include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -17,11 +17,6 @@ namespace bw {
 
 namespace {
 
-// The bytes the system sees for a name the window shows.
-std::filesystem::path NativePath(const QString& path) {
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-
 FileStamp StampOf(const struct stat& st) {
     return FileStamp{st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec,
                      st.st_ctim.tv_nsec};
@@ -33,8 +28,18 @@ FileStamp StampOf(const struct stat& st) {
 // the whole decoding of a set.
 FileSource::FileSource(const std::filesystem::path& path, bool followLinks) {
     if (path.empty()) return;  // no path chosen yet
-    // Without O_NONBLOCK the open of a FIFO waits for a writer; O_NOCTTY keeps a terminal from
-    // becoming ours. Only the descriptor's own fstat tells what was opened, race-free.
+    struct stat st {};
+    if ((followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) {
+        systemError_ = errno;
+        return;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        openError_ = FileError::NotRegularFile;
+        folder_ = S_ISDIR(st.st_mode);
+        return;
+    }
+    // Without O_NONBLOCK the open of a FIFO swapped in since the stat would wait for a writer;
+    // O_NOCTTY keeps a terminal from becoming ours.
     const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW);
     do {
         fd_ = ::open(path.c_str(), flags);
@@ -43,7 +48,8 @@ FileSource::FileSource(const std::filesystem::path& path, bool followLinks) {
         systemError_ = errno;
         return;
     }
-    struct stat st {};
+    // The name may have been given to another kind of file since the stat: the open
+    // descriptor's own fstat is what tells, race-free.
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd_);
         fd_ = -1;
@@ -54,23 +60,24 @@ FileSource::FileSource(const std::filesystem::path& path, bool followLinks) {
     opened_ = StampOf(st);
 }
 
-FileSource::FileSource(const QString& path) : FileSource(NativePath(path)) {}
-
 FileSource::~FileSource() {
     if (fd_ >= 0) ::close(fd_);
 }
 
 std::optional<std::size_t> FileSource::read(std::span<std::uint8_t> buffer) {
-    // The walk asks for exactly what it needs next, which for a set file takes three asks; a
-    // system call costs as much as the decoding of several messages, so small asks are served
-    // from one read of a block.
+    // Small asks are served from a block read with the ask before them, for the set load's goal
+    // (at most twice a plain read, files_bench SetLoad): the walk asks for exactly what it needs
+    // next, and a system call per ask misses it, as does a copy of the set out of the block.
     if (aheadBegin_ == aheadEnd_) {
-        if (buffer.size() >= kAheadBytes) return readFile(buffer);
+        if (buffer.size() >= kAheadBytes) return readFile(buffer, {});
         if (!ahead_) ahead_ = std::make_unique_for_overwrite<std::uint8_t[]>(kAheadBytes);
-        const auto got = readFile(std::span(ahead_.get(), kAheadBytes));
+        // One system call fills the ask and, behind it, the block.
+        const auto got = readFile(buffer, std::span(ahead_.get(), kAheadBytes));
         if (!got) return std::nullopt;
+        const std::size_t direct = std::min(*got, buffer.size());
         aheadBegin_ = 0;
-        aheadEnd_ = *got;
+        aheadEnd_ = *got - direct;
+        return direct;
     }
     const std::size_t n = std::min(buffer.size(), aheadEnd_ - aheadBegin_);
     if (n > 0) std::memcpy(buffer.data(), ahead_.get() + aheadBegin_, n);
@@ -78,9 +85,11 @@ std::optional<std::size_t> FileSource::read(std::span<std::uint8_t> buffer) {
     return n;
 }
 
-std::optional<std::size_t> FileSource::readFile(std::span<std::uint8_t> buffer) {
+std::optional<std::size_t> FileSource::readFile(std::span<std::uint8_t> buffer,
+                                                std::span<std::uint8_t> then) {
+    iovec parts[2] = {{buffer.data(), buffer.size()}, {then.data(), then.size()}};
     for (;;) {
-        const ssize_t got = ::read(fd_, buffer.data(), buffer.size());
+        const ssize_t got = ::readv(fd_, parts, then.empty() ? 1 : 2);
         if (got >= 0) return static_cast<std::size_t>(got);
         if (errno == EINTR) continue;
         // Regular files on local disks ignore O_NONBLOCK, but some network and user-space file
@@ -113,10 +122,6 @@ bool FileSource::rewind() {
     return false;
 }
 
-FileError SaveFileAtomically(const QString& path, std::span<const std::uint8_t> bytes) {
-    return SaveFileAtomically(NativePath(path), bytes);
-}
-
 namespace {
 
 // A result the file changed under is refused whole; only the form stays, for the message.
@@ -124,8 +129,8 @@ template <typename Result, typename Read>
 Result ReadWhole(FileSource& source, const Read& read) {
     static_assert(std::is_trivially_destructible_v<Result>);
     Result result;
-    // Each read is built where the result stays, not copied there: a set is 28 KiB, a copy per
-    // load a tenth of the load's time.
+    // Each read is built where the result stays, not copied there: for the set load's goal (at
+    // most twice a plain read, files_bench SetLoad), which the 28 KiB copy per load misses.
     const FileError error = ReadUnchanged(source, [&](const FileStamp&) {
         std::destroy_at(&result);
         ::new (static_cast<void*>(&result)) Result(read());
@@ -153,23 +158,11 @@ SetFileRead LoadSetFile(const std::filesystem::path& path, const SetProgress& pr
     return ReadWhole<SetFileRead>(source, [&] { return ReadSetFile(source, progress); });
 }
 
-PatchFileRead LoadPatchFile(const QString& path) {
-    return LoadPatchFile(NativePath(path));
-}
-
-SetFileRead LoadSetFile(const QString& path, const SetProgress& progress) {
-    return LoadSetFile(NativePath(path), progress);
-}
-
 FileError SavePatchFile(const std::filesystem::path& path, const PatchData& data) {
     std::vector<std::uint8_t> bytes;
     const FileError error = WritePatchFile(data, bytes);
     if (error != FileError::None) return error;
     return SaveFileAtomically(path, bytes);
-}
-
-FileError SavePatchFile(const QString& path, const PatchData& data) {
-    return SavePatchFile(NativePath(path), data);
 }
 
 FileError SaveSetFile(const std::filesystem::path& path, const SetStream& stream,
@@ -178,10 +171,6 @@ FileError SaveSetFile(const std::filesystem::path& path, const SetStream& stream
     const FileError error = WriteSetFile(stream, bytes, progress);
     if (error != FileError::None) return error;
     return SaveFileAtomically(path, bytes);
-}
-
-FileError SaveSetFile(const QString& path, const SetStream& stream, const SetProgress& progress) {
-    return SaveSetFile(NativePath(path), stream, progress);
 }
 
 }  // namespace bw

@@ -26,6 +26,8 @@ std::uint8_t DataSetChecksum(int sum);
 // Appends one data-set message (address a1-a2-a3, each 0..127) to `out`. Data bytes are written
 // unchanged. Fails with SumOverflow when the sum would pass 32,767; the header and the data bytes
 // up to the one that overflowed then stay in `out`, and no checksum or F7h follows.
+// Kept on purpose although no save reaches it: both savers refuse data of 80h and above
+// (IsSevenBit) first, and 7-bit data sums to at most 32,640; data_set_test checks the writer.
 FileError WriteDataSet(std::uint8_t a1, std::uint8_t a2, std::uint8_t a3,
                        std::span<const std::uint8_t> data, std::vector<std::uint8_t>& out);
 

@@ -79,7 +79,7 @@ void DumpSurvey::observe(std::uint8_t byte) {
             devices_.set(header_[2]);
             commands_.set(header_[4]);
             address_ = header_[5] * 16384u + header_[6] * 128u + header_[7];
-            sum_ = header_[5] + header_[6] + header_[7];
+            sum_ = static_cast<unsigned>(header_[5] + header_[6] + header_[7]);
             if (!firstAddress_) firstAddress_ = address_;
             if (nextAddress_ && *nextAddress_ != address_ && firstJump_ == 0) {
                 firstJump_ = messages_;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "files/codecs/data_set.h"
 
@@ -16,8 +17,9 @@ bool IsRealTime(std::uint8_t b) {
     return b >= 0xF8;
 }
 
-// Index of the first byte of 80h or above in `bytes`, or its size: a word at a time, since
-// nearly every run of a real dump is data from end to end.
+// Index of the first byte of 80h or above in `bytes`, or its size. A word at a time, 64 bytes a
+// step, for the set load's goal (at most twice a plain read, files_bench SetLoad): a byte at a
+// time the load takes five times a plain read, eight bytes a step 2.2 times.
 std::size_t FirstHighByte(std::span<const std::uint8_t> bytes) {
     constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
     const std::uint8_t* p = bytes.data();
@@ -56,6 +58,9 @@ std::uint32_t AddressOf(const std::array<std::uint8_t, 8>& header) {
 
 }  // namespace
 
+// The buffer stays unset, for the set load's goal (at most twice a plain read, files_bench
+// SetLoad): zeroing 32 KiB per load costs 2 to 4 % of it.
+// NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init)
 DumpWalk::Cursor::Cursor(ByteSource& source, std::size_t limit)
     : source_(source), limit_(std::min(limit, std::numeric_limits<std::size_t>::max() - 1)) {}
 
@@ -154,130 +159,157 @@ inline bool DumpWalk::takeHeader(std::span<const std::uint8_t> bytes) {
     return true;
 }
 
+// The byte after the last cell: an F7h means that cell got the message's checksum, and the walk
+// goes on for it (nullopt), as after a real-time byte. Anything else ends the walk.
+inline std::optional<FileError> DumpWalk::byteAfterCells(std::size_t& s,
+                                                         const CellsFilled& filled) {
+    const auto next = cursor_.fill(1);
+    if (next.empty()) {
+        const FileError error = cursor_.endError(FileError::None);
+        stop_ = FileError::Truncated;  // nothing to go on with
+        return error;
+    }
+    const std::uint8_t b = next[0];
+    cursor_.consume(1);
+    if (IsRealTime(b)) return std::nullopt;
+    if (b == kSysExEnd) {
+        --s;
+        place_ = Place::Outside;
+        ++ended_;
+        if (filled) filled(FileForm::SystemExclusive, s);
+        return std::nullopt;
+    }
+    if (b < 0x80) {
+        pending_ = true;
+        pendingByte_ = b;
+        ++body_;
+    } else {
+        stop_ = FileError::StatusByte;
+    }
+    return FileError::None;
+}
+
+// Data bytes into the cells up to the next mark; at an F7h the cell before it, which got the
+// checksum, is given back.
+inline std::optional<FileError> DumpWalk::bodyBytes(std::span<const std::uint8_t> bytes,
+                                                    std::span<std::uint8_t> cells, std::size_t& s,
+                                                    const CellsFilled& filled) {
+    // Nearly every run of a real dump is data from end to end.
+    const std::size_t n = std::min(bytes.size(), cells.size() - s);
+    const std::size_t run = FirstHighByte(bytes.first(n));
+    if (run > 0) {
+        if (s == 0) firstAddress_ = address_ + static_cast<std::uint32_t>(body_);
+        MoveTo(cells.data() + s, bytes.first(run));
+        s += run;
+        body_ += run;
+        cursor_.consume(run);
+    }
+    if (run < n) {
+        const std::uint8_t mark = bytes[run];
+        cursor_.consume(1);
+        if (mark == kSysExEnd) {
+            // With no byte before the mark, the message is short of its checksum.
+            if (body_ == 0) return FileError::BadFraming;
+            --s;
+            place_ = Place::Outside;
+            ++ended_;
+            takeHeader(bytes.subspan(run + 1));
+        } else if (!IsRealTime(mark)) {
+            return FileError::StatusByte;
+        }
+    }
+    if (filled) filled(FileForm::SystemExclusive, s);
+    return std::nullopt;
+}
+
+// Between messages only an F0h or a real-time byte may stand.
+inline std::optional<FileError> DumpWalk::outsideBytes(std::span<const std::uint8_t> bytes) {
+    if (takeHeader(bytes)) return std::nullopt;
+    const std::uint8_t b = bytes[0];
+    cursor_.consume(1);
+    if (IsRealTime(b)) return std::nullopt;
+    if (b != kSysExStart) return FileError::OutsideMessage;
+    place_ = Place::Header;
+    offset_ = 1;
+    return std::nullopt;
+}
+
+// The rest of a header; bytes 1, 3 and 4 tell whether the message carries data.
+inline std::optional<FileError> DumpWalk::headerBytes(std::span<const std::uint8_t> bytes) {
+    // Usually the whole rest of the header is there at once, without a mark in it.
+    const std::size_t want =
+        std::min(bytes.size(), static_cast<std::size_t>(kDataSetHeaderBytes - offset_));
+    const std::size_t plain = FirstHighByte(bytes.first(want));
+    const int before = offset_;
+    std::copy_n(bytes.begin(), plain, header_.begin() + offset_);
+    offset_ += static_cast<int>(plain);
+    cursor_.consume(plain);
+    if (before < 5 && offset_ >= 5 && !IsD50DataMessage(header_[1], header_[3], header_[4])) {
+        place_ = Place::Skipped;
+        return std::nullopt;
+    }
+    if (offset_ == kDataSetHeaderBytes) {
+        address_ = AddressOf(header_);
+        body_ = 0;
+        place_ = Place::Body;
+        return std::nullopt;
+    }
+    if (plain < want) {
+        const std::uint8_t mark = bytes[plain];
+        cursor_.consume(1);
+        if (IsRealTime(mark)) return std::nullopt;
+        if (mark != kSysExEnd) return FileError::StatusByte;
+        // A data message too short for its header; a shorter one is stepped over.
+        if (offset_ >= 5) return FileError::BadFraming;
+        place_ = Place::Outside;
+        ++ended_;
+    }
+    return std::nullopt;
+}
+
+// A message stepped over, to its F7h.
+inline std::optional<FileError> DumpWalk::skippedBytes(std::span<const std::uint8_t> bytes) {
+    const std::size_t plain = FirstHighByte(bytes);
+    cursor_.consume(plain);
+    if (plain < bytes.size()) {
+        const std::uint8_t mark = bytes[plain];
+        cursor_.consume(1);
+        if (mark == kSysExEnd) {
+            place_ = Place::Outside;
+            ++ended_;
+        } else if (!IsRealTime(mark)) {
+            return FileError::StatusByte;
+        }
+    }
+    return std::nullopt;
+}
+
 // The bytes read first lie in the cells themselves; the walk compacts them in place, which is
 // safe because it always writes behind the byte it reads (at least a header's length behind).
 FileError DumpWalk::walk(std::span<std::uint8_t> cells, std::size_t s, const CellsFilled& filled) {
-    const std::size_t total = cells.size();
-    std::uint8_t* const out = cells.data();
     for (;;) {
-        if (s == total) {
-            // The byte after the last cell: an F7h means that cell got the message's checksum.
-            const auto next = cursor_.fill(1);
-            if (next.empty()) {
-                const FileError error = cursor_.endError(FileError::None);
-                stop_ = FileError::Truncated;  // nothing to go on with
-                return error;
-            }
-            const std::uint8_t b = next[0];
-            cursor_.consume(1);
-            if (IsRealTime(b)) continue;
-            if (b == kSysExEnd) {
-                --s;
-                place_ = Place::Outside;
-                ++ended_;
-                if (filled) filled(FileForm::SystemExclusive, s);
-                continue;
-            }
-            if (b < 0x80) {
-                pending_ = true;
-                pendingByte_ = b;
-                ++body_;
-            } else {
-                stop_ = FileError::StatusByte;
-            }
-            return FileError::None;
-        }
-        const auto bytes = cursor_.fill(allowance(total - s));
-        if (bytes.empty()) return cursor_.endError(FileError::Truncated);
-        switch (place_) {
-            case Place::Body: {
-                // Nearly every run of a real dump is data from end to end.
-                const std::size_t n = std::min(bytes.size(), total - s);
-                const std::size_t run = FirstHighByte(bytes.first(n));
-                if (run > 0) {
-                    if (s == 0) firstAddress_ = address_ + static_cast<std::uint32_t>(body_);
-                    MoveTo(out + s, bytes.first(run));
-                    s += run;
-                    body_ += run;
-                    cursor_.consume(run);
-                }
-                if (run < n) {
-                    const std::uint8_t mark = bytes[run];
-                    cursor_.consume(1);
-                    if (mark == kSysExEnd) {
-                        // The cell before the mark got the checksum; with none, the message is
-                        // short of one.
-                        if (body_ == 0) return FileError::BadFraming;
-                        --s;
-                        place_ = Place::Outside;
-                        ++ended_;
-                        takeHeader(bytes.subspan(run + 1));
-                    } else if (!IsRealTime(mark)) {
-                        return FileError::StatusByte;
-                    }
-                }
-                if (filled) filled(FileForm::SystemExclusive, s);
-                break;
-            }
-            case Place::Outside: {
-                if (takeHeader(bytes)) break;
-                const std::uint8_t b = bytes[0];
-                cursor_.consume(1);
-                if (IsRealTime(b)) break;
-                if (b != kSysExStart) return FileError::OutsideMessage;
-                place_ = Place::Header;
-                offset_ = 1;
-                break;
-            }
-            case Place::Header: {
-                // Usually the whole rest of the header is there at once, without a mark in it.
-                const std::size_t want =
-                    std::min(bytes.size(), static_cast<std::size_t>(kDataSetHeaderBytes - offset_));
-                const std::size_t plain = FirstHighByte(bytes.first(want));
-                const int before = offset_;
-                std::copy_n(bytes.begin(), plain, header_.begin() + offset_);
-                offset_ += static_cast<int>(plain);
-                cursor_.consume(plain);
-                // Bytes 1, 3 and 4 tell whether the message carries data.
-                if (before < 5 && offset_ >= 5 &&
-                    !IsD50DataMessage(header_[1], header_[3], header_[4])) {
-                    place_ = Place::Skipped;
+        std::optional<FileError> done;
+        if (s == cells.size()) {
+            done = byteAfterCells(s, filled);
+        } else {
+            const auto bytes = cursor_.fill(allowance(cells.size() - s));
+            if (bytes.empty()) return cursor_.endError(FileError::Truncated);
+            switch (place_) {
+                case Place::Body:
+                    done = bodyBytes(bytes, cells, s, filled);
                     break;
-                }
-                if (offset_ == kDataSetHeaderBytes) {
-                    address_ = AddressOf(header_);
-                    body_ = 0;
-                    place_ = Place::Body;
+                case Place::Outside:
+                    done = outsideBytes(bytes);
                     break;
-                }
-                if (plain < want) {
-                    const std::uint8_t mark = bytes[plain];
-                    cursor_.consume(1);
-                    if (IsRealTime(mark)) break;
-                    if (mark != kSysExEnd) return FileError::StatusByte;
-                    // A data message too short for its header; a shorter one is stepped over.
-                    if (offset_ >= 5) return FileError::BadFraming;
-                    place_ = Place::Outside;
-                    ++ended_;
-                }
-                break;
-            }
-            case Place::Skipped: {
-                const std::size_t plain = FirstHighByte(bytes);
-                cursor_.consume(plain);
-                if (plain < bytes.size()) {
-                    const std::uint8_t mark = bytes[plain];
-                    cursor_.consume(1);
-                    if (mark == kSysExEnd) {
-                        place_ = Place::Outside;
-                        ++ended_;
-                    } else if (!IsRealTime(mark)) {
-                        return FileError::StatusByte;
-                    }
-                }
-                break;
+                case Place::Header:
+                    done = headerBytes(bytes);
+                    break;
+                case Place::Skipped:
+                    done = skippedBytes(bytes);
+                    break;
             }
         }
+        if (done) return *done;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 
 #include "files/codecs/byte_source.h"
@@ -89,10 +90,11 @@ class DumpWalk {
         FileError endError(FileError atEnd) const;
 
       private:
-        static constexpr std::size_t kBufferBytes = 32 * 1024;
+        static constexpr std::size_t kBufferBytes = std::size_t{32} * 1024;
         ByteSource& source_;
         const std::size_t limit_;
-        std::array<std::uint8_t, kBufferBytes> buffer_;
+        std::array<std::uint8_t, kBufferBytes>
+            buffer_;  // only the bytes a refill read are looked at
         const std::uint8_t* data_ = buffer_.data();
         std::size_t begin_ = 0;
         std::size_t end_ = 0;
@@ -108,6 +110,15 @@ class DumpWalk {
     FileError readRaw(std::span<std::uint8_t> cells, const CellsFilled& filled);
     // Fills cells s.. of `cells`, then reads the byte after them.
     FileError walk(std::span<std::uint8_t> cells, std::size_t s, const CellsFilled& filled);
+    // The walk's steps, each on the bytes at hand where the walk stands: nullopt while it goes
+    // on, else its result. `s` is the next cell to fill.
+    std::optional<FileError> byteAfterCells(std::size_t& s, const CellsFilled& filled);
+    std::optional<FileError> bodyBytes(std::span<const std::uint8_t> bytes,
+                                       std::span<std::uint8_t> cells, std::size_t& s,
+                                       const CellsFilled& filled);
+    std::optional<FileError> outsideBytes(std::span<const std::uint8_t> bytes);
+    std::optional<FileError> headerBytes(std::span<const std::uint8_t> bytes);
+    std::optional<FileError> skippedBytes(std::span<const std::uint8_t> bytes);
     std::size_t allowance(std::size_t cellsLeft) const;
     bool takeHeader(std::span<const std::uint8_t> bytes);
     FileError failed(std::span<std::uint8_t> cells, FileError error);

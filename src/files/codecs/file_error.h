@@ -32,7 +32,9 @@ enum class FileError {
 // A short technical description, e.g. "file ends before the data is complete".
 std::string_view DescribeFileError(FileError error);
 
-// How a file was read: its first byte F0h means System Exclusive, anything else raw data.
-enum class FileForm { Raw, SystemExclusive };
+// How a file was read: its first byte F0h means System Exclusive, anything else raw data. The
+// readers give those two; MidiFile is the tool's reading of a Standard MIDI File as the System
+// Exclusive stream it records.
+enum class FileForm { Raw, SystemExclusive, MidiFile };
 
 }  // namespace bw

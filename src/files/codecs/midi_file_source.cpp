@@ -130,101 +130,122 @@ bool MidiFileSource::trackLength(std::uint32_t& value, MidiError tooLong) {
     return fail(tooLong);
 }
 
+MidiFileSource::Step MidiFileSource::stop(MidiError error) {
+    fail(error);
+    return Step::Stop;
+}
+
 bool MidiFileSource::advance() {
     for (;;) {
+        Step step = Step::Next;
         switch (phase_) {
             case Phase::Failed:
                 return false;
             case Phase::Done:
                 return true;
-            case Phase::Header: {
-                std::array<std::uint8_t, 14> head{};
-                for (std::uint8_t& byte : head) {
-                    if (!fileByte(byte)) return false;
-                }
-                if (!IsMidiFileHeader(head)) return fail(MidiError::BadHeader);
-                format_ = static_cast<int>(BigEndian(head.data() + 8, 2));
-                if (format_ >= 2) return fail(MidiError::UnsupportedFormat);
-                if (!skipFile(BigEndian(head.data() + 4, 4) - 6)) return false;
-                phase_ = Phase::Chunks;
+            case Phase::Header:
+                step = header();
                 break;
-            }
-            case Phase::Chunks: {
-                // The file may end here, and only here, without a fault.
-                if (begin_ == end_ && !refill()) {
-                    if (phase_ == Phase::Failed) return false;
-                    if (sysExEvents_ == 0) return fail(MidiError::NoSysEx);
-                    phase_ = Phase::Done;
-                    return true;
-                }
-                std::array<std::uint8_t, 8> head{};
-                for (std::uint8_t& byte : head) {
-                    if (!fileByte(byte)) return false;
-                }
-                const std::uint32_t length = BigEndian(head.data() + 4, 4);
-                if (std::memcmp(head.data(), "MTrk", 4) != 0) {
-                    if (!skipFile(length)) return false;
-                    break;
-                }
-                chunkLeft_ = length;
-                runningStatus_ = 0;
-                phase_ = Phase::Track;
+            case Phase::Chunks:
+                step = chunk();
                 break;
-            }
-            case Phase::Track: {
-                if (chunkLeft_ == 0) {
-                    phase_ = Phase::Chunks;
-                    break;
-                }
-                std::uint32_t delta = 0;
-                std::uint8_t status = 0;
-                if (!trackLength(delta, MidiError::LongDelta) || !trackByte(status)) return false;
-                if (status < 0xF0) {
-                    int data = 0;
-                    if (status < 0x80) {
-                        if (runningStatus_ == 0) return fail(MidiError::NoRunningStatus);
-                        data = ChannelDataBytes(runningStatus_) - 1;  // this byte was the first
-                    } else {
-                        runningStatus_ = status;
-                        data = ChannelDataBytes(status);
-                    }
-                    for (int i = 0; i < data; ++i) {
-                        std::uint8_t byte = 0;
-                        if (!trackByte(byte)) return false;
-                        if (byte >= 0x80) return fail(MidiError::BadStatus);
-                    }
-                    break;
-                }
-                runningStatus_ = 0;
-                if (status != kSysExStart && status != kSysExEnd && status != kMetaEvent) {
-                    return fail(MidiError::BadStatus);
-                }
-                if (status == kMetaEvent) {
-                    std::uint8_t type = 0;
-                    if (!trackByte(type)) return false;
-                }
-                std::uint32_t length = 0;
-                if (!trackLength(length, MidiError::LongLength)) return false;
-                if (length > chunkLeft_) return fail(MidiError::PastChunk);
-                if (status == kSysExStart) {
-                    ++sysExEvents_;
-                    pendingStart_ = true;
-                    inMessage_ = true;
-                    payloadLeft_ = length;
-                    return true;
-                }
-                if (status == kSysExEnd && inMessage_) {
-                    payloadLeft_ = length;  // a continuation packet
-                    if (length > 0) return true;
-                    break;
-                }
-                // A meta event, or an F7h escape outside a message: not part of the stream.
-                chunkLeft_ -= length;
-                if (!skipFile(length)) return false;
+            case Phase::Track:
+                step = trackEvent();
                 break;
-            }
         }
+        if (step != Step::Next) return step == Step::Ready;
     }
+}
+
+MidiFileSource::Step MidiFileSource::header() {
+    std::array<std::uint8_t, 14> head{};
+    for (std::uint8_t& byte : head) {
+        if (!fileByte(byte)) return Step::Stop;
+    }
+    if (!IsMidiFileHeader(head)) return stop(MidiError::BadHeader);
+    format_ = static_cast<int>(BigEndian(head.data() + 8, 2));
+    if (format_ >= 2) return stop(MidiError::UnsupportedFormat);
+    if (!skipFile(BigEndian(head.data() + 4, 4) - 6)) return Step::Stop;
+    phase_ = Phase::Chunks;
+    return Step::Next;
+}
+
+MidiFileSource::Step MidiFileSource::chunk() {
+    // The file may end here, and only here, without a fault.
+    if (begin_ == end_ && !refill()) {
+        if (phase_ == Phase::Failed) return Step::Stop;
+        if (sysExEvents_ == 0) return stop(MidiError::NoSysEx);
+        phase_ = Phase::Done;
+        return Step::Ready;
+    }
+    std::array<std::uint8_t, 8> head{};
+    for (std::uint8_t& byte : head) {
+        if (!fileByte(byte)) return Step::Stop;
+    }
+    const std::uint32_t length = BigEndian(head.data() + 4, 4);
+    if (std::memcmp(head.data(), "MTrk", 4) != 0) {
+        return skipFile(length) ? Step::Next : Step::Stop;
+    }
+    chunkLeft_ = length;
+    runningStatus_ = 0;
+    phase_ = Phase::Track;
+    return Step::Next;
+}
+
+MidiFileSource::Step MidiFileSource::trackEvent() {
+    if (chunkLeft_ == 0) {
+        phase_ = Phase::Chunks;
+        return Step::Next;
+    }
+    std::uint32_t delta = 0;
+    std::uint8_t status = 0;
+    if (!trackLength(delta, MidiError::LongDelta) || !trackByte(status)) return Step::Stop;
+    return status < 0xF0 ? channelEvent(status) : systemEvent(status);
+}
+
+MidiFileSource::Step MidiFileSource::channelEvent(std::uint8_t status) {
+    int data = 0;
+    if (status < 0x80) {
+        if (runningStatus_ == 0) return stop(MidiError::NoRunningStatus);
+        data = ChannelDataBytes(runningStatus_) - 1;  // this byte was the first
+    } else {
+        runningStatus_ = status;
+        data = ChannelDataBytes(status);
+    }
+    for (int i = 0; i < data; ++i) {
+        std::uint8_t byte = 0;
+        if (!trackByte(byte)) return Step::Stop;
+        if (byte >= 0x80) return stop(MidiError::BadStatus);
+    }
+    return Step::Next;
+}
+
+MidiFileSource::Step MidiFileSource::systemEvent(std::uint8_t status) {
+    runningStatus_ = 0;
+    if (status != kSysExStart && status != kSysExEnd && status != kMetaEvent) {
+        return stop(MidiError::BadStatus);
+    }
+    if (status == kMetaEvent) {
+        std::uint8_t type = 0;
+        if (!trackByte(type)) return Step::Stop;
+    }
+    std::uint32_t length = 0;
+    if (!trackLength(length, MidiError::LongLength)) return Step::Stop;
+    if (length > chunkLeft_) return stop(MidiError::PastChunk);
+    if (status == kSysExStart) {
+        ++sysExEvents_;
+        pendingStart_ = true;
+        inMessage_ = true;
+        payloadLeft_ = length;
+        return Step::Ready;
+    }
+    if (status == kSysExEnd && inMessage_) {
+        payloadLeft_ = length;  // a continuation packet
+        return length > 0 ? Step::Ready : Step::Next;
+    }
+    // A meta event, or an F7h escape outside a message: not part of the stream.
+    chunkLeft_ -= length;
+    return skipFile(length) ? Step::Next : Step::Stop;
 }
 
 std::optional<std::size_t> MidiFileSource::read(std::span<std::uint8_t> buffer) {

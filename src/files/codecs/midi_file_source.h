@@ -67,12 +67,21 @@ class MidiFileSource final : public ByteSource {
     bool trackLength(std::uint32_t& value, MidiError tooLong);
     bool refill();
     // Parses the header, chunk headers and track events up to the next bytes to hand out, or to
-    // the end of the file.
+    // the end of the file; false on failure.
     bool advance();
+    // One step of advance(): Next to go on parsing, Ready when bytes wait to be handed out or
+    // the file ended well, Stop on failure.
+    enum class Step { Next, Ready, Stop };
+    Step stop(MidiError error);
+    Step header();
+    Step chunk();
+    Step trackEvent();
+    Step channelEvent(std::uint8_t status);
+    Step systemEvent(std::uint8_t status);
 
     ByteSource& file_;
     std::size_t readLimit_;
-    std::array<std::uint8_t, 16 * 1024> buffer_{};
+    std::array<std::uint8_t, std::size_t{16} * 1024> buffer_{};
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     std::size_t read_ = 0;      // bytes taken from the file

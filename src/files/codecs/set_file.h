@@ -18,11 +18,13 @@ inline constexpr int kSetFileBytes = 29792;  // 112 messages of 266 bytes from 0
 // Progress in patch counts k, for the window's progress fill.
 using SetProgress = std::function<void(int k)>;
 
+// NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init): the stream, see below
 struct SetFileRead {
     FileError error = FileError::None;
     FileForm form = FileForm::Raw;
-    // The set read; all zeros after an error. Left uninitialised here, since the reader writes
-    // every byte: SetFileRead{} gives zeros.
+    // The set read; all zeros after an error. Left unset here, since the reader writes every
+    // byte, for the set load's goal (at most twice a plain read, files_bench SetLoad), which
+    // zeroing it first misses; SetFileRead{} gives zeros.
     SetStream stream;
 };
 

@@ -50,7 +50,8 @@ bool IsSystemPlace(const QString& mountPoint) {
 QByteArray ReadLink(const char* path, int folder = AT_FDCWD) {
     QByteArray target(256, Qt::Uninitialized);
     for (;;) {
-        const ssize_t n = ::readlinkat(folder, path, target.data(), target.size());
+        const ssize_t n =
+            ::readlinkat(folder, path, target.data(), static_cast<std::size_t>(target.size()));
         if (n < 0) return QByteArray();
         if (n < target.size()) {
             target.truncate(n);

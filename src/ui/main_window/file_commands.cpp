@@ -5,9 +5,9 @@
 #include <QFileInfo>
 #include <algorithm>
 
-#include "files/access/file_access.h"
 #include "ui/common/user_texts.h"
 #include "ui/main_window/main_window.h"
+#include "ui/main_window/window_files.h"
 #include "ui/printing/default_printer_printout.h"
 #include "ui/printing/print_result.h"
 

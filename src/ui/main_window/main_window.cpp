@@ -127,9 +127,9 @@ void MainWindow::buildControls() {
         list->setPalette(listPalette);
         connect(list, &BankList::userChoice, this,
                 [this, b] { library_.selectFromList(*this, b); });
-        lists_[b] = list;
+        lists_[static_cast<std::size_t>(b)] = list;
     }
-    for (int b = 1; b < kBanks; ++b) setTabOrder(lists_[b - 1], lists_[b]);
+    for (int b = 1; b < kBanks; ++b) setTabOrder(bankList(b - 1), bankList(b));
 
     // Created in this order so that the frame lies over the status line and the fill over both.
     status_ = new StatusLine(texts::kReadyStatus, canvas);
@@ -159,7 +159,7 @@ void MainWindow::buildControls() {
     fill_->setGeometry(PixelRectFromTwips(layout::kProgressFill));
     fill_->hide();
 
-    lists_[0]->setFocus();
+    bankList(0)->setFocus();
 }
 
 void MainWindow::buildMenus() {
@@ -209,24 +209,24 @@ void MainWindow::buildMenus() {
 }
 
 void MainWindow::appendEntry(int bank, const std::string& text) {
-    lists_[bank]->addItem(new BankEntry(entryString(text)));
+    bankList(bank)->addItem(new BankEntry(entryString(text)));
 }
 
 void MainWindow::setEntry(int bank, int slot, const std::string& text) {
-    lists_[bank]->item(slot)->setText(entryString(text));
+    bankList(bank)->item(slot)->setText(entryString(text));
 }
 
 std::string MainWindow::entryText(int bank, int slot) const {
-    return lists_[bank]->item(slot)->text().toLatin1().toStdString();
+    return bankList(bank)->item(slot)->text().toLatin1().toStdString();
 }
 
 int MainWindow::selectedEntry(int bank) const {
-    const QList<QListWidgetItem*> selected = lists_[bank]->selectedItems();
-    return selected.isEmpty() ? -1 : lists_[bank]->row(selected.first());
+    const QList<QListWidgetItem*> selected = bankList(bank)->selectedItems();
+    return selected.isEmpty() ? -1 : bankList(bank)->row(selected.first());
 }
 
 void MainWindow::setSelectedEntry(int bank, int slot) {
-    BankList* list = lists_[bank];
+    BankList* list = bankList(bank);
     if (slot < 0) {
         list->clearSelection();
         list->selectionModel()->clearCurrentIndex();

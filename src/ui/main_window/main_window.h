@@ -82,6 +82,8 @@ class MainWindow : public QMainWindow, public BankView {
     PatchLibrary library_;
     MessageSink& messages_;
     std::unique_ptr<FileCommands> commands_;
+    // List `bank`, 0..7.
+    BankList* bankList(int bank) const { return lists_[static_cast<std::size_t>(bank)]; }
     std::array<BankList*, kBanks> lists_{};
     StatusLine* status_ = nullptr;
     ProgressFrame* frame_ = nullptr;

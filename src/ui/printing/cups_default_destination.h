@@ -9,7 +9,7 @@
 #include "ui/printing/print_result.h"
 
 struct cups_dest_s;
-struct _cups_dinfo_s;
+struct _cups_dinfo_s;  // NOLINT(bugprone-reserved-identifier): libcups names it so
 
 namespace bw {
 
