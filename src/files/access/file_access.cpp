@@ -18,8 +18,9 @@ namespace bw {
 namespace {
 
 FileStamp StampOf(const struct stat& st) {
-    return FileStamp{st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec,
-                     st.st_ctim.tv_nsec};
+    return FileStamp{st.st_size,        st.st_mtim.tv_sec,  st.st_mtim.tv_nsec,
+                     st.st_ctim.tv_sec, st.st_ctim.tv_nsec, st.st_dev,
+                     st.st_ino,         S_ISREG(st.st_mode)};
 }
 
 }  // namespace
@@ -48,14 +49,8 @@ FileSource::FileSource(const std::filesystem::path& path, bool followLinks) {
         systemError_ = errno;
         return;
     }
-    // The name may have been given to another kind of file since the stat: the open
-    // descriptor's own fstat is what tells, race-free.
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd_);
-        fd_ = -1;
-        openError_ = FileError::NotRegularFile;
-        return;
-    }
+    // No fstat here, for the set load's goal (at most twice a plain read, files_bench SetLoad):
+    // a file swapped in since the stat shows in the fstat after the read (ReadUnchanged).
     openError_ = FileError::None;
     opened_ = StampOf(st);
 }
@@ -96,6 +91,13 @@ std::optional<std::size_t> FileSource::readFile(std::span<std::uint8_t> buffer,
         // systems answer EAGAIN: from then on the file is read blocking, as any file is. Cleared
         // only then, since the extra system call costs about as much as a read.
         if ((errno == EAGAIN || errno == EWOULDBLOCK) && !blocking_) {
+            const int again = errno;
+            // A FIFO or terminal swapped in since the stat would block: only a regular file waits.
+            struct stat st {};
+            if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+                systemError_ = again;
+                return std::nullopt;
+            }
             blocking_ = true;
             if (::fcntl(fd_, F_SETFL, 0) == 0) continue;
         }

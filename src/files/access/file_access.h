@@ -22,6 +22,10 @@ struct FileStamp {
     std::int64_t modifiedNanoseconds = 0;
     std::int64_t changedSeconds = 0;
     std::int64_t changedNanoseconds = 0;
+    // Which file: another one put in the name's place between the stat and the open differs here.
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool regular = true;
     bool operator==(const FileStamp&) const = default;
 };
 
@@ -31,11 +35,12 @@ struct FileStamp {
 // terminal would block the read. So the name is looked at with stat first, and what is not a
 // regular file (a FIFO, a device, a socket, a directory, also behind a link; without
 // `followLinks` a link itself, looked at with lstat) is refused unopened (NotRegularFile). The open
-// itself never waits (O_NONBLOCK, no controlling terminal), and the open descriptor's fstat refuses
-// a file swapped for another kind in between. An ask of 32 KiB or more reads the file straight into
-// the caller's buffer; a smaller one is read together with the 32 KiB after it, in one system
-// call, and the next asks are served from those, so no read goes more than 32 KiB past what was
-// asked for.
+// itself never waits (O_NONBLOCK, no controlling terminal). The stat's answer is the stamp before
+// the read, so a file swapped in between (another kind, or another file) shows in the fstat after
+// it: another kind fails the load (NotRegularFile), another regular file is read again. An ask of
+// 32 KiB or more reads the file straight into the caller's buffer; a smaller one is read together
+// with the 32 KiB after it, in one system call, and the next asks are served from those, so no read
+// goes more than 32 KiB past what was asked for.
 class FileSource final : public ByteSource {
   public:
     explicit FileSource(const std::filesystem::path& path, bool followLinks = true);
@@ -51,7 +56,7 @@ class FileSource final : public ByteSource {
     int systemError() const { return systemError_; }
     // True when the refused path names a folder.
     bool namesFolder() const { return folder_; }
-    // The file as the open found it.
+    // The file as the stat before the open found it.
     const FileStamp& openedStamp() const { return opened_; }
     std::uint64_t size() const { return static_cast<std::uint64_t>(opened_.size); }
     std::optional<std::size_t> read(std::span<std::uint8_t> buffer) override;
@@ -87,6 +92,7 @@ FileError ReadUnchanged(FileSource& source, Read&& read) {
     for (int attempt = 0;; ++attempt) {
         read(static_cast<const FileStamp&>(before));
         const std::optional<FileStamp> after = source.stamp();
+        if (after && !after->regular) return FileError::NotRegularFile;
         if (after && *after == before) return FileError::None;
         if (!after || attempt > 0 || !source.rewind()) {
             return after ? FileError::ChangedWhileRead : FileError::ReadFailed;
