@@ -96,16 +96,7 @@ void Put(const fs::path& path, const Bytes& bytes) {
 
 // Every name in `dir`, hidden ones included, sorted.
 std::vector<std::string> Listing(const fs::path& dir) {
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        while (const dirent* e = ::readdir(d)) {
-            const std::string name = e->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        ::closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return testing::FolderEntries(dir);
 }
 
 struct stat Lstat(const fs::path& path) {
