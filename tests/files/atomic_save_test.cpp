@@ -57,7 +57,7 @@ bool IsRoot() {
     return ::geteuid() == 0;
 }
 
-// One descriptor, closed when it goes.
+// Owns a file descriptor and closes it on destruction.
 class Fd {
   public:
     explicit Fd(int fd) : fd_(fd) {}

@@ -1,4 +1,4 @@
-// Twips and the window's user scale to pixels: rounding to nearest, and a factor that start-up
+// Twips to pixels at the window's layout scale: rounding to nearest, and a factor that start-up
 // may change.
 #include "ui/common/screen_units.h"
 
