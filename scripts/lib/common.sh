@@ -22,6 +22,7 @@ PACKAGE_PACKAGES=(dpkg-dev file)
 # enables the system's CUPS service, but no queue is added to it. poppler-utils: reading the
 # printed PDF back. lintian and appstream: Debian's checks of the package and its metainfo.
 # bash-completion: the loader that finds bankwright-dump's completion where the package puts it.
+# python3: the clang-tidy stage's list of sources and the screen reader test.
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev clang-format clang-tidy-14
     xvfb xauth hyperfine util-linux
@@ -30,7 +31,7 @@ TEST_PACKAGES=(
     "${PACKAGE_PACKAGES[@]}" fakeroot desktop-file-utils lintian appstream
     acl attr
     at-spi2-core python3-pyatspi dbus-daemon openbox
-    bash-completion
+    bash-completion python3
 )
 
 as_root() {
