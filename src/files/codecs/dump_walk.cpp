@@ -352,22 +352,14 @@ FileError DumpWalk::readOn(std::span<std::uint8_t> cells) {
 FileError DumpWalk::finishMessage() {
     if (stop_ != FileError::None) return stop_;
     pending_ = false;
-    while (place_ == Place::Body) {
+    if (place_ != Place::Body) return FileError::None;
+    // No more cells to fill: the rest of the message is stepped over, to its F7h.
+    place_ = Place::Skipped;
+    while (place_ == Place::Skipped) {
         // Only the F7h is certain to come; whatever is already read is scanned at once.
         const auto bytes = cursor_.fill(1);
         if (bytes.empty()) return stop_ = cursor_.endError(FileError::Truncated);
-        const std::size_t plain = FirstHighByte(bytes);
-        cursor_.consume(plain);
-        body_ += plain;
-        if (plain == bytes.size()) continue;
-        const std::uint8_t mark = bytes[plain];
-        cursor_.consume(1);
-        if (mark == kSysExEnd) {
-            place_ = Place::Outside;
-            ++ended_;
-        } else if (!IsRealTime(mark)) {
-            return stop_ = FileError::StatusByte;
-        }
+        if (const auto error = skippedBytes(bytes)) return stop_ = *error;
     }
     return FileError::None;
 }
