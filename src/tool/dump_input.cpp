@@ -249,4 +249,15 @@ InputRead ReadPatchInput(const InputName& input, Reading reading, PatchData& dat
     });
 }
 
+InputRead ReadSetOrPatchInput(const InputName& input, SetStream& stream, PatchData& data,
+                              bool& isSet) {
+    isSet = true;
+    const InputRead set = ReadSetInput(input, Reading::Convert, stream);
+    // One that could not be read as a whole says nothing about what it holds.
+    if (set.ok() || !set.contentFailed()) return set;
+    isSet = false;
+    const InputRead patch = ReadPatchInput(input, Reading::Convert, data);
+    return patch.ok() || !patch.contentFailed() ? patch : set;
+}
+
 }  // namespace bw

@@ -122,4 +122,10 @@ InputRead ReadSetInput(const InputName& input, Reading reading, SetStream& strea
 InputRead ReadPatchInput(const InputName& input, Reading reading, PatchData& data,
                          const Surveyed& surveyed = {}, Extent extent = Extent::Load);
 
+// Reads `input` as convert reads it: as a set, and only when what it holds is not a set, once
+// more as a single patch. `isSet` tells which read held, when one did; a failure reports the
+// patch read's reason, unless that read too failed for content, when the set's says more.
+InputRead ReadSetOrPatchInput(const InputName& input, SetStream& stream, PatchData& data,
+                              bool& isSet);
+
 }  // namespace bw

@@ -62,24 +62,18 @@ std::string NameOf(const Sighting& s) {
 void SightFile(const InputName& file, std::uint32_t f, bool exact, std::vector<Sighting>& seen,
                ToolOutput& output) {
     SetStream stream;
-    const InputRead set = ReadSetInput(file, Reading::Convert, stream);
-    if (set.ok()) {
+    PatchData data;
+    bool isSet = false;
+    const InputRead read = ReadSetOrPatchInput(file, stream, data, isSet);
+    if (!read.ok()) {
+        output.fileFailed(file.path, InputReason(read));
+    } else if (isSet) {
         for (int p = 0; p < kSetPatches; ++p) {
             seen.push_back(SightingOf(PatchBytesOf(stream, p), exact, f, p));
         }
-        return;
+    } else {
+        seen.push_back(SightingOf(data, exact, f, -1));
     }
-    if (!set.contentFailed()) {
-        output.fileFailed(file.path, InputReason(set));
-        return;
-    }
-    PatchData data;
-    const InputRead patch = ReadPatchInput(file, Reading::Convert, data);
-    if (!patch.ok()) {
-        output.fileFailed(file.path, InputReason(patch.contentFailed() ? set : patch));
-        return;
-    }
-    seen.push_back(SightingOf(data, exact, f, -1));
 }
 
 // A run of sightings of one sound.

@@ -13,10 +13,10 @@ int NamesCommand(InputList& files, bool printout, ToolOutput& output) {
     while (const std::optional<InputEntry> entry = files.next()) {
         if (ReportedFailure(*entry, output)) continue;
         const InputName& file = entry->input;
-        SetStream stream;
-        const InputRead set = ReadSetInput(file, Reading::Convert, stream);
         const std::string shownFile = EscapedPath(file.path);
+        SetStream stream;
         if (printout) {
+            const InputRead set = ReadSetInput(file, Reading::Convert, stream);
             if (!set.ok()) {
                 output.fileFailed(file.path, InputReason(set));
                 continue;
@@ -26,30 +26,25 @@ int NamesCommand(InputList& files, bool printout, ToolOutput& output) {
             }
             continue;
         }
-        if (set.ok()) {
-            for (int p = 0; p < kSetPatches; ++p) {
-                line = shownFile;
-                line += '\t';
-                line += PatchPlace(p);
-                line += '\t';
-                line += ShownName(PatchBytesOf(stream, p));
-                output.line(line);
-            }
-            continue;
-        }
-        // Only a file whose content is not a set may be a single patch; one that could not be
-        // read as a whole says nothing about what it holds.
-        if (!set.contentFailed()) {
-            output.fileFailed(file.path, InputReason(set));
-            continue;
-        }
         PatchData data;
-        const InputRead patch = ReadPatchInput(file, Reading::Convert, data);
-        if (!patch.ok()) {
-            output.fileFailed(file.path, InputReason(patch.contentFailed() ? set : patch));
+        bool isSet = false;
+        const InputRead read = ReadSetOrPatchInput(file, stream, data, isSet);
+        if (!read.ok()) {
+            output.fileFailed(file.path, InputReason(read));
             continue;
         }
-        output.line(shownFile + "\t-\t" + ShownName(data));
+        if (!isSet) {
+            output.line(shownFile + "\t-\t" + ShownName(data));
+            continue;
+        }
+        for (int p = 0; p < kSetPatches; ++p) {
+            line = shownFile;
+            line += '\t';
+            line += PatchPlace(p);
+            line += '\t';
+            line += ShownName(PatchBytesOf(stream, p));
+            output.line(line);
+        }
     }
     return output.exitStatus();
 }

@@ -21,6 +21,7 @@
 #include "files/codecs/byte_source.h"
 #include "support/codecs/dump_fixtures.h"
 #include "support/codecs/dump_variants.h"
+#include "support/files/scratch_folder.h"
 
 extern char** environ;
 
@@ -102,13 +103,7 @@ ToolRun DumpToolTest::run(const std::vector<std::string>& args, const Streams& s
     if (streams.input) {
         ::signal(SIGPIPE, SIG_IGN);
         writer = std::thread([fd = inPipe[1], &bytes = *streams.input] {
-            std::size_t done = 0;
-            while (done < bytes.size()) {
-                const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) break;
-                done += static_cast<std::size_t>(n);
-            }
+            bw::testing::WriteAllBytes(fd, bytes);
             ::close(fd);
         });
     }

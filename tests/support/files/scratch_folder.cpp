@@ -54,9 +54,7 @@ std::optional<std::vector<std::uint8_t>> ReadFileBytes(const fs::path& path) {
     return bytes;
 }
 
-bool WriteFileBytes(const fs::path& path, std::span<const std::uint8_t> bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
+bool WriteAllBytes(int fd, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -64,7 +62,14 @@ bool WriteFileBytes(const fs::path& path, std::span<const std::uint8_t> bytes) {
         if (n <= 0) break;
         done += static_cast<std::size_t>(n);
     }
-    return ::close(fd) == 0 && done == bytes.size();
+    return done == bytes.size();
+}
+
+bool WriteFileBytes(const fs::path& path, std::span<const std::uint8_t> bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const bool whole = WriteAllBytes(fd, bytes);
+    return ::close(fd) == 0 && whole;
 }
 
 std::vector<std::string> FolderEntries(const fs::path& folder) {

@@ -37,6 +37,9 @@ class ScratchFolder {
 std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::filesystem::path& path);
 // Creates or replaces the file with `bytes`; false when it could not be written whole.
 bool WriteFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+// Writes all of `bytes` to the open `fd`, going on after an interrupted or short write; false
+// when the write stopped before the end. Leaves `fd` open.
+bool WriteAllBytes(int fd, std::span<const std::uint8_t> bytes);
 // The names in a folder, hidden ones included, sorted; empty when it cannot be listed.
 std::vector<std::string> FolderEntries(const std::filesystem::path& folder);
 
