@@ -200,6 +200,14 @@ class FileCommandsTest : public GuiTestFixture {
         QVERIFY(boxes_.empty());
     }
 
+    // What a load from `name` leaves in the window besides the data: its path in the title and
+    // the chooser, and the ready status.
+    void expectLoadedFrom(WindowState& expected, const QString& name) const {
+        expected.title = expected.windowTitle = workFile(name);
+        expected.status = kReadyStatus;
+        expected.fileName = workFile(name);
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (window_ && watched == WidgetOf(*window_, "Shape2")) {
             auto* fill = static_cast<QWidget*>(watched);
@@ -491,9 +499,7 @@ class FileCommandsTest : public GuiTestFixture {
         QCOMPARE(entryWrites_[0].status, kReadyStatus);  // not a raw file
         expected.patches[48] = target;
         expected.entries[6][0] = entry(19);
-        expected.title = expected.windowTitle = workFile("one.syx");
-        expected.status = kReadyStatus;
-        expected.fileName = workFile("one.syx");
+        expectLoadedFrom(expected, "one.syx");
         QCOMPARE(Difference(expected, Capture(*window_)), QString());
         QVERIFY(fills_.empty());
         QCOMPARE(RestProblem(*window_), QString());
@@ -648,9 +654,7 @@ class FileCommandsTest : public GuiTestFixture {
         QCOMPARE(entryWrites_[0].status, kReadyStatus);  // not a raw file
         expected.patches[34] = loaded;
         expected.entries[4][2] = entry(34);
-        expected.title = expected.windowTitle = workFile("one.syx");
-        expected.status = kReadyStatus;
-        expected.fileName = workFile("one.syx");
+        expectLoadedFrom(expected, "one.syx");
         QCOMPARE(Difference(expected, Capture(*window_)), QString());
         QCOMPARE(RestProblem(*window_), QString());
     }
@@ -680,9 +684,7 @@ class FileCommandsTest : public GuiTestFixture {
         QCOMPARE(entryWrites_[0].status, kRawStatus);
         expected.patches[63] = patch;
         expected.entries[7][7] = QString::fromStdString(DecodePatchName(patch.Data));
-        expected.title = expected.windowTitle = workFile("raw.p50");
-        expected.status = kReadyStatus;
-        expected.fileName = workFile("raw.p50");
+        expectLoadedFrom(expected, "raw.p50");
         QCOMPARE(Difference(expected, Capture(*window_)), QString());
         QCOMPARE(RestProblem(*window_), QString());
     }

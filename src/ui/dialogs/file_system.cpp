@@ -25,11 +25,6 @@ namespace {
 
 const QChar kSeparator = QLatin1Char('/');
 
-bool Holds(const QString& root, const QString& path) {
-    if (path == root) return true;
-    return root.endsWith(kSeparator) ? path.startsWith(root) : path.startsWith(root + kSeparator);
-}
-
 // What a helper thread reading a directory shares with the thread waiting on it. The helper
 // holds a share of its own, so it may finish long after the waiter gave up, even while the
 // program ends.
@@ -106,10 +101,15 @@ QList<Volume> ListVolumes(const VolumeSource& source) {
     return volumes;
 }
 
+bool PathHolds(const QString& root, const QString& path) {
+    if (path == root) return true;
+    return root.endsWith(kSeparator) ? path.startsWith(root) : path.startsWith(root + kSeparator);
+}
+
 int VolumeOf(const QList<Volume>& volumes, const QString& path) {
     int best = -1;
     for (int i = 0; i < volumes.size(); ++i) {
-        if (!Holds(volumes[i].rootPath, path)) continue;
+        if (!PathHolds(volumes[i].rootPath, path)) continue;
         if (best < 0 || volumes[i].rootPath.size() > volumes[best].rootPath.size()) best = i;
     }
     return best;

@@ -39,6 +39,9 @@ bool IsBrowsableFileSystem(QByteArrayView type);
 // The volumes `source` gives, cleaned, sorted by path and each once; never empty.
 QList<Volume> ListVolumes(const VolumeSource& source);
 
+// Whether `path` is `root` or lies under it; both clean.
+bool PathHolds(const QString& root, const QString& path);
+
 // Index in `volumes` of the volume holding `path` (the longest root that is a prefix of it),
 // or -1 when none does.
 int VolumeOf(const QList<Volume>& volumes, const QString& path);

@@ -27,12 +27,6 @@ int HexDigit(char c) {
     return -1;
 }
 
-// Whether `path` is `parent` or lies under it.
-bool AtOrUnder(const QString& path, QLatin1String parent) {
-    return path.startsWith(parent) &&
-           (path.size() == parent.size() || path[parent.size()] == kSeparator);
-}
-
 // Mounts where the system keeps its own state rather than a user's files; those of type
 // rootfs are the early root left under the real one.
 bool IsSystemPlace(const QString& mountPoint) {
@@ -41,7 +35,7 @@ bool IsSystemPlace(const QString& mountPoint) {
         QLatin1String("/var/run"), QLatin1String("/var/lock"),
     };
     for (QLatin1String place : kPlaces) {
-        if (AtOrUnder(mountPoint, place)) return true;
+        if (PathHolds(place, mountPoint)) return true;
     }
     return false;
 }
