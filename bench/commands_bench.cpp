@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "files/access/atomic_save.h"
 #include "support/codecs/dump_fixtures.h"
 #include "support/files/temp_folder.h"
 #include "support/ui/dialog_driver.h"
@@ -105,7 +106,7 @@ void BM_DurableWrite(benchmark::State& state) {
     const std::vector<std::uint8_t> bytes(static_cast<std::size_t>(bw::kSetFileBytes), 0x41);
     const QString path = workDir + QStringLiteral("/durable.syx");
     for (auto _ : state) {
-        if (bw::SaveFileAtomically(path, bytes) != bw::FileError::None) ++failures;
+        if (bw::SaveFileAtomically(bw::NativePath(path), bytes) != bw::FileError::None) ++failures;
     }
     Report(state);
 }
@@ -123,8 +124,8 @@ int main(int argc, char** argv) {
     bw::testing::TempFolder folder;
     if (!folder.enter()) return EXIT_FAILURE;
     workDir = folder.path();
-    if (bw::SaveSetFile(folder.filePath(QStringLiteral("set.syx")), bw::fixtures::SampleSet(1)) !=
-        bw::FileError::None) {
+    if (bw::SaveSetToWindowPath(folder.filePath(QStringLiteral("set.syx")),
+                                bw::fixtures::SampleSet(1)) != bw::FileError::None) {
         return EXIT_FAILURE;
     }
     // A message box is a failed command.

@@ -22,7 +22,8 @@ PACKAGE_PACKAGES=(dpkg-dev file)
 # enables the system's CUPS service, but no queue is added to it. poppler-utils: reading the
 # printed PDF back. lintian and appstream: Debian's checks of the package and its metainfo.
 # bash-completion: the loader that finds bankwright-dump's completion where the package puts it.
-# python3: the clang-tidy stage's list of sources and the screen reader test.
+# python3: the clang-tidy stage's list of sources and the screen reader test. time: GNU time,
+# for the peak memory bench/dump_bench.sh reports.
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev clang-format clang-tidy-14
     xvfb xauth hyperfine util-linux
@@ -31,7 +32,7 @@ TEST_PACKAGES=(
     "${PACKAGE_PACKAGES[@]}" fakeroot desktop-file-utils lintian appstream
     acl attr
     at-spi2-core python3-pyatspi dbus-daemon openbox
-    bash-completion python3
+    bash-completion python3 time
 )
 
 as_root() {
@@ -158,15 +159,19 @@ skip_reasons() {
 }
 
 # Runs clang-tidy with the checks of .clang-tidy (warnings as errors) over every translation unit
-# of src that a configured tree's compile_commands.json names, several at once; prints only what
-# it finds: tidy_sources DIR
+# of src that a configured tree's compile_commands.json names, several at once. Each file is
+# named with its count as its check starts ("[12/80] src/ui/..."), since one check takes many
+# seconds on a small machine; clang-tidy prints only what it finds: tidy_sources DIR
 tidy_sources() {
     local dir=$1
     python3 -c '
 import json, sys
 root = sys.argv[2] + "/src/"
-for entry in json.load(open(sys.argv[1] + "/compile_commands.json")):
-    if entry["file"].startswith(root):
-        sys.stdout.write(entry["file"] + "\0")
-' "$dir" "$ROOT" | sort -zu | xargs -0 -P "$JOBS" -n 4 clang-tidy-14 -p "$dir" --quiet 2> >(grep -v ' warnings\? generated\.$' >&2)
+files = sorted({e["file"] for e in json.load(open(sys.argv[1] + "/compile_commands.json"))
+                if e["file"].startswith(root)})
+for k, f in enumerate(files, 1):
+    sys.stdout.write("[%d/%d]\0%s\0" % (k, len(files), f))
+' "$dir" "$ROOT" | DIR=$dir ROOT=$ROOT xargs -0 -P "$JOBS" -n 2 sh -c '
+        echo "$1 ${2#"$ROOT"/}"
+        exec clang-tidy-14 -p "$DIR" --quiet "$2"' tidy 2> >(grep -v ' warnings\? generated\.$' >&2)
 }

@@ -52,8 +52,8 @@ std::unique_ptr<MainWindow> startProgram() {
     QApplication::setApplicationName(QStringLiteral("Bankwright"));
     QApplication::setDesktopFileName(QStringLiteral("bankwright"));
     // QIcon decodes every file it is given at once; the platform asks for the pictures only if it
-    // shows them. Kept for the start-up goal (bench/startup.sh: at most 1.15 times the empty
-    // window): decoding them at once makes the start 11 % slower.
+    // shows them. Kept for the start-up goal (bench/startup.sh): decoding them at once made the
+    // start about 11 % slower.
     QList<DeferredIconEngine::File> files;
     for (int size : {16, 32, 48, 64, 128, 256}) {
         files.append({QStringLiteral(":/icons/bankwright-%1.png").arg(size), QSize(size, size)});

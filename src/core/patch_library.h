@@ -21,11 +21,7 @@ class PatchLibrary {
 
     // Patch `index`, 0..64.
     const Patch& patch(int index) const { return Patches[static_cast<std::size_t>(index)]; }
-    // Patch `index`, 0..64, for setting up a state directly; the commands never need it.
-    Patch& editPatch(int index) { return Patches[static_cast<std::size_t>(index)]; }
     const PatchArray& patches() const { return Patches; }
-    const Patch& clipPatch() const { return ClipPatch; }
-    const BankArray& clipBank() const { return ClipBank; }
     // The selected patch, 0..63.
     int curPatch() const { return CurPatch; }
     int currentBank() const { return CurPatch / kSlots; }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/patch_names.h"
+#include "support/core/library_access.h"
 #include "support/core/recording_view.h"
 
 namespace {
@@ -26,7 +27,7 @@ class LibraryTest : public ::testing::Test {
     }
     // Puts a recognisable patch into slot `index`, with `name` in its name codes.
     void fillPatch(int index, std::uint8_t fill, const std::vector<std::uint8_t>& nameCodes) {
-        auto& d = lib.editPatch(index).Data;
+        auto& d = bw::testing::EditPatch(lib, index).Data;
         std::fill_n(d.begin(), bw::kPatchBytes, fill);
         std::fill_n(d.begin() + bw::kNameFirstCell, bw::kNameCodes, std::uint8_t{0});
         std::copy(nameCodes.begin(), nameCodes.end(), d.begin() + bw::kNameFirstCell);
@@ -38,7 +39,7 @@ class LibraryTest : public ::testing::Test {
 
 TEST(StartUp, ZeroesDataNamesAndFillsListsInOrder) {
     bw::PatchLibrary lib;
-    lib.editPatch(5).Data[10] = 99;
+    bw::testing::EditPatch(lib, 5).Data[10] = 99;
     RecordingView view;
     lib.reset(view);
 
@@ -105,7 +106,7 @@ TEST_F(LibraryTest, CopiedPlaceholderPastesAsEighteenSpacesNotThePlaceholder) {
 
 TEST_F(LibraryTest, CopyPatchFromElevenPasteIntoThirtyTwo) {
     fillPatch(11, 0x2A, {19, 41, 32, 46, 0, 16, 27, 30, 0, 53, 63, 1});
-    lib.editPatch(11).setName("old name");
+    bw::testing::EditPatch(lib, 11).setName("old name");
     const auto source = lib.patch(11);
     click(1, 3);
     lib.copyPatch();
@@ -181,12 +182,12 @@ TEST_F(LibraryTest, ClipboardsAreIndependentSnapshots) {
     fillPatch(1, 0x02, {2});
     lib.copyPatch();  // patch 0
     lib.copyBank();   // bank 0
-    const auto clipPatch = lib.clipPatch().Data;
+    const auto clipPatch = bw::testing::ClipPatchOf(lib).Data;
     fillPatch(1, 0x7F, {3});
     click(0, 1);
     lib.copyPatch();  // patch 1 changes the patch clipboard only
-    EXPECT_NE(lib.clipPatch().Data, clipPatch);
-    EXPECT_EQ(lib.clipBank()[1].Data[0], 0x02);
+    EXPECT_NE(bw::testing::ClipPatchOf(lib).Data, clipPatch);
+    EXPECT_EQ(bw::testing::ClipBankOf(lib)[1].Data[0], 0x02);
     click(5, 0);
     lib.pasteBank(view);
     EXPECT_EQ(lib.patch(41).Data[0], 0x02);  // the bank as it was copied
@@ -194,7 +195,7 @@ TEST_F(LibraryTest, ClipboardsAreIndependentSnapshots) {
 
 TEST_F(LibraryTest, PasteBankIntoTheCopiedBankChangesNothing) {
     fillPatch(10, 0x44, {7, 8});
-    lib.editPatch(10).setName("GH");
+    bw::testing::EditPatch(lib, 10).setName("GH");
     view.lists[1][2] = "GH";
     click(1, 0);
     lib.copyBank();
@@ -212,7 +213,7 @@ TEST_F(LibraryTest, StorePatchNamesTheSelectedPatchOnly) {
     click(6, 6);
     bw::PatchData data;
     data.fill(0x05);
-    lib.editPatch(54).Data[448] = 0x66;
+    bw::testing::EditPatch(lib, 54).Data[448] = 0x66;
     lib.storePatch(view, data);
     EXPECT_EQ(lib.patch(54).Data[0], 0x05);
     EXPECT_EQ(lib.patch(54).Data[448], 0x66);
@@ -224,7 +225,7 @@ TEST_F(LibraryTest, StorePatchNamesTheSelectedPatchOnly) {
 TEST_F(LibraryTest, SelectedPatchDataIsTheSelectedPatchsCells) {
     fillPatch(0, 0x01, {1});
     fillPatch(45, 0x2D, {2});
-    lib.editPatch(45).Data[448] = 0x7E;
+    bw::testing::EditPatch(lib, 45).Data[448] = 0x7E;
     EXPECT_EQ(lib.selectedPatchData(), lib.patch(0).data());  // no click yet: patch 0
     click(5, 5);
     const bw::PatchData data = lib.selectedPatchData();
@@ -240,7 +241,7 @@ TEST_F(LibraryTest, StoreSetReplacesAllDataAndNamesEachPatch) {
             stream[k * 448 + j] = static_cast<std::uint8_t>(k);
         stream[k * 448 + 384] = static_cast<std::uint8_t>(1 + k % 26);
     }
-    lib.editPatch(9).Data[448] = 0x77;
+    bw::testing::EditPatch(lib, 9).Data[448] = 0x77;
     std::vector<int> named;
     lib.storeSet(view, stream, [&](int k) { named.push_back(k); });
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/patch_library.h"
+#include "support/core/library_access.h"
 #include "support/core/printout_expectations.h"
 #include "support/core/recording_view.h"
 
@@ -120,8 +121,8 @@ TEST(SetNamesPrintout, ReadsNameNotTheBankListsNorTheData) {
     Started s;
     // The list entry lacks the padding; the data's codes spell something else entirely.
     ASSERT_EQ(s.view.lists[0][0], "1-1 empty");
-    s.library.editPatch(0).Data.fill(1);  // "AAAA..." if it were decoded
-    s.library.editPatch(33).setName("Renamed Only");
+    bw::testing::EditPatch(s.library, 0).Data.fill(1);  // "AAAA..." if it were decoded
+    bw::testing::EditPatch(s.library, 33).setName("Renamed Only");
     s.view.lists[4][1] = "what the list shows";
 
     RecordingPrinter printer;
@@ -133,7 +134,7 @@ TEST(SetNamesPrintout, ReadsNameNotTheBankListsNorTheData) {
 
 TEST(SetNamesPrintout, NeverWrittenNamesPrintAsSpaces) {
     bw::PatchLibrary library;  // no start-up step: every Name is twenty zero characters
-    library.editPatch(5).setName("Only One");
+    bw::testing::EditPatch(library, 5).setName("Only One");
     RecordingPrinter printer;
     bw::PrintSetNames(library, "", printer);
     ASSERT_EQ(printer.lines.size(), 34u);

@@ -40,6 +40,7 @@
 
 #include "files/access/file_access.h"
 #include "support/codecs/dump_fixtures.h"
+#include "support/files/private_mounts.h"
 #include "support/files/scratch_folder.h"
 #include "support/files/unprivileged_user.h"
 #include "support/files/watchdog.h"
@@ -570,11 +571,11 @@ TEST_F(AtomicSave, OrdinaryUserSavesWithoutProc) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // A mount namespace of its own, with an empty file system over /proc.
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
-            _exit(101);
+        // A mount namespace of its own, with an empty file system over /proc; its mounts made
+        // private first, so that the empty /proc never reaches the parent's.
+        if (::unshare(CLONE_NEWNS) != 0) _exit(101);
+        if (!testing::MakeMountsPrivate().empty()) _exit(102);
+        if (::mount("none", "/proc", "tmpfs", 0, nullptr) != 0) _exit(101);
         if (::setgroups(0, nullptr) != 0 || ::setgid(NogroupGid()) != 0 ||
             ::setuid(NobodyUid()) != 0)
             _exit(100);
@@ -586,6 +587,13 @@ TEST_F(AtomicSave, OrdinaryUserSavesWithoutProc) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     if (WEXITSTATUS(status) == 101) GTEST_SKIP() << "cannot hide /proc in a mount namespace";
+    if (WEXITSTATUS(status) == 102) {
+        GTEST_SKIP() << "cannot hide /proc in a mount namespace: its mounts cannot be made private"
+                     << (testing::RootIsMountPoint()
+                             ? ""
+                             : " (the root folder is no mount point, as in a chroot made on a"
+                               " plain folder)");
+    }
     ASSERT_NE(WEXITSTATUS(status), 100) << "cannot become nobody";
     EXPECT_EQ(static_cast<FileError>(WEXITSTATUS(status)), FileError::None);
     EXPECT_EQ(Contents(target), new_);

@@ -25,6 +25,7 @@
 
 #include "core/patch_names.h"
 #include "support/codecs/dump_fixtures.h"
+#include "support/core/library_access.h"
 #include "support/files/file_bytes.h"
 #include "support/ui/gui_test_fixture.h"
 #include "support/ui/window_driver.h"
@@ -276,7 +277,7 @@ class FileCommandsTest : public GuiTestFixture {
         QFETCH(bool, raw);
         const SetStream set = NamedSet(3);
         QVERIFY(WriteBytes(workFile("bulk.syx"), raw ? fx::RawDump(set) : SetDump(set)));
-        window_->library().editPatch(5).Data[448] = 0x5A;
+        bw::testing::EditPatch(window_->library(), 5).Data[448] = 0x5A;
 
         const Seen seen = run("mnuFileLoadSet", Pick("bulk.syx"));
         QVERIFY(seen.shown && seen.loadDialog && seen.modalOverOwner);
@@ -566,7 +567,6 @@ class FileCommandsTest : public GuiTestFixture {
             run("mnuFileLoadPatch",
                 AnswerBy([choice](QDialog* d) { QVERIFY(ClickFileAt(d, "one.syx", choice)); }));
         QVERIFY(seen.shown && boxes_.empty());
-        QCOMPARE(chosen().choiceTime(), choice);
         QVERIFY(std::equal(data.begin(), data.end(), window_->library().patch(19).Data.begin()));
         const WindowState loaded = Capture(*window_);
 
@@ -671,7 +671,7 @@ class FileCommandsTest : public GuiTestFixture {
         QVERIFY(WriteBytes(workFile("raw.p50"),
                            fx::RawDump(data, static_cast<std::size_t>(extraBytes))));
         ClickEntry(*window_, 7, 7);
-        window_->library().editPatch(63).Data[448] = 0x33;
+        bw::testing::EditPatch(window_->library(), 63).Data[448] = 0x33;
         WindowState expected = Capture(*window_);
 
         run("mnuFileLoadPatch", Pick("raw.p50"));

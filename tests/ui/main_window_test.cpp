@@ -19,6 +19,7 @@
 #include <string>
 
 #include "core/patch_names.h"
+#include "support/core/library_access.h"
 #include "support/ui/window_driver.h"
 #include "ui/common/screen_units.h"
 #include "ui/common/user_texts.h"
@@ -401,7 +402,7 @@ class MainWindowTest : public QObject {
     }
 
     void copyPatchPasteElsewhere() {
-        bw::Patch& source = window->library().editPatch(11);
+        bw::Patch& source = bw::testing::EditPatch(window->library(), 11);
         for (int i = 0; i < bw::kPatchBytes; ++i)
             source.Data[i] = static_cast<std::uint8_t>(i % 97);
         std::copy(kSoftPad.begin(), kSoftPad.end(), source.Data.begin() + bw::kNameFirstCell);
@@ -423,7 +424,7 @@ class MainWindowTest : public QObject {
     }
 
     void copyBankZeroPasteIntoBankTwo() {
-        window->library().editPatch(3).Data[100] = 0x5A;
+        bw::testing::EditPatch(window->library(), 3).Data[100] = 0x5A;
         choose("mnuEdit", "mnuEditCopyBank");  // no click yet: bank 0
         clickEntry(2, 6);
         choose("mnuEdit", "mnuEditPasteBank");
@@ -610,7 +611,7 @@ class MainWindowTest : public QObject {
 
     void aboutChangesNothing() {
         clickEntry(6, 4);
-        window->library().editPatch(52).Data[7] = 9;
+        bw::testing::EditPatch(window->library(), 52).Data[7] = 9;
         const auto patchesBefore = window->library().patches();
         const auto selectedBefore = selections(*window);
 

@@ -24,6 +24,7 @@
 #include <string>
 
 #include "core/patch_library.h"
+#include "support/files/private_mounts.h"
 #include "support/files/watchdog.h"
 #include "ui/printing/default_printer_printout.h"
 
@@ -70,9 +71,7 @@ std::string EnterPrivateResolver() {
     } else if (::geteuid() != 0 || ::unshare(CLONE_NEWNS | CLONE_NEWNET) != 0) {
         reason = Failed("unshare");
     }
-    if (reason.empty() && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-        reason = Failed("private mounts");
-    }
+    if (reason.empty()) reason = bw::testing::MakeMountsPrivate();
     if (reason.empty() && ::mount(resolvConf, "/etc/resolv.conf", nullptr, MS_BIND, nullptr) != 0) {
         reason = Failed("bind-mount /etc/resolv.conf");
     }

@@ -8,6 +8,7 @@
 
 #include "core/patch_library.h"
 #include "core/set_names_printout.h"
+#include "support/core/library_access.h"
 #include "support/core/printout_expectations.h"
 #include "support/core/recording_view.h"
 #include "support/ui/pdf_text.h"
@@ -51,9 +52,9 @@ class PrintoutPdfTest : public QObject {
         library.reset(view);
         std::vector<std::string> names = PlaceholderNames();
         names[0] = Padded("");  // twenty zero characters would print as spaces
-        library.editPatch(0).Name.fill('\0');
+        bw::testing::EditPatch(library, 0).Name.fill('\0');
         names[40] = Padded("Digital Native-Bel");
-        library.editPatch(40).setName("Digital Native-Bel");
+        bw::testing::EditPatch(library, 40).setName("Digital Native-Bel");
 
         Capture out = capture(QStringLiteral("set.pdf"));
         {

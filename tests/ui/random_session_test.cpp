@@ -23,6 +23,7 @@
 
 #include "core/patch_names.h"
 #include "support/codecs/dump_fixtures.h"
+#include "support/core/library_access.h"
 #include "support/files/file_bytes.h"
 #include "support/ui/gui_test_fixture.h"
 #include "support/ui/window_driver.h"
@@ -464,7 +465,7 @@ class RandomSessionTest : public GuiTestFixture {
         ModelFile f;
         f.bytes = bytes;
         if (set) {
-            const SetFileRead read = LoadSetFile(workFile(name));
+            const SetFileRead read = LoadSetFromWindowPath(workFile(name));
             SetStream want;
             for (int p = 0; p < kSetPatches; ++p)
                 std::copy(patches_[p].data.begin(), patches_[p].data.end(),
@@ -474,7 +475,7 @@ class RandomSessionTest : public GuiTestFixture {
             f.asSet = want;
             f.asPatch = fixtures::PatchOf(want, 0);
         } else {
-            const PatchFileRead read = LoadPatchFile(workFile(name));
+            const PatchFileRead read = LoadPatchFromWindowPath(workFile(name));
             if (read.error != FileError::None || read.data != patches_[curPatch_].data)
                 return name + " does not read back as the saved patch";
             f.asPatch = read.data;
@@ -543,10 +544,10 @@ class RandomSessionTest : public GuiTestFixture {
             }
         }
         if (listsSelected > 1) return QStringLiteral("%1 lists selected").arg(listsSelected);
-        if (lib.clipPatch().data() != clipPatch_) return "ClipPatch";
+        if (bw::testing::ClipPatchOf(lib).data() != clipPatch_) return "ClipPatch";
+        const PatchLibrary::BankArray clipBank = bw::testing::ClipBankOf(lib);
         for (int k = 0; k < kSlots; ++k) {
-            if (lib.clipBank()[k].data() != clipBank_[k].data ||
-                lib.clipBank()[k].Name != clipBank_[k].name)
+            if (clipBank[k].data() != clipBank_[k].data || clipBank[k].Name != clipBank_[k].name)
                 return QStringLiteral("ClipBank(%1)").arg(k);
         }
         if (window_->title() != title_)

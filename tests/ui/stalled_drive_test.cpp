@@ -33,6 +33,7 @@
 #include <thread>
 
 #include "support/files/file_bytes.h"
+#include "support/files/private_mounts.h"
 #include "support/ui/dialog_driver.h"
 #include "support/ui/gui_test_fixture.h"
 #include "ui/common/user_texts.h"
@@ -78,8 +79,7 @@ void EnterOwnMountNamespace() {
                !WriteFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")) {
         noStall = Reason("mapping the user namespace");
     }
-    if (noStall.empty() && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        noStall = Reason("making the mounts private");
+    if (noStall.empty()) noStall = MakeMountsPrivate();
     if (noStall.empty() && ::access("/dev/fuse", R_OK | W_OK) != 0) noStall = Reason("/dev/fuse");
 }
 

@@ -37,10 +37,6 @@ class ChosenFile : public QObject {
     // The path chosen last in either dialog; empty until the first choice.
     const QString& fileName() const { return fileName_; }
 
-    // The timestamp (QInputEvent::timestamp()) of the input event that made the last choice; 0
-    // before the first choice and when that event carried no time.
-    unsigned long choiceTime() const { return choiceTime_; }
-
     // The live dialog, or nullptr before its first show and after it was closed from its frame.
     LoadFileDialog* loadDialog() const { return loadDialog_; }
     SaveFileDialog* saveDialog() const { return saveDialog_; }
@@ -60,6 +56,8 @@ class ChosenFile : public QObject {
     QPointer<LoadFileDialog> loadDialog_;
     QPointer<SaveFileDialog> saveDialog_;
     QString fileName_;
+    // The time (QInputEvent::timestamp()) of the input event that made the last choice; 0
+    // before the first choice and when that event carried no time.
     unsigned long choiceTime_ = 0;
     // While a dialog is run: it, and the time of the input event to it handled last.
     QPointer<FileChooser> running_;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "ui/common/user_texts.h"
+#include "ui/main_window/command_scope.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/window_files.h"
 #include "ui/printing/default_printer_printout.h"
@@ -67,70 +68,50 @@ void FileCommands::printSetNames() {
 }
 
 void FileCommands::loadPatchFrom(const QString& path) {
-    const PatchFileRead read = LoadPatchFile(path);
+    CommandScope scope(window_, CommandScope::Command::LoadPatch);
+    const PatchFileRead read = LoadPatchFromWindowPath(path);
     if (read.error != FileError::None) {
-        window_.showMessage(texts::kLoadPatchErrorMessage);
-        window_.setStatusText(texts::kReadyStatus);
+        scope.fail(texts::kLoadPatchErrorMessage);
         return;
     }
     // Only a complete read reaches the patch, its name and the title.
     window_.setTitle(path);
-    // Kept on purpose: "RAW" stands only while the patch is stored and "Ready" follows at once in
-    // the same call; the file command tests read it as the patch's entry is written.
+    // Kept on purpose: "RAW" stands only while the patch is stored and "Ready" follows at once as
+    // the scope ends; the file command tests read it as the patch's entry is written.
     window_.setStatusText(read.form == FileForm::Raw ? texts::kRawStatus : texts::kReadyStatus);
     window_.library().storePatch(window_, read.data);
-    window_.setStatusText(texts::kReadyStatus);
 }
 
 void FileCommands::savePatchTo(const QString& path) {
-    window_.setBusy(true);
+    CommandScope scope(window_, CommandScope::Command::SavePatch);
     const PatchData data = window_.library().selectedPatchData();
-    if (!isSaveableName(path) || SavePatchFile(path, data) != FileError::None) {
-        window_.showMessage(texts::kSavePatchErrorMessage);
+    if (!isSaveableName(path) || SavePatchToWindowPath(path, data) != FileError::None) {
+        scope.fail(texts::kSavePatchErrorMessage);
     }
-    window_.setBusy(false);
 }
 
 void FileCommands::loadPatchSetFrom(const QString& path) {
-    window_.repaintNow();
-    window_.showProgress();
-    window_.setStatusText(texts::kLoadingSetStatus);
-    window_.setBusy(true);
-    window_.paintProgressNow();
-    const auto progress = [this](int k) { window_.setProgress(k); };
-    const SetFileRead read = LoadSetFile(path, progress);
+    CommandScope scope(window_, CommandScope::Command::LoadSet);
+    const SetFileRead read = LoadSetFromWindowPath(path, scope.progress());
     if (read.error != FileError::None) {
-        window_.showMessage(texts::kLoadSetErrorMessage);
-        window_.setBusy(false);
-        window_.hideProgress();
-        window_.setStatusText(texts::kReadyStatus);
+        scope.fail(texts::kLoadSetErrorMessage);
         return;
     }
     // Kept on purpose: the progress runs from 0 to 64 once more while the names are set; the file
     // command tests follow the fill through both runs.
-    window_.library().storeSet(window_, read.stream, progress);
-    window_.setBusy(false);
-    window_.setTitle(texts::kLoadedSetTitlePrefix + path);
-    window_.hideProgress();
-    window_.setStatusText(texts::kReadyStatus);
+    window_.library().storeSet(window_, read.stream, scope.progress());
+    scope.setTitleAtEnd(texts::kLoadedSetTitlePrefix + path);
 }
 
 void FileCommands::savePatchSetTo(const QString& path) {
     // Kept on purpose: the title names the file before the save, and keeps it when the save
     // fails; the fault matrix tests check the title after a failed save.
     window_.setTitle(path);
-    window_.setStatusText(texts::kSavingSetStatus);
-    window_.showProgress();
-    window_.setBusy(true);
-    window_.paintProgressNow();
-    const auto progress = [this](int k) { window_.setProgress(k); };
-    if (!isSaveableName(path) ||
-        SaveSetFile(path, window_.library().setStream(), progress) != FileError::None) {
-        window_.showMessage(texts::kSaveSetErrorMessage);
+    CommandScope scope(window_, CommandScope::Command::SaveSet);
+    if (!isSaveableName(path) || SaveSetToWindowPath(path, window_.library().setStream(),
+                                                     scope.progress()) != FileError::None) {
+        scope.fail(texts::kSaveSetErrorMessage);
     }
-    window_.setBusy(false);
-    window_.hideProgress();
-    window_.setStatusText(texts::kReadyStatus);
 }
 
 }  // namespace bw

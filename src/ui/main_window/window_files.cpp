@@ -8,24 +8,21 @@ std::filesystem::path NativePath(const QString& path) {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
-PatchFileRead LoadPatchFile(const QString& path) {
+PatchFileRead LoadPatchFromWindowPath(const QString& path) {
     return LoadPatchFile(NativePath(path));
 }
 
-SetFileRead LoadSetFile(const QString& path, const SetProgress& progress) {
+SetFileRead LoadSetFromWindowPath(const QString& path, const SetProgress& progress) {
     return LoadSetFile(NativePath(path), progress);
 }
 
-FileError SavePatchFile(const QString& path, const PatchData& data) {
+FileError SavePatchToWindowPath(const QString& path, const PatchData& data) {
     return SavePatchFile(NativePath(path), data);
 }
 
-FileError SaveSetFile(const QString& path, const SetStream& stream, const SetProgress& progress) {
+FileError SaveSetToWindowPath(const QString& path, const SetStream& stream,
+                              const SetProgress& progress) {
     return SaveSetFile(NativePath(path), stream, progress);
-}
-
-FileError SaveFileAtomically(const QString& path, std::span<const std::uint8_t> bytes) {
-    return SaveFileAtomically(NativePath(path), bytes);
 }
 
 }  // namespace bw

@@ -1,9 +1,7 @@
 #pragma once
 
 #include <QString>
-#include <cstdint>
 #include <filesystem>
-#include <span>
 
 #include "core/patch.h"
 #include "files/access/file_access.h"
@@ -15,11 +13,12 @@ namespace bw {
 // dialogs list names the same file here.
 std::filesystem::path NativePath(const QString& path);
 
-PatchFileRead LoadPatchFile(const QString& path);
-SetFileRead LoadSetFile(const QString& path, const SetProgress& progress = {});
-FileError SavePatchFile(const QString& path, const PatchData& data);
-FileError SaveSetFile(const QString& path, const SetStream& stream,
-                      const SetProgress& progress = {});
-FileError SaveFileAtomically(const QString& path, std::span<const std::uint8_t> bytes);
+// LoadPatchFile, LoadSetFile, SavePatchFile and SaveSetFile of file_access.h on the file that
+// `path` names; each returns and fails as that one does.
+PatchFileRead LoadPatchFromWindowPath(const QString& path);
+SetFileRead LoadSetFromWindowPath(const QString& path, const SetProgress& progress = {});
+FileError SavePatchToWindowPath(const QString& path, const PatchData& data);
+FileError SaveSetToWindowPath(const QString& path, const SetStream& stream,
+                              const SetProgress& progress = {});
 
 }  // namespace bw

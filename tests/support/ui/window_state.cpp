@@ -2,6 +2,7 @@
 
 #include <QListWidget>
 
+#include "support/core/library_access.h"
 #include "support/ui/window_driver.h"
 #include "ui/main_window/main_window.h"
 
@@ -23,8 +24,8 @@ WindowState Capture(const MainWindow& window) {
     WindowState s;
     const PatchLibrary& lib = window.library();
     s.patches = lib.patches();
-    s.clipPatch = lib.clipPatch();
-    s.clipBank = lib.clipBank();
+    s.clipPatch = bw::testing::ClipPatchOf(lib);
+    s.clipBank = bw::testing::ClipBankOf(lib);
     s.curPatch = lib.curPatch();
     for (int b = 0; b < kBanks; ++b) {
         const QListWidget* list = BankListOf(window, b);
