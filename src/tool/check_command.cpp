@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "files/codecs/data_set.h"
+#include "tool/command.h"
 #include "tool/dump_commands.h"
 #include "tool/dump_input.h"
 
@@ -271,5 +272,56 @@ int CheckCommand(InputList& files, bool verbose, ToolOutput& output) {
     const int status = output.exitStatus();
     return anyFailed ? 1 : status;
 }
+
+namespace {
+
+constexpr OptionSpec kVerbose{
+    'v', "--verbose", "", "",
+    "also the form, both loads, and for System Exclusive the data messages,\n"
+    "device IDs, commands, addresses, wrong checksums, the messages stepped\n"
+    "over, the reverb types of a Bulk Dump and the bytes after the data"};
+
+constexpr OptionSpec kCheckOptions[] = {
+    kVerbose,
+    RecursiveOption("check the *.syx, *.d50, *.p50 and *.mid files below each folder"),
+    FilesFromOption("the names of the files to check, each ended by a NUL, from F (- for\n"
+                    "standard input) instead of the command line"),
+};
+
+int RunCheck(CommandLine& line, ToolOutput& output) {
+    InputList files(std::move(line.inputs), line.has(kRecursiveName));
+    return CheckCommand(files, line.has(kVerbose), output);
+}
+
+}  // namespace
+
+extern const ToolCommand kCheckCommand{
+    .name = "check",
+    .synopsis = "check [-rv] FILE...",
+    .summary =
+        "what the window does with each file, and whether it\n"
+        "is sound",
+    .about =
+        "Usage: bankwright-dump check [OPTION]... FILE...\n"
+        "  or:  bankwright-dump check [OPTION]... --files0-from=F\n"
+        "For each file, one line: FILE, TAB, what the window's Load Patch Set and Load Patch do "
+        "with\n"
+        "it, and why. A Standard MIDI File is read by the window as raw data; the line also says\n"
+        "what convert reads from it. Anything but a regular file is skipped unopened. A FILE of -\n"
+        "is standard input.\n"
+        "A file that loads but is no sound D-50 file gets \"; unsound: \" and the reason at the "
+        "end "
+        "of\n"
+        "its line: cut off (check reads on to the end of the message holding the last data byte, "
+        "of a\n"
+        "Bulk Dump through its reverb types, and a MIDI file to its end), or raw data with a byte "
+        "of\n"
+        "80h or above. The exit status is then 1, as for a file no load reads.\n",
+    .options = kCheckOptions,
+    .minOperands = 1,
+    .maxOperands = -1,
+    .readsManyFiles = true,
+    .run = RunCheck,
+};
 
 }  // namespace bw
