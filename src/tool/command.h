@@ -81,6 +81,14 @@ struct ToolCommand {
 // Returns `text` in single quotes, escaped as a path in a line, for a usage error.
 std::string Quoted(std::string_view text);
 
+// Parses the arguments after the command's name, args[0], into `line`: the options the command
+// declares and the operands, up to the end or "--". Returns an exit status when the run ends
+// here: 0 after the command's help (-h, --help), 2 after a usage error on `output` (an unknown
+// option, a value missing or given to a flag); nullopt to go on.
+std::optional<int> ParseCommandLine(const ToolCommand& command,
+                                    const std::vector<std::string>& args, CommandLine& line,
+                                    ToolOutput& output);
+
 // Returns the commands in the order the overall help lists them.
 std::span<const ToolCommand* const> ToolCommands();
 

@@ -34,80 +34,6 @@ constexpr std::string_view kOverallTail =
 // What ends the run before the command does: an exit status; nullopt to go on.
 using ExitNow = std::optional<int>;
 
-const OptionSpec* FindOption(const ToolCommand& command, auto matches) {
-    const auto found = std::find_if(command.options.begin(), command.options.end(), matches);
-    return found == command.options.end() ? nullptr : &*found;
-}
-
-// Takes the long option at args[i], `--name` or `--name=value`; one that takes a value may take
-// the next argument as it.
-ExitNow ParseLong(const ToolCommand& command, const std::vector<std::string>& args, std::size_t& i,
-                  CommandLine& line, ToolOutput& output) {
-    const std::string& arg = args[i];
-    const std::size_t equals = arg.find('=');
-    const std::string_view key = std::string_view(arg).substr(0, equals);
-    const OptionSpec* option =
-        FindOption(command, [&](const OptionSpec& o) { return o.longName == key; });
-    if (!option) return output.usageError(command.name, "unknown option " + Quoted(key));
-    std::optional<std::string> value;
-    if (equals != std::string::npos) value = arg.substr(equals + 1);
-    const bool takesValue = !option->argument.empty();
-    if (takesValue && !value) {
-        if (i + 1 == args.size()) {
-            return output.usageError(
-                command.name, "option " + Quoted(key) + " needs " + std::string(option->needs));
-        }
-        value = args[++i];
-    } else if (!takesValue && value) {
-        return output.usageError(command.name, "option " + Quoted(key) + " takes no value");
-    }
-    line.give(*option, std::move(value));
-    return std::nullopt;
-}
-
-// Takes the short options at `arg`, which may stand together: -rv.
-ExitNow ParseShort(const ToolCommand& command, const std::string& arg, CommandLine& line,
-                   ToolOutput& output) {
-    for (std::size_t k = 1; k < arg.size(); ++k) {
-        if (arg[k] == 'h') {
-            output.text(CommandHelp(command));
-            return output.exitStatus();
-        }
-        const OptionSpec* option = FindOption(command, [&](const OptionSpec& o) {
-            return o.shortName != 0 && o.shortName == arg[k];
-        });
-        if (!option) {
-            return output.usageError(command.name,
-                                     "unknown option " + Quoted(std::string{'-', arg[k]}));
-        }
-        line.give(*option, std::nullopt);
-    }
-    return std::nullopt;
-}
-
-ExitNow ParseArguments(const ToolCommand& command, const std::vector<std::string>& args,
-                       CommandLine& line, ToolOutput& output) {
-    bool options = true;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        ExitNow exit;
-        if (!options || arg.size() < 2 || arg[0] != '-') {
-            line.operands.push_back(arg);
-        } else if (arg == "--") {
-            options = false;
-        } else if (arg == "--help") {
-            output.text(CommandHelp(command));
-            return output.exitStatus();
-        } else if (arg[1] == '-') {
-            exit = ParseLong(command, args, i, line, output);
-        } else {
-            exit = ParseShort(command, arg, line, output);
-        }
-        if (exit) return exit;
-    }
-    return std::nullopt;
-}
-
 long StandardInputs(const std::vector<std::string>& names) {
     return std::count(names.begin(), names.end(), "-");
 }
@@ -190,7 +116,7 @@ int RunDumpTool(const std::vector<std::string>& args, std::FILE* out, std::FILE*
         return output.usageError({}, "unknown command " + Quoted(args[0]));
     }
     CommandLine line;
-    if (const ExitNow exit = ParseArguments(**command, args, line, output)) return *exit;
+    if (const ExitNow exit = ParseCommandLine(**command, args, line, output)) return *exit;
     StandardInput standardInput(in);
     const std::optional<std::string> listName = line.value(kFilesFromName);
     const ExitNow exit = listName
