@@ -48,7 +48,8 @@ std::string FormName(const InputRead& read) {
 }
 
 bool Skipped(const InputRead& read) {
-    return read.error == FileError::NotRegularFile || read.error == FileError::CannotOpen;
+    return read.failure.error == FileError::NotRegularFile ||
+           read.failure.error == FileError::CannotOpen;
 }
 
 // The detail lines of one read, from its survey.
@@ -97,7 +98,7 @@ std::string ReverbLine(const InputRead& read) {
                    "Set does not write them; convert does)\n";
         case ReverbFound::Incomplete:
             return "  besides the patches: the reverb types 17 to 32, from 03-60-00, incomplete: " +
-                   ReverbReason(read) + " (convert writes the patches only)\n";
+                   DescribeReadFailure(read.reverbFailure) + " (convert writes the patches only)\n";
     }
     return {};
 }
@@ -131,7 +132,7 @@ SurveyedRead SurveyedPatch(const InputName& file, Reading reading, bool verbose)
 
 // A read that failed for how the file could be read (it changed meanwhile, a read error), not
 // for what it holds: the file gets no verdict.
-const InputRead* ReadFailure(std::initializer_list<const InputRead*> reads) {
+const InputRead* UnreadableRead(std::initializer_list<const InputRead*> reads) {
     for (const InputRead* read : reads) {
         if (!read->ok() && !read->contentFailed()) return read;
     }
@@ -145,11 +146,12 @@ std::string Unsound(const SurveyedRead& decisive) {
     if (decisive.read.form == FileForm::Raw && decisive.highByte) {
         return "raw data with a byte of 80h or above";
     }
-    return CutReason(decisive.read);
+    return DescribeReadFailure(decisive.read.ending);
 }
 
 std::string LoadLine(const char* what, const InputRead& read) {
-    return std::string("  ") + what + (read.ok() ? "loads" : "fails: " + InputReason(read)) + "\n";
+    return std::string("  ") + what +
+           (read.ok() ? "loads" : "fails: " + DescribeReadFailure(read.failure)) + "\n";
 }
 
 // The reads check makes of one file: as the window reads it, and for a Standard MIDI File also
@@ -175,9 +177,9 @@ std::string WindowVerdict(const Reads& reads) {
     if (reads.set.read.ok()) return "Load Patch Set reads it as " + FormName(reads.set.read);
     if (reads.patch.read.ok()) {
         return "Load Patch reads it as " + FormName(reads.patch.read) +
-               "; Load Patch Set fails: " + InputReason(reads.set.read);
+               "; Load Patch Set fails: " + DescribeReadFailure(reads.set.read.failure);
     }
-    return "no load reads it: " + InputReason(reads.set.read);
+    return "no load reads it: " + DescribeReadFailure(reads.set.read.failure);
 }
 
 // The window takes a MIDI file as raw data; convert is the way to what it records.
@@ -186,9 +188,10 @@ std::string MidiVerdict(const Reads& reads) {
     if (reads.midiSet.read.ok()) return text + "from which convert reads a set";
     if (reads.midiPatch.read.ok()) {
         return text + "from which convert --patch reads a patch; convert fails: " +
-               InputReason(reads.midiSet.read);
+               DescribeReadFailure(reads.midiSet.read.failure);
     }
-    return text + "from which convert reads nothing: " + InputReason(reads.midiSet.read);
+    return text +
+           "from which convert reads nothing: " + DescribeReadFailure(reads.midiSet.read.failure);
 }
 
 // The lines --verbose adds under the file's line.
@@ -227,7 +230,8 @@ bool CheckFile(const InputName& file, bool verbose, ToolOutput& output) {
     Reads reads;
     reads.set = SurveyedSet(file, Reading::Window, verbose);
     if (Skipped(reads.set.read)) {
-        output.line(EscapedPath(file.path) + "\tskipped: " + InputReason(reads.set.read));
+        output.line(EscapedPath(file.path) +
+                    "\tskipped: " + DescribeReadFailure(reads.set.read.failure));
         return true;
     }
     if (reads.set.read.contentFailed() || verbose) {
@@ -242,9 +246,9 @@ bool CheckFile(const InputName& file, bool verbose, ToolOutput& output) {
         }
         line += MidiVerdict(reads);
     }
-    if (const InputRead* failed = ReadFailure(
+    if (const InputRead* failed = UnreadableRead(
             {&reads.set.read, &reads.patch.read, &reads.midiSet.read, &reads.midiPatch.read})) {
-        output.line(EscapedPath(file.path) + "\tfailed: " + InputReason(*failed));
+        output.line(EscapedPath(file.path) + "\tfailed: " + DescribeReadFailure(failed->failure));
         return true;
     }
     const SurveyedRead& decisive = reads.decisive();

@@ -35,7 +35,7 @@ int ConvertCommand(const InputName& in, const std::string& out, bool patch, bool
         PatchData data;
         const InputRead read = ReadPatchInput(in, Reading::Convert, data);
         if (!read.ok()) {
-            output.fileFailed(in.path, InputReason(read));
+            output.fileFailed(in.path, DescribeReadFailure(read.failure));
         } else {
             WritePatchOutput(in, out, data, output);
         }
@@ -46,7 +46,7 @@ int ConvertCommand(const InputName& in, const std::string& out, bool patch, bool
     const InputRead read = ReadSetInput(in, Reading::Convert, stream, {},
                                         patchesOnly ? Extent::Load : Extent::Convert, &reverb);
     if (!read.ok()) {
-        output.fileFailed(in.path, InputReason(read));
+        output.fileFailed(in.path, DescribeReadFailure(read.failure));
         return output.exitStatus();
     }
     // A Bulk Dump stays whole: its reverb types after the 112 messages of the patches.
@@ -57,8 +57,8 @@ int ConvertCommand(const InputName& in, const std::string& out, bool patch, bool
         return output.exitStatus();
     }
     if (WriteSetOutput(in, out, stream, output) && read.reverb == ReverbFound::Incomplete) {
-        output.fileNote(
-            in.path, "the reverb area was incomplete and not written (" + ReverbReason(read) + ")");
+        output.fileNote(in.path, "the reverb area was incomplete and not written (" +
+                                     DescribeReadFailure(read.reverbFailure) + ")");
     }
     return output.exitStatus();
 }
@@ -68,8 +68,9 @@ int ExtractCommand(const InputName& set, int index, const std::string& out, Tool
     SetStream stream;
     const InputRead read = ReadSetInput(set, Reading::Convert, stream);
     if (!read.ok()) {
-        output.fileFailed(set.path, HoldsSinglePatch(set, read) ? "holds a single patch, not a set"
-                                                                : InputReason(read));
+        output.fileFailed(set.path, HoldsSinglePatch(set, read)
+                                        ? "holds a single patch, not a set"
+                                        : DescribeReadFailure(read.failure));
         return output.exitStatus();
     }
     PatchData data;

@@ -46,7 +46,7 @@ void ReadOnce(ByteSource& file, Reading reading, Extent extent, const Surveyed& 
     while (got < head.size()) {
         const auto n = file.read(std::span(head).subspan(got));
         if (!n) {
-            result.error = FileError::ReadFailed;
+            result.failure.error = FileError::ReadFailed;
             return;
         }
         if (*n == 0) break;
@@ -73,22 +73,20 @@ void ReadOnce(ByteSource& file, Reading reading, Extent extent, const Surveyed& 
         result.midiSysExEvents = midi->sysExEvents();
         result.fileBytesRead = midi->fileBytes();
         // The source fails as a read error; the reason is the file's.
-        if (result.error != FileError::None) result.midiError = midi->error();
-        if (result.reverbError == FileError::ReadFailed) result.reverbMidiError = midi->error();
-        if (result.cutOff == FileError::ReadFailed) result.cutMidiError = midi->error();
-        if (result.ok() && extent == Extent::Check && result.cutOff == FileError::None) {
-            result.cutMidiError = DrainMidi(*midi);
-            if (result.cutMidiError != MidiError::None) result.cutOff = FileError::ReadFailed;
+        if (result.failure.failed()) result.failure.midiError = midi->error();
+        for (ReadFailure* after : {&result.reverbFailure, &result.ending}) {
+            if (after->error == FileError::ReadFailed) after->midiError = midi->error();
+        }
+        if (result.ok() && extent == Extent::Check && !result.ending.failed()) {
+            result.ending.midiError = DrainMidi(*midi);
+            if (result.ending.midiError != MidiError::None) {
+                result.ending.error = FileError::ReadFailed;
+            }
         }
     } else if (survey) {
         result.fileBytesRead = survey->bytesRead();
     }
     if (survey) surveyed(*survey);
-}
-
-void SetCut(InputRead& result, FileError error, const DumpWalk& walk) {
-    result.cutOff = error;
-    result.cutInsideMessage = walk.insideMessage();
 }
 
 template <typename Reader>
@@ -97,8 +95,8 @@ InputRead ReadStandardInput(StandardInput& input, Reading reading, Extent extent
     InputRead result;
     const StandardInput::Copy& copy = input.copy();
     if (copy.systemError != 0) {
-        result.error = FileError::ReadFailed;
-        result.systemError = copy.systemError;
+        result.failure.error = FileError::ReadFailed;
+        result.failure.systemError = copy.systemError;
         return result;
     }
     result.fileSize = copy.bytes.size();
@@ -117,9 +115,9 @@ InputRead ReadInput(const InputName& input, Reading reading, Extent extent,
     // Opened as the window's loads open a file: what is not a regular file is refused unopened.
     FileSource file(std::filesystem::path(input.path), input.followLinks);
     if (!file.isOpen()) {
-        result.error = file.openError();
-        result.systemError = file.systemError();
-        result.folder = file.namesFolder();
+        result.failure.error = file.openError();
+        result.failure.systemError = file.systemError();
+        result.failure.folder = file.namesFolder();
         return result;
     }
     // Read as the window's loads read: once more if the file changed under the read, refused if
@@ -129,14 +127,15 @@ InputRead ReadInput(const InputName& input, Reading reading, Extent extent,
         result.fileSize = static_cast<std::uint64_t>(before.size);
         ReadOnce(file, reading, extent, surveyed, reader, result);
     });
+    ReadFailure& failure = result.failure;
     if (changed != FileError::None) {
-        result.error = changed;
-        result.midiError = MidiError::None;
+        failure.error = changed;
+        failure.midiError = MidiError::None;
     }
     const bool systemFailed =
-        result.error == FileError::ReadFailed &&
-        (result.midiError == MidiError::None || result.midiError == MidiError::ReadFailed);
-    if (systemFailed) result.systemError = file.systemError();
+        failure.error == FileError::ReadFailed &&
+        (failure.midiError == MidiError::None || failure.midiError == MidiError::ReadFailed);
+    if (systemFailed) failure.systemError = file.systemError();
     return result;
 }
 
@@ -170,7 +169,7 @@ const StandardInput::Copy& StandardInput::copy() {
 }
 
 bool InputRead::contentFailed() const {
-    switch (error) {
+    switch (failure.error) {
         case FileError::None:
         case FileError::CannotOpen:
         case FileError::NotRegularFile:
@@ -178,38 +177,28 @@ bool InputRead::contentFailed() const {
             return false;
         case FileError::ReadFailed:
             // A MIDI file's fault reaches the reader as a failed read of its stream.
-            return midiError != MidiError::None && midiError != MidiError::ReadFailed;
+            return failure.midiError != MidiError::None &&
+                   failure.midiError != MidiError::ReadFailed;
         default:
             return true;
     }
 }
 
-std::string InputReason(const InputRead& read) {
-    if (read.folder) return "is a folder";
-    std::string reason = read.midiError != MidiError::None
-                             ? std::string(DescribeMidiError(read.midiError))
-                             : std::string(DescribeFileError(read.error));
-    if (read.systemError != 0) reason += ": " + SystemReason(read.systemError);
+std::string DescribeReadFailure(const ReadFailure& failure) {
+    if (!failure.failed()) return {};
+    if (failure.folder) return "is a folder";
+    if (failure.part == ReadPart::Ending) {
+        // Where the reading on stopped says more than that the file ended.
+        if (failure.midiError == MidiError::PastFile) return "cut off inside a MIDI chunk";
+        if (failure.midiError == MidiError::None && failure.error == FileError::Truncated) {
+            return failure.insideMessage ? "cut off inside a message" : "cut off between messages";
+        }
+    }
+    std::string reason = failure.midiError != MidiError::None
+                             ? std::string(DescribeMidiError(failure.midiError))
+                             : std::string(DescribeFileError(failure.error));
+    if (failure.systemError != 0) reason += ": " + SystemReason(failure.systemError);
     return reason;
-}
-
-std::string ReverbReason(const InputRead& read) {
-    if (read.reverbMidiError != MidiError::None) {
-        return std::string(DescribeMidiError(read.reverbMidiError));
-    }
-    return std::string(DescribeFileError(read.reverbError));
-}
-
-std::string CutReason(const InputRead& read) {
-    if (read.cutMidiError == MidiError::PastFile) return "cut off inside a MIDI chunk";
-    if (read.cutMidiError != MidiError::None) {
-        return std::string(DescribeMidiError(read.cutMidiError));
-    }
-    if (read.cutOff == FileError::Truncated) {
-        return read.cutInsideMessage ? "cut off inside a message" : "cut off between messages";
-    }
-    if (read.cutOff == FileError::None) return {};
-    return std::string(DescribeFileError(read.cutOff));
 }
 
 InputRead ReadSetInput(const InputName& input, Reading reading, SetStream& stream,
@@ -218,7 +207,7 @@ InputRead ReadSetInput(const InputName& input, Reading reading, SetStream& strea
         DumpWalk walk(source);
         SetStream cells;
         const DumpRead done = walk.read(cells);
-        result.error = done.error;
+        result.failure.error = done.error;
         result.form = done.form;
         if (!result.ok()) return;
         stream = cells;
@@ -226,9 +215,9 @@ InputRead ReadSetInput(const InputName& input, Reading reading, SetStream& strea
         ReverbArea area;
         const AfterSet after = ReadAfterSet(walk, area, extent == Extent::Check);
         result.reverb = after.reverb;
-        result.reverbError = after.reverbError;
-        result.cutOff = after.cutOff;
-        result.cutInsideMessage = after.cutInsideMessage;
+        result.reverbFailure.error = after.reverbError;
+        result.ending.error = after.cutOff;
+        result.ending.insideMessage = after.cutInsideMessage;
         if (reverb) *reverb = area;
     });
 }
@@ -239,12 +228,13 @@ InputRead ReadPatchInput(const InputName& input, Reading reading, PatchData& dat
         DumpWalk walk(source);
         PatchData cells;
         const DumpRead done = walk.read(cells);
-        result.error = done.error;
+        result.failure.error = done.error;
         result.form = done.form;
         if (!result.ok()) return;
         data = cells;
         if (extent == Extent::Check && done.form == FileForm::SystemExclusive) {
-            SetCut(result, walk.finishMessage(), walk);
+            result.ending.error = walk.finishMessage();
+            result.ending.insideMessage = walk.insideMessage();
         }
     });
 }

@@ -70,43 +70,50 @@ enum class Extent {
     Check,
 };
 
-// What became of one read of a file. A failure has error set; for a MIDI file whose stream could
-// not be built, midiError says why.
-struct InputRead {
+// The part of a read that fell short: the data a load needs, a Bulk Dump's reverb area after
+// them, or the reading on to the end that Extent::Check reads to.
+enum class ReadPart { Data, ReverbArea, Ending };
+
+// Why a part of a read fell short: the file error (None when it did not), for a Standard MIDI
+// File the fault of the stream it records, the errno of the system call that failed, and where
+// the read stopped.
+struct ReadFailure {
+    ReadPart part = ReadPart::Data;
     FileError error = FileError::None;
     MidiError midiError = MidiError::None;
+    int systemError = 0;         // 0: no system call failed
+    bool folder = false;         // the path names a folder
+    bool insideMessage = false;  // stopped inside a message, not between two
+
+    bool failed() const { return error != FileError::None; }
+};
+
+// Returns the reason for `failure`, empty when nothing failed: of the data, e.g. "file ends before
+// the data is complete", with the system's reason "cannot open the file for reading: No such file
+// or directory", or "is a folder"; of the ending, e.g. "cut off inside a message".
+std::string DescribeReadFailure(const ReadFailure& failure);
+
+// What became of one read of a file.
+struct InputRead {
+    ReadFailure failure;  // of the data
     FileForm form = FileForm::Raw;
     bool midiFile = false;  // the file starts with a Standard MIDI File header
     int midiFormat = -1;
     std::size_t midiSysExEvents = 0;
     std::uint64_t fileSize = 0;     // from fstat on the open file (standard input: its copy)
     std::size_t fileBytesRead = 0;  // bytes of the file the reader took
-    int systemError = 0;            // errno of the system call that failed, if one did
-    bool folder = false;            // the path names a folder
 
     // Past the data, when the read went on and the load succeeded.
     ReverbFound reverb = ReverbFound::None;
-    FileError reverbError = FileError::None;  // why the reverb area is incomplete
-    MidiError reverbMidiError = MidiError::None;
-    // Extent::Check: what kept the read from the end it reads on to; None when it got there.
-    FileError cutOff = FileError::None;
-    bool cutInsideMessage = false;
-    MidiError cutMidiError = MidiError::None;
+    ReadFailure reverbFailure{.part = ReadPart::ReverbArea};  // why the area is incomplete
+    // Extent::Check: what kept the read from the end it reads on to.
+    ReadFailure ending{.part = ReadPart::Ending};
 
-    bool ok() const { return error == FileError::None; }
-    // Failed for what the file holds, not for how it could be read: only then may another
-    // reading of the same file (as a single patch) tell more.
+    bool ok() const { return !failure.failed(); }
+    // Returns true when the read failed for what the file holds, not for how it could be read:
+    // only then may another reading of the same file (as a single patch) tell more.
     bool contentFailed() const;
 };
-
-// The reason for a failed read, e.g. "file ends before the data is complete", or with the
-// system's reason "cannot open the file for reading: No such file or directory".
-std::string InputReason(const InputRead& read);
-// Why an incomplete reverb area stopped, e.g. "file ends before the data is complete".
-std::string ReverbReason(const InputRead& read);
-// Extent::Check: empty when the read got to its end, else why not, e.g. "cut off inside a
-// message".
-std::string CutReason(const InputRead& read);
 
 // Called each time a read of the file ends, with the survey of the bytes the reader took.
 using Surveyed = std::function<void(const DumpSurvey&)>;

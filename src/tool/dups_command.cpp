@@ -67,7 +67,7 @@ void SightFile(const InputName& file, std::uint32_t f, bool exact, std::vector<S
     bool isSet = false;
     const InputRead read = ReadSetOrPatchInput(file, stream, data, isSet);
     if (!read.ok()) {
-        output.fileFailed(file.path, InputReason(read));
+        output.fileFailed(file.path, DescribeReadFailure(read.failure));
     } else if (isSet) {
         for (int p = 0; p < kSetPatches; ++p) {
             seen.push_back(SightingOf(PatchBytesOf(stream, p), exact, f, p));

@@ -19,7 +19,7 @@ int NamesCommand(InputList& files, bool printout, ToolOutput& output) {
         if (printout) {
             const InputRead set = ReadSetInput(file, Reading::Convert, stream);
             if (!set.ok()) {
-                output.fileFailed(file.path, InputReason(set));
+                output.fileFailed(file.path, DescribeReadFailure(set.failure));
                 continue;
             }
             for (const std::string& printed : SetNamesPrintout(stream, shownFile)) {
@@ -31,7 +31,7 @@ int NamesCommand(InputList& files, bool printout, ToolOutput& output) {
         bool isSet = false;
         const InputRead read = ReadSetOrPatchInput(file, stream, data, isSet);
         if (!read.ok()) {
-            output.fileFailed(file.path, InputReason(read));
+            output.fileFailed(file.path, DescribeReadFailure(read.failure));
             continue;
         }
         if (!isSet) {

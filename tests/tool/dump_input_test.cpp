@@ -70,10 +70,10 @@ TEST_F(DumpInput, FileRewrittenWhileRead) {
         const InputRead read = ReadSetInput(file, c.reading, stream, rewrite);
         EXPECT_EQ(reads, 2);
         if (c.everyRead) {
-            EXPECT_EQ(read.error, FileError::ChangedWhileRead);
-            EXPECT_EQ(InputReason(read), "file changed while it was read");
+            EXPECT_EQ(read.failure.error, FileError::ChangedWhileRead);
+            EXPECT_EQ(DescribeReadFailure(read.failure), "file changed while it was read");
         } else {
-            ASSERT_EQ(read.error, FileError::None) << InputReason(read);
+            ASSERT_EQ(read.failure.error, FileError::None) << DescribeReadFailure(read.failure);
             EXPECT_EQ(fixtures::Mismatch(stream, after), "");  // only the new content
             EXPECT_EQ(read.fileSize, Grown(c.rewritten, 1).size());
         }
@@ -86,7 +86,7 @@ TEST_F(DumpInput, FileRewrittenWhileRead) {
         Rewrite(file, Grown(PatchFileOf(fixtures::SamplePatch(3)), ++reads));
     });
     EXPECT_EQ(reads, 2);
-    EXPECT_EQ(read.error, FileError::ChangedWhileRead);
+    EXPECT_EQ(read.failure.error, FileError::ChangedWhileRead);
 }
 
 // Only a failure of what the file holds lets the single-patch reading try; one of how it could be
@@ -100,7 +100,7 @@ TEST_F(DumpInput, WhatAFailureSaysAboutTheFile) {
         ReadSetInput(changing, Reading::Window, stream, [&](const DumpSurvey&) {
             Rewrite(changing, Grown(SetFileOf(fixtures::SampleSet(2)), ++reads));
         });
-    ASSERT_EQ(changed.error, FileError::ChangedWhileRead);
+    ASSERT_EQ(changed.failure.error, FileError::ChangedWhileRead);
     EXPECT_FALSE(changed.contentFailed());
 
     fixtures::MidiLayout layout;
@@ -129,7 +129,7 @@ TEST_F(DumpInput, WhatAFailureSaysAboutTheFile) {
         EXPECT_FALSE(read.ok());
         EXPECT_EQ(read.contentFailed(), c.content);
         if (!c.reason.empty()) {
-            EXPECT_EQ(InputReason(read), c.reason);
+            EXPECT_EQ(DescribeReadFailure(read.failure), c.reason);
         }
     }
 }
