@@ -14,6 +14,7 @@
 #include "support/codecs/dump_fixtures.h"
 #include "support/codecs/midi_fixtures.h"
 #include "tool/dump_tool.h"
+#include "tool/tool_output.h"
 #include "tool_runner.h"
 
 namespace bw::tool_test {
@@ -185,6 +186,38 @@ TEST_F(DumpInput, SetChangingUnderTheCommands) {
     writer.join();
     ::close(fd);
     if (changedRuns == 0) GTEST_SKIP() << "no reading met a change in 30,000 runs";
+}
+
+// One description for every part of a read: where a part stopped shows only for the reading on
+// to the end, a folder and the system's reason only where they were found.
+TEST(ReadFailureText, SaysWhatFailedAndWhere) {
+    struct Case {
+        ReadFailure failure;
+        std::string reason;
+    };
+    const std::string truncated(DescribeFileError(FileError::Truncated));
+    const std::string pastFile(DescribeMidiError(MidiError::PastFile));
+    const Case cases[] = {
+        {{}, ""},
+        {{.part = ReadPart::Ending}, ""},
+        {{.error = FileError::Truncated, .insideMessage = true}, truncated},
+        {{.part = ReadPart::ReverbArea, .error = FileError::Truncated}, truncated},
+        {{.part = ReadPart::Ending, .error = FileError::Truncated, .insideMessage = true},
+         "cut off inside a message"},
+        {{.part = ReadPart::Ending, .error = FileError::Truncated}, "cut off between messages"},
+        {{.error = FileError::ReadFailed, .midiError = MidiError::PastFile}, pastFile},
+        {{.part = ReadPart::Ending,
+          .error = FileError::ReadFailed,
+          .midiError = MidiError::PastFile},
+         "cut off inside a MIDI chunk"},
+        {{.error = FileError::NotRegularFile, .folder = true}, "is a folder"},
+        {{.error = FileError::CannotOpen, .systemError = ENOENT},
+         std::string(DescribeFileError(FileError::CannotOpen)) + ": " + SystemReason(ENOENT)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        EXPECT_EQ(DescribeReadFailure(c.failure), c.reason);
+    }
 }
 
 }  // namespace
