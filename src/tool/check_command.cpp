@@ -109,23 +109,23 @@ struct SurveyedRead {
     bool highByte = false;  // the cells read hold a byte of 80h or above
 };
 
-// Each read goes on past the data to where a sound file ends (Extent::Check).
-SurveyedRead SurveyedSet(const InputName& file, Reading reading, bool verbose) {
+// Each read goes on past the data to where a sound file ends (Extent::ToTheEnd).
+SurveyedRead SurveyedSet(const InputName& file, MidiFileReading reading, bool verbose) {
     SurveyedRead result;
     SetStream stream;
     Surveyed surveyed;
     if (verbose) surveyed = [&](const DumpSurvey& survey) { result.detail = SurveyLines(survey); };
-    result.read = ReadSetInput(file, reading, stream, surveyed, Extent::Check);
+    result.read = ReadSetInput(file, reading, stream, surveyed, Extent::ToTheEnd);
     result.highByte = result.read.ok() && !IsSevenBit(stream);
     return result;
 }
 
-SurveyedRead SurveyedPatch(const InputName& file, Reading reading, bool verbose) {
+SurveyedRead SurveyedPatch(const InputName& file, MidiFileReading reading, bool verbose) {
     SurveyedRead result;
     PatchData data;
     Surveyed surveyed;
     if (verbose) surveyed = [&](const DumpSurvey& survey) { result.detail = SurveyLines(survey); };
-    result.read = ReadPatchInput(file, reading, data, surveyed, Extent::Check);
+    result.read = ReadPatchInput(file, reading, data, surveyed, Extent::ToTheEnd);
     result.highByte = result.read.ok() && !IsSevenBit(data);
     return result;
 }
@@ -228,21 +228,21 @@ std::string DetailLines(const Reads& reads) {
 // unsound.
 bool CheckFile(const InputName& file, bool verbose, ToolOutput& output) {
     Reads reads;
-    reads.set = SurveyedSet(file, Reading::Window, verbose);
+    reads.set = SurveyedSet(file, MidiFileReading::AsRawBytes, verbose);
     if (Skipped(reads.set.read)) {
         output.line(EscapedPath(file.path) +
                     "\tskipped: " + DescribeReadFailure(reads.set.read.failure));
         return true;
     }
     if (reads.set.read.contentFailed() || verbose) {
-        reads.patch = SurveyedPatch(file, Reading::Window, verbose);
+        reads.patch = SurveyedPatch(file, MidiFileReading::AsRawBytes, verbose);
     }
     std::string line = EscapedPath(file.path) + "\t" + WindowVerdict(reads);
     reads.midi = reads.set.read.midiFile;
     if (reads.midi) {
-        reads.midiSet = SurveyedSet(file, Reading::Convert, verbose);
+        reads.midiSet = SurveyedSet(file, MidiFileReading::AsRecordedStream, verbose);
         if (reads.midiSet.read.contentFailed() || verbose) {
-            reads.midiPatch = SurveyedPatch(file, Reading::Convert, verbose);
+            reads.midiPatch = SurveyedPatch(file, MidiFileReading::AsRecordedStream, verbose);
         }
         line += MidiVerdict(reads);
     }

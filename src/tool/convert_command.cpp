@@ -19,7 +19,7 @@ bool HoldsSinglePatch(const InputName& file, const InputRead& setRead) {
     if (!setRead.contentFailed()) return false;
     PatchData data;
     std::optional<std::uint32_t> first;
-    const InputRead patch = ReadPatchInput(file, Reading::Convert, data,
+    const InputRead patch = ReadPatchInput(file, MidiFileReading::AsRecordedStream, data,
                                            [&](const DumpSurvey& s) { first = s.firstAddress(); });
     if (!patch.ok()) return false;
     if (patch.form == FileForm::Raw) return patch.fileSize < std::uint64_t{2} * kPatchBytes;
@@ -33,7 +33,7 @@ int ConvertCommand(const InputName& in, const std::string& out, bool patch, bool
     if (!OutputIsNotInput(in, out, output)) return output.exitStatus();
     if (patch) {
         PatchData data;
-        const InputRead read = ReadPatchInput(in, Reading::Convert, data);
+        const InputRead read = ReadPatchInput(in, MidiFileReading::AsRecordedStream, data);
         if (!read.ok()) {
             output.fileFailed(in.path, DescribeReadFailure(read.failure));
         } else {
@@ -43,8 +43,9 @@ int ConvertCommand(const InputName& in, const std::string& out, bool patch, bool
     }
     SetStream stream;
     ReverbArea reverb;
-    const InputRead read = ReadSetInput(in, Reading::Convert, stream, {},
-                                        patchesOnly ? Extent::Load : Extent::Convert, &reverb);
+    const InputRead read =
+        ReadSetInput(in, MidiFileReading::AsRecordedStream, stream, {},
+                     patchesOnly ? Extent::DataOnly : Extent::ThroughReverbArea, &reverb);
     if (!read.ok()) {
         output.fileFailed(in.path, DescribeReadFailure(read.failure));
         return output.exitStatus();
@@ -66,7 +67,7 @@ int ConvertCommand(const InputName& in, const std::string& out, bool patch, bool
 int ExtractCommand(const InputName& set, int index, const std::string& out, ToolOutput& output) {
     if (!OutputIsNotInput(set, out, output)) return output.exitStatus();
     SetStream stream;
-    const InputRead read = ReadSetInput(set, Reading::Convert, stream);
+    const InputRead read = ReadSetInput(set, MidiFileReading::AsRecordedStream, stream);
     if (!read.ok()) {
         output.fileFailed(set.path, HoldsSinglePatch(set, read)
                                         ? "holds a single patch, not a set"

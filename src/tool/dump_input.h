@@ -8,41 +8,13 @@
 #include <vector>
 
 #include "core/patch.h"
+#include "files/access/dump_open.h"
 #include "files/codecs/bulk_dump.h"
 #include "files/codecs/dump_survey.h"
 #include "files/codecs/file_error.h"
 #include "files/codecs/midi_file_source.h"
 
 namespace bw {
-
-// How a file is read: as the window reads it (first byte F0h: System Exclusive, else raw), or as
-// convert reads it, where a Standard MIDI File gives the System Exclusive stream it records.
-enum class Reading { Window, Convert };
-
-// What standard input held: outside its class, so that clang sees it complete where
-// std::optional asks whether it can be made.
-struct StandardInputCopy {
-    std::vector<std::uint8_t> bytes;
-    int systemError = 0;  // errno of a read that failed; the bytes are then not used
-};
-
-// Standard input, read into memory once, at the first reading that asks for it: up to the read
-// limit and one byte more, all any reader takes before it stops. Every reading of "-" is a
-// reading of that copy, so nothing can change under it.
-class StandardInput {
-  public:
-    explicit StandardInput(int fd = 0) : fd_(fd) {}
-    StandardInput(const StandardInput&) = delete;
-    StandardInput& operator=(const StandardInput&) = delete;
-
-    using Copy = StandardInputCopy;
-    const Copy& copy();
-    int fd() const { return fd_; }
-
-  private:
-    int fd_;
-    std::optional<Copy> copy_;
-};
 
 // One input of a subcommand: a file by its path (bytes as given), or standard input.
 struct InputName {
@@ -62,16 +34,16 @@ struct InputName {
 
 // How far a read goes: no further than the window's load, or on past its data in System Exclusive.
 enum class Extent {
-    Load,
+    DataOnly,
     // On through a Bulk Dump's reverb area, when the data go on at 03-60-00 (sets only).
-    Convert,
+    ThroughReverbArea,
     // Also on to the F7h of the message holding the last data byte (of a Bulk Dump, the last
     // reverb byte), and for a Standard MIDI File on to its end.
-    Check,
+    ToTheEnd,
 };
 
 // The part of a read that fell short: the data a load needs, a Bulk Dump's reverb area after
-// them, or the reading on to the end that Extent::Check reads to.
+// them, or the reading on to the end that Extent::ToTheEnd reads to.
 enum class ReadPart { Data, ReverbArea, Ending };
 
 // Why a part of a read fell short: the file error (None when it did not), for a Standard MIDI
@@ -106,7 +78,7 @@ struct InputRead {
     // Past the data, when the read went on and the load succeeded.
     ReverbFound reverb = ReverbFound::None;
     ReadFailure reverbFailure{.part = ReadPart::ReverbArea};  // why the area is incomplete
-    // Extent::Check: what kept the read from the end it reads on to.
+    // Extent::ToTheEnd: what kept the read from the end it reads on to.
     ReadFailure ending{.part = ReadPart::Ending};
 
     bool ok() const { return !failure.failed(); }
@@ -123,11 +95,11 @@ using Surveyed = std::function<void(const DumpSurvey&)>;
 // read is read once more, and fails with ChangedWhileRead if it changed again. Standard input:
 // its copy. `stream` / `data` hold the data only when ok(); `reverb`, when given, the reverb area
 // only when it is complete. The survey counts every byte read, those past the data included.
-InputRead ReadSetInput(const InputName& input, Reading reading, SetStream& stream,
-                       const Surveyed& surveyed = {}, Extent extent = Extent::Load,
+InputRead ReadSetInput(const InputName& input, MidiFileReading reading, SetStream& stream,
+                       const Surveyed& surveyed = {}, Extent extent = Extent::DataOnly,
                        ReverbArea* reverb = nullptr);
-InputRead ReadPatchInput(const InputName& input, Reading reading, PatchData& data,
-                         const Surveyed& surveyed = {}, Extent extent = Extent::Load);
+InputRead ReadPatchInput(const InputName& input, MidiFileReading reading, PatchData& data,
+                         const Surveyed& surveyed = {}, Extent extent = Extent::DataOnly);
 
 // Reads `input` as convert reads it: as a set, and only when what it holds is not a set, once
 // more as a single patch. `isSet` tells which read held, when one did; a failure reports the

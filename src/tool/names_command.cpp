@@ -17,7 +17,7 @@ int NamesCommand(InputList& files, bool printout, ToolOutput& output) {
         const std::string shownFile = EscapedPath(file.path);
         SetStream stream;
         if (printout) {
-            const InputRead set = ReadSetInput(file, Reading::Convert, stream);
+            const InputRead set = ReadSetInput(file, MidiFileReading::AsRecordedStream, stream);
             if (!set.ok()) {
                 output.fileFailed(file.path, DescribeReadFailure(set.failure));
                 continue;

@@ -46,17 +46,17 @@ TEST_F(DumpInput, FileRewrittenWhileRead) {
     const fixtures::MidiLayout midi;
     const struct {
         const char* name;
-        Reading reading;
+        MidiFileReading reading;
         Bytes first;
         Bytes rewritten;
         bool everyRead;  // rewritten after every read, or after the first only
     } cases[] = {
-        {"set rewritten once", Reading::Window, syx, newSyx, false},
-        {"set rewritten on every read", Reading::Window, syx, newSyx, true},
-        {"MIDI file rewritten once", Reading::Convert, fixtures::MidiFile(syx, midi),
-         fixtures::MidiFile(newSyx, midi), false},
-        {"MIDI file rewritten on every read", Reading::Convert, fixtures::MidiFile(syx, midi),
-         fixtures::MidiFile(newSyx, midi), true},
+        {"set rewritten once", MidiFileReading::AsRawBytes, syx, newSyx, false},
+        {"set rewritten on every read", MidiFileReading::AsRawBytes, syx, newSyx, true},
+        {"MIDI file rewritten once", MidiFileReading::AsRecordedStream,
+         fixtures::MidiFile(syx, midi), fixtures::MidiFile(newSyx, midi), false},
+        {"MIDI file rewritten on every read", MidiFileReading::AsRecordedStream,
+         fixtures::MidiFile(syx, midi), fixtures::MidiFile(newSyx, midi), true},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -83,9 +83,10 @@ TEST_F(DumpInput, FileRewrittenWhileRead) {
     const std::string file = put("one.syx", PatchFileOf(fixtures::SamplePatch(2)));
     int reads = 0;
     PatchData data{};
-    const InputRead read = ReadPatchInput(file, Reading::Window, data, [&](const DumpSurvey&) {
-        Rewrite(file, Grown(PatchFileOf(fixtures::SamplePatch(3)), ++reads));
-    });
+    const InputRead read =
+        ReadPatchInput(file, MidiFileReading::AsRawBytes, data, [&](const DumpSurvey&) {
+            Rewrite(file, Grown(PatchFileOf(fixtures::SamplePatch(3)), ++reads));
+        });
     EXPECT_EQ(reads, 2);
     EXPECT_EQ(read.failure.error, FileError::ChangedWhileRead);
 }
@@ -98,7 +99,7 @@ TEST_F(DumpInput, WhatAFailureSaysAboutTheFile) {
     SetStream stream{};
     int reads = 0;
     const InputRead changed =
-        ReadSetInput(changing, Reading::Window, stream, [&](const DumpSurvey&) {
+        ReadSetInput(changing, MidiFileReading::AsRawBytes, stream, [&](const DumpSurvey&) {
             Rewrite(changing, Grown(SetFileOf(fixtures::SampleSet(2)), ++reads));
         });
     ASSERT_EQ(changed.failure.error, FileError::ChangedWhileRead);
@@ -110,18 +111,18 @@ TEST_F(DumpInput, WhatAFailureSaysAboutTheFile) {
     const struct {
         const char* name;
         std::string path;
-        Reading reading;
+        MidiFileReading reading;
         bool content;
         std::string reason;
     } cases[] = {
         {"cut short", put("cut.syx", fixtures::TruncatedTo(SetFileOf(fixtures::SampleSet(1)), 900)),
-         Reading::Window, true, "file ends before the data is complete"},
-        {"a MIDI file's fault", put("bad.mid", badMidi), Reading::Convert, true,
+         MidiFileReading::AsRawBytes, true, "file ends before the data is complete"},
+        {"a MIDI file's fault", put("bad.mid", badMidi), MidiFileReading::AsRecordedStream, true,
          "MIDI delta time of more than 4 bytes"},
-        {"missing", path("none.syx"), Reading::Window, false,
+        {"missing", path("none.syx"), MidiFileReading::AsRawBytes, false,
          "cannot open the file for reading: No such file or directory"},
-        {"a folder", dir_, Reading::Window, false, "is a folder"},
-        {"below a file", put("file", {1}) + "/x.syx", Reading::Window, false,
+        {"a folder", dir_, MidiFileReading::AsRawBytes, false, "is a folder"},
+        {"below a file", put("file", {1}) + "/x.syx", MidiFileReading::AsRawBytes, false,
          "cannot open the file for reading: Not a directory"},
     };
     for (const auto& c : cases) {

@@ -320,7 +320,7 @@ DumpRead DumpWalk::read(std::span<std::uint8_t> cells, const CellsFilled& filled
     const auto first = cursor_.fill(std::max<std::size_t>(cells.size(), 1), cells);
     if (first.empty()) {
         result.error = cursor_.endError(FileError::Truncated);
-    } else if (first[0] != kSysExStart) {
+    } else if (FormOfHead(first.first(1)) != FileForm::SystemExclusive) {
         result.error = readRaw(cells, filled);
         stop_ = FileError::Truncated;  // raw data has no messages to go on in
     } else {
