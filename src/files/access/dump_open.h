@@ -50,13 +50,17 @@ struct DumpInput {
     bool followLinks = true;                 // false: a link itself is refused, as lstat sees it
 };
 
-// How a Standard MIDI File is read: as the raw bytes it is, as the window's loads read it, or as
-// the System Exclusive stream it records, as the tool's convert reads it.
-enum class MidiFileReading { AsRawBytes, AsRecordedStream };
+// How a Standard MIDI File is read. The window's loads read it as the raw bytes it is without
+// looking for one (NotLookedFor: the walk tells raw data from System Exclusive by the first byte,
+// and the set load's goal, see files_bench, has no room for a look at the first bytes first). The
+// tool reads it as raw bytes, telling that it is one (AsRawBytes), or as the System Exclusive
+// stream it records (AsRecordedStream), as convert does.
+enum class MidiFileReading { NotLookedFor, AsRawBytes, AsRecordedStream };
 
 // What one walk of a dump is handed beside its source.
 struct DumpPass {
-    FileForm form = FileForm::Raw;  // as the first bytes tell it (FormOfHead)
+    // As the first bytes tell it (FormOfHead); nullopt when they were not looked at.
+    std::optional<FileForm> form;
     std::uint64_t fileSize = 0;  // as the stat before the walk found it (standard input: its copy)
     // Set when a Standard MIDI File is read as its recorded stream: the source the walk reads.
     MidiFileSource* midi = nullptr;
@@ -74,14 +78,19 @@ struct DumpOpened {
 
 namespace dump_open_detail {
 
-// Walks `source` once from its first byte: tells its form by the first bytes, then hands them
-// on again, as if unread, through the MIDI file's recorded stream when it is one and asked for.
+// Walks `source` once from its first byte: unless `reading` is NotLookedFor, tells its form by
+// the first bytes, then hands them on again, as if unread, through the MIDI file's recorded
+// stream when it is one and asked for.
 template <typename Walk>
 void WalkOnce(ByteSource& source, MidiFileReading reading, std::uint64_t size, Walk& walk) {
-    std::array<std::uint8_t, kFormHeadBytes> head{};
-    std::size_t got = 0;
     DumpPass pass;
     pass.fileSize = size;
+    if (reading == MidiFileReading::NotLookedFor) {
+        walk(source, static_cast<const DumpPass&>(pass));
+        return;
+    }
+    std::array<std::uint8_t, kFormHeadBytes> head{};
+    std::size_t got = 0;
     while (got < head.size()) {
         const auto n = source.read(std::span(head).subspan(got));
         if (!n) {

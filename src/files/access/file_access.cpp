@@ -136,7 +136,7 @@ Result LoadWhole(const std::filesystem::path& path, const Read& read) {
     static_assert(std::is_trivially_destructible_v<Result>);
     Result result;
     bool walked = false;
-    const DumpOpened opened = OpenDump(DumpInput{path}, MidiFileReading::AsRawBytes,
+    const DumpOpened opened = OpenDump(DumpInput{path}, MidiFileReading::NotLookedFor,
                                        [&](ByteSource& source, const DumpPass& pass) {
                                            std::destroy_at(&result);
                                            walked = true;
