@@ -266,7 +266,7 @@ int CheckCommand(InputList& files, bool verbose, ToolOutput& output) {
     while (const std::optional<InputEntry> entry = files.next()) {
         if (entry->failure.empty()) {
             anyFailed = CheckFile(entry->input, verbose, output) || anyFailed;
-        } else if (entry->aboutInput) {
+        } else if (entry->failureNamesInput) {
             output.line(EscapedPath(entry->input.path) + "\tskipped: " + entry->failure);
             anyFailed = true;
         } else {

@@ -52,7 +52,7 @@ struct DumpInput {
 
 // How a Standard MIDI File is read. The window's loads read it as the raw bytes it is without
 // looking for one (NotLookedFor: the walk tells raw data from System Exclusive by the first byte,
-// and the set load's goal, see files_bench, has no room for a look at the first bytes first). The
+// and the set load's goal, files_bench, has no room for a look at the first bytes first). The
 // tool reads it as raw bytes, telling that it is one (AsRawBytes), or as the System Exclusive
 // stream it records (AsRecordedStream), as convert does.
 enum class MidiFileReading { NotLookedFor, AsRawBytes, AsRecordedStream };

@@ -129,7 +129,7 @@ bool FileSource::rewind() {
 namespace {
 
 // Opens `path` as OpenDump does and builds each walk's result where it stays, not copied there
-// (the 28 KiB copy per load misses the set load's goal, see files_bench). A result the file changed
+// (the 28 KiB copy per load misses the set load's goal, files_bench). A result the file changed
 // under is refused whole; only the form stays, for the message.
 template <typename Result, typename Read>
 Result LoadWhole(const std::filesystem::path& path, const Read& read) {
