@@ -57,7 +57,8 @@ class CommandLine {
 };
 
 // One command of bankwright-dump: its name, its help, its options and how it runs. Adding a
-// command is one file that defines its ToolCommand and one line in the list of command_list.cpp.
+// command is one file that defines its ToolCommand, and in command_list.cpp its declaration and
+// its place in the list.
 struct ToolCommand {
     std::string_view name;
     // Its line in the overall help: "names [-r] [--printout] FILE..." beside `summary`, whose
