@@ -63,8 +63,9 @@ Fixture& Files() {
     return fixture;
 }
 
-// Goal: at most twice PlainRead, with everything a load checks: the open descriptor's fstat before
-// and after the walk, the read limit and the scan for status bytes.
+// The set load's goal: at most twice PlainRead, with everything a load checks: the open
+// descriptor's fstat before and after the walk, the read limit and the scan for status bytes.
+// Comments in the readers that name "the set load's goal" point here.
 void SetLoad(benchmark::State& state) {
     Fixture& f = Files();
     for (auto _ : state) {

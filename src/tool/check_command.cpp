@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "files/codecs/data_set.h"
+#include "tool/command.h"
 #include "tool/dump_commands.h"
 #include "tool/dump_input.h"
 
@@ -47,7 +48,8 @@ std::string FormName(const InputRead& read) {
 }
 
 bool Skipped(const InputRead& read) {
-    return read.error == FileError::NotRegularFile || read.error == FileError::CannotOpen;
+    return read.failure.error == FileError::NotRegularFile ||
+           read.failure.error == FileError::CannotOpen;
 }
 
 // The detail lines of one read, from its survey.
@@ -96,7 +98,7 @@ std::string ReverbLine(const InputRead& read) {
                    "Set does not write them; convert does)\n";
         case ReverbFound::Incomplete:
             return "  besides the patches: the reverb types 17 to 32, from 03-60-00, incomplete: " +
-                   ReverbReason(read) + " (convert writes the patches only)\n";
+                   DescribeReadFailure(read.reverbFailure) + " (convert writes the patches only)\n";
     }
     return {};
 }
@@ -107,30 +109,30 @@ struct SurveyedRead {
     bool highByte = false;  // the cells read hold a byte of 80h or above
 };
 
-// Each read goes on past the data to where a sound file ends (Extent::Check).
-SurveyedRead SurveyedSet(const InputName& file, Reading reading, bool verbose) {
+// Each read goes on past the data to where a sound file ends (Extent::ToTheEnd).
+SurveyedRead SurveyedSet(const InputName& file, MidiFileReading reading, bool verbose) {
     SurveyedRead result;
     SetStream stream;
     Surveyed surveyed;
     if (verbose) surveyed = [&](const DumpSurvey& survey) { result.detail = SurveyLines(survey); };
-    result.read = ReadSetInput(file, reading, stream, surveyed, Extent::Check);
+    result.read = ReadSetInput(file, reading, stream, surveyed, Extent::ToTheEnd);
     result.highByte = result.read.ok() && !IsSevenBit(stream);
     return result;
 }
 
-SurveyedRead SurveyedPatch(const InputName& file, Reading reading, bool verbose) {
+SurveyedRead SurveyedPatch(const InputName& file, MidiFileReading reading, bool verbose) {
     SurveyedRead result;
     PatchData data;
     Surveyed surveyed;
     if (verbose) surveyed = [&](const DumpSurvey& survey) { result.detail = SurveyLines(survey); };
-    result.read = ReadPatchInput(file, reading, data, surveyed, Extent::Check);
+    result.read = ReadPatchInput(file, reading, data, surveyed, Extent::ToTheEnd);
     result.highByte = result.read.ok() && !IsSevenBit(data);
     return result;
 }
 
 // A read that failed for how the file could be read (it changed meanwhile, a read error), not
 // for what it holds: the file gets no verdict.
-const InputRead* ReadFailure(std::initializer_list<const InputRead*> reads) {
+const InputRead* UnreadableRead(std::initializer_list<const InputRead*> reads) {
     for (const InputRead* read : reads) {
         if (!read->ok() && !read->contentFailed()) return read;
     }
@@ -144,11 +146,12 @@ std::string Unsound(const SurveyedRead& decisive) {
     if (decisive.read.form == FileForm::Raw && decisive.highByte) {
         return "raw data with a byte of 80h or above";
     }
-    return CutReason(decisive.read);
+    return DescribeReadFailure(decisive.read.ending);
 }
 
 std::string LoadLine(const char* what, const InputRead& read) {
-    return std::string("  ") + what + (read.ok() ? "loads" : "fails: " + InputReason(read)) + "\n";
+    return std::string("  ") + what +
+           (read.ok() ? "loads" : "fails: " + DescribeReadFailure(read.failure)) + "\n";
 }
 
 // The reads check makes of one file: as the window reads it, and for a Standard MIDI File also
@@ -174,9 +177,9 @@ std::string WindowVerdict(const Reads& reads) {
     if (reads.set.read.ok()) return "Load Patch Set reads it as " + FormName(reads.set.read);
     if (reads.patch.read.ok()) {
         return "Load Patch reads it as " + FormName(reads.patch.read) +
-               "; Load Patch Set fails: " + InputReason(reads.set.read);
+               "; Load Patch Set fails: " + DescribeReadFailure(reads.set.read.failure);
     }
-    return "no load reads it: " + InputReason(reads.set.read);
+    return "no load reads it: " + DescribeReadFailure(reads.set.read.failure);
 }
 
 // The window takes a MIDI file as raw data; convert is the way to what it records.
@@ -185,9 +188,10 @@ std::string MidiVerdict(const Reads& reads) {
     if (reads.midiSet.read.ok()) return text + "from which convert reads a set";
     if (reads.midiPatch.read.ok()) {
         return text + "from which convert --patch reads a patch; convert fails: " +
-               InputReason(reads.midiSet.read);
+               DescribeReadFailure(reads.midiSet.read.failure);
     }
-    return text + "from which convert reads nothing: " + InputReason(reads.midiSet.read);
+    return text +
+           "from which convert reads nothing: " + DescribeReadFailure(reads.midiSet.read.failure);
 }
 
 // The lines --verbose adds under the file's line.
@@ -224,26 +228,27 @@ std::string DetailLines(const Reads& reads) {
 // unsound.
 bool CheckFile(const InputName& file, bool verbose, ToolOutput& output) {
     Reads reads;
-    reads.set = SurveyedSet(file, Reading::Window, verbose);
+    reads.set = SurveyedSet(file, MidiFileReading::AsRawBytes, verbose);
     if (Skipped(reads.set.read)) {
-        output.line(EscapedPath(file.path) + "\tskipped: " + InputReason(reads.set.read));
+        output.line(EscapedPath(file.path) +
+                    "\tskipped: " + DescribeReadFailure(reads.set.read.failure));
         return true;
     }
     if (reads.set.read.contentFailed() || verbose) {
-        reads.patch = SurveyedPatch(file, Reading::Window, verbose);
+        reads.patch = SurveyedPatch(file, MidiFileReading::AsRawBytes, verbose);
     }
     std::string line = EscapedPath(file.path) + "\t" + WindowVerdict(reads);
     reads.midi = reads.set.read.midiFile;
     if (reads.midi) {
-        reads.midiSet = SurveyedSet(file, Reading::Convert, verbose);
+        reads.midiSet = SurveyedSet(file, MidiFileReading::AsRecordedStream, verbose);
         if (reads.midiSet.read.contentFailed() || verbose) {
-            reads.midiPatch = SurveyedPatch(file, Reading::Convert, verbose);
+            reads.midiPatch = SurveyedPatch(file, MidiFileReading::AsRecordedStream, verbose);
         }
         line += MidiVerdict(reads);
     }
-    if (const InputRead* failed = ReadFailure(
+    if (const InputRead* failed = UnreadableRead(
             {&reads.set.read, &reads.patch.read, &reads.midiSet.read, &reads.midiPatch.read})) {
-        output.line(EscapedPath(file.path) + "\tfailed: " + InputReason(*failed));
+        output.line(EscapedPath(file.path) + "\tfailed: " + DescribeReadFailure(failed->failure));
         return true;
     }
     const SurveyedRead& decisive = reads.decisive();
@@ -261,7 +266,7 @@ int CheckCommand(InputList& files, bool verbose, ToolOutput& output) {
     while (const std::optional<InputEntry> entry = files.next()) {
         if (entry->failure.empty()) {
             anyFailed = CheckFile(entry->input, verbose, output) || anyFailed;
-        } else if (entry->aboutInput) {
+        } else if (entry->failureNamesInput) {
             output.line(EscapedPath(entry->input.path) + "\tskipped: " + entry->failure);
             anyFailed = true;
         } else {
@@ -271,5 +276,56 @@ int CheckCommand(InputList& files, bool verbose, ToolOutput& output) {
     const int status = output.exitStatus();
     return anyFailed ? 1 : status;
 }
+
+namespace {
+
+constexpr OptionSpec kVerbose{
+    'v', "--verbose", "", "",
+    "also the form, both loads, and for System Exclusive the data messages,\n"
+    "device IDs, commands, addresses, wrong checksums, the messages stepped\n"
+    "over, the reverb types of a Bulk Dump and the bytes after the data"};
+
+constexpr OptionSpec kCheckOptions[] = {
+    kVerbose,
+    RecursiveOption("check the *.syx, *.d50, *.p50 and *.mid files below each folder"),
+    FilesFromOption("the names of the files to check, each ended by a NUL, from F (- for\n"
+                    "standard input) instead of the command line"),
+};
+
+int RunCheck(CommandLine& line, ToolOutput& output) {
+    InputList files(std::move(line.inputs), line.has(kRecursiveName));
+    return CheckCommand(files, line.has(kVerbose), output);
+}
+
+}  // namespace
+
+extern const ToolCommand kCheckCommand{
+    .name = "check",
+    .synopsis = "check [-rv] FILE...",
+    .summary =
+        "what the window does with each file, and whether it\n"
+        "is sound",
+    .about =
+        "Usage: bankwright-dump check [OPTION]... FILE...\n"
+        "  or:  bankwright-dump check [OPTION]... --files0-from=F\n"
+        "For each file, one line: FILE, TAB, what the window's Load Patch Set and Load Patch do "
+        "with\n"
+        "it, and why. A Standard MIDI File is read by the window as raw data; the line also says\n"
+        "what convert reads from it. Anything but a regular file is skipped unopened. A FILE of -\n"
+        "is standard input.\n"
+        "A file that loads but is no sound D-50 file gets \"; unsound: \" and the reason at the "
+        "end "
+        "of\n"
+        "its line: cut off (check reads on to the end of the message holding the last data byte, "
+        "of a\n"
+        "Bulk Dump through its reverb types, and a MIDI file to its end), or raw data with a byte "
+        "of\n"
+        "80h or above. The exit status is then 1, as for a file no load reads.\n",
+    .options = kCheckOptions,
+    .minOperands = 1,
+    .maxOperands = -1,
+    .readsManyFiles = true,
+    .run = RunCheck,
+};
 
 }  // namespace bw

@@ -3,9 +3,11 @@
 #include <vector>
 
 #include "files/codecs/bulk_dump.h"
+#include "tool/command.h"
 #include "tool/dump_commands.h"
 #include "tool/dump_input.h"
 #include "tool/dump_output.h"
+#include "tool/patch_place.h"
 
 namespace bw {
 
@@ -17,7 +19,7 @@ bool HoldsSinglePatch(const InputName& file, const InputRead& setRead) {
     if (!setRead.contentFailed()) return false;
     PatchData data;
     std::optional<std::uint32_t> first;
-    const InputRead patch = ReadPatchInput(file, Reading::Convert, data,
+    const InputRead patch = ReadPatchInput(file, MidiFileReading::AsRecordedStream, data,
                                            [&](const DumpSurvey& s) { first = s.firstAddress(); });
     if (!patch.ok()) return false;
     if (patch.form == FileForm::Raw) return patch.fileSize < std::uint64_t{2} * kPatchBytes;
@@ -31,9 +33,9 @@ int ConvertCommand(const InputName& in, const std::string& out, bool patch, bool
     if (!OutputIsNotInput(in, out, output)) return output.exitStatus();
     if (patch) {
         PatchData data;
-        const InputRead read = ReadPatchInput(in, Reading::Convert, data);
+        const InputRead read = ReadPatchInput(in, MidiFileReading::AsRecordedStream, data);
         if (!read.ok()) {
-            output.fileFailed(in.path, InputReason(read));
+            output.fileFailed(in.path, DescribeReadFailure(read.failure));
         } else {
             WritePatchOutput(in, out, data, output);
         }
@@ -41,10 +43,11 @@ int ConvertCommand(const InputName& in, const std::string& out, bool patch, bool
     }
     SetStream stream;
     ReverbArea reverb;
-    const InputRead read = ReadSetInput(in, Reading::Convert, stream, {},
-                                        patchesOnly ? Extent::Load : Extent::Convert, &reverb);
+    const InputRead read =
+        ReadSetInput(in, MidiFileReading::AsRecordedStream, stream, {},
+                     patchesOnly ? Extent::DataOnly : Extent::ThroughReverbArea, &reverb);
     if (!read.ok()) {
-        output.fileFailed(in.path, InputReason(read));
+        output.fileFailed(in.path, DescribeReadFailure(read.failure));
         return output.exitStatus();
     }
     // A Bulk Dump stays whole: its reverb types after the 112 messages of the patches.
@@ -55,8 +58,8 @@ int ConvertCommand(const InputName& in, const std::string& out, bool patch, bool
         return output.exitStatus();
     }
     if (WriteSetOutput(in, out, stream, output) && read.reverb == ReverbFound::Incomplete) {
-        output.fileNote(
-            in.path, "the reverb area was incomplete and not written (" + ReverbReason(read) + ")");
+        output.fileNote(in.path, "the reverb area was incomplete and not written (" +
+                                     DescribeReadFailure(read.reverbFailure) + ")");
     }
     return output.exitStatus();
 }
@@ -64,10 +67,11 @@ int ConvertCommand(const InputName& in, const std::string& out, bool patch, bool
 int ExtractCommand(const InputName& set, int index, const std::string& out, ToolOutput& output) {
     if (!OutputIsNotInput(set, out, output)) return output.exitStatus();
     SetStream stream;
-    const InputRead read = ReadSetInput(set, Reading::Convert, stream);
+    const InputRead read = ReadSetInput(set, MidiFileReading::AsRecordedStream, stream);
     if (!read.ok()) {
-        output.fileFailed(set.path, HoldsSinglePatch(set, read) ? "holds a single patch, not a set"
-                                                                : InputReason(read));
+        output.fileFailed(set.path, HoldsSinglePatch(set, read)
+                                        ? "holds a single patch, not a set"
+                                        : DescribeReadFailure(read.failure));
         return output.exitStatus();
     }
     PatchData data;
@@ -76,5 +80,71 @@ int ExtractCommand(const InputName& set, int index, const std::string& out, Tool
     WritePatchOutput(set, out, data, output);
     return output.exitStatus();
 }
+
+namespace {
+
+constexpr OptionSpec kPatch{'p', "--patch", "", "",
+                            "read IN as Load Patch does and write OUT as Save Patch does"};
+constexpr OptionSpec kPatchesOnly{0, "--patches-only", "", "",
+                                  "the 112 messages alone, as the window saves a set"};
+constexpr OptionSpec kConvertOptions[] = {kPatch, kPatchesOnly};
+
+int RunConvert(CommandLine& line, ToolOutput& output) {
+    return ConvertCommand(line.inputs.front().input, line.operands[1], line.has(kPatch),
+                          line.has(kPatchesOnly), output);
+}
+
+int RunExtract(CommandLine& line, ToolOutput& output) {
+    const std::optional<int> place = ParsePatchPlace(line.operands[1]);
+    if (!place) {
+        return output.usageError("extract",
+                                 Quoted(line.operands[1]) + " is not a place b-s (1-1 to 8-8)");
+    }
+    return ExtractCommand(line.inputs.front().input, *place, line.operands[2], output);
+}
+
+}  // namespace
+
+extern const ToolCommand kConvertCommand{
+    .name = "convert",
+    .synopsis = "convert [-p | --patches-only] IN OUT",
+    .summary =
+        "IN written to OUT as Save Patch Set (Save Patch) does,\n"
+        "a Bulk Dump's reverb types kept",
+    .about =
+        "Usage: bankwright-dump convert [OPTION]... IN OUT\n"
+        "Reads IN as Load Patch Set does (a Standard MIDI File as the dump it records) and writes\n"
+        "OUT as Save Patch Set does: 112 messages of 256 data bytes from 02-00-00, device 00h.\n"
+        "When IN is a Bulk Dump (its data go on at 03-60-00 with the reverb types 17 to 32), "
+        "those\n"
+        "6,016 bytes follow in the same form: 24 more messages, 36,048 bytes in all. A reverb "
+        "area\n"
+        "that is cut off is left out, and said so on standard error.\n"
+        "OUT is replaced atomically; nothing else is written. OUT may not be the same file as IN.\n"
+        "An IN of - is standard input; an OUT of - is standard output.\n",
+    .options = kConvertOptions,
+    .minOperands = 2,
+    .maxOperands = 2,
+    .readsManyFiles = false,
+    .run = RunConvert,
+};
+
+extern const ToolCommand kExtractCommand{
+    .name = "extract",
+    .synopsis = "extract SET b-s OUT",
+    .summary = "patch b-s of SET written to OUT as a single-patch file",
+    .about =
+        "Usage: bankwright-dump extract SET b-s OUT\n"
+        "Writes patch b-s of SET (bank and slot 1..8) to OUT as Save Patch writes it after Load "
+        "Patch\n"
+        "Set and a click on that patch. OUT is replaced atomically; nothing else is written. OUT "
+        "may\n"
+        "not be the same file as SET. A SET of - is standard input; an OUT of - standard output.\n",
+    .options = {},
+    .minOperands = 3,
+    .maxOperands = 3,
+    .readsManyFiles = false,
+    .run = RunExtract,
+};
 
 }  // namespace bw

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/patch_names.h"
+#include "tool/command.h"
 #include "tool/dump_commands.h"
 #include "tool/dump_input.h"
 #include "tool/patch_place.h"
@@ -66,7 +67,7 @@ void SightFile(const InputName& file, std::uint32_t f, bool exact, std::vector<S
     bool isSet = false;
     const InputRead read = ReadSetOrPatchInput(file, stream, data, isSet);
     if (!read.ok()) {
-        output.fileFailed(file.path, InputReason(read));
+        output.fileFailed(file.path, DescribeReadFailure(read.failure));
     } else if (isSet) {
         for (int p = 0; p < kSetPatches; ++p) {
             seen.push_back(SightingOf(PatchBytesOf(stream, p), exact, f, p));
@@ -132,5 +133,43 @@ int DupsCommand(InputList& list, bool exact, ToolOutput& output) {
     }
     return output.exitStatus();
 }
+
+namespace {
+
+constexpr OptionSpec kExact{0, "--exact", "", "", "group only patches equal in all 448 bytes"};
+
+constexpr OptionSpec kDupsOptions[] = {
+    kExact,
+    RecursiveOption("read the *.syx, *.d50, *.p50 and *.mid files below each folder"),
+    FilesFromOption("the names of the files to read, each ended by a NUL, from F (- for\n"
+                    "standard input) instead of the command line"),
+};
+
+int RunDups(CommandLine& line, ToolOutput& output) {
+    InputList files(std::move(line.inputs), line.has(kRecursiveName));
+    return DupsCommand(files, line.has(kExact), output);
+}
+
+}  // namespace
+
+extern const ToolCommand kDupsCommand{
+    .name = "dups",
+    .synopsis = "dups [-r] [--exact] FILE...",
+    .summary = "patches that are the same sound under any name",
+    .about =
+        "Usage: bankwright-dump dups [OPTION]... FILE...\n"
+        "  or:  bankwright-dump dups [OPTION]... --files0-from=F\n"
+        "Groups the patches of all files (sets and single patches) by sound: patches equal in "
+        "every\n"
+        "byte but the 18 name codes. Each group of two or more is printed as lines FILE, TAB,\n"
+        "bank-slot (- for a single-patch file), TAB, name; groups apart by an empty line, the "
+        "largest\n"
+        "first, each in the order the files were given. A FILE of - is standard input.\n",
+    .options = kDupsOptions,
+    .minOperands = 1,
+    .maxOperands = -1,
+    .readsManyFiles = true,
+    .run = RunDups,
+};
 
 }  // namespace bw

@@ -71,7 +71,7 @@ int ReadEntries(DIR* dir, Entries& entries) {
 
 bool ReportedFailure(const InputEntry& entry, ToolOutput& output) {
     if (entry.failure.empty()) return false;
-    if (entry.aboutInput) {
+    if (entry.failureNamesInput) {
         output.fileFailed(entry.input.path, entry.failure);
     } else {
         output.error(entry.failure);

@@ -15,10 +15,10 @@ namespace bw {
 struct InputEntry {
     InputName input;
     // Empty: the input is to be read. Otherwise the reason it is not: a failure of `input`
-    // itself (a folder that cannot be read) when `aboutInput`, else a message of its own that
-    // names no file to read (an empty name in a list: "F:N: invalid zero-length file name").
+    // itself (a folder that cannot be read) when `failureNamesInput`, else a message of its own
+    // that names no file to read (an empty name in a list: "F:N: invalid zero-length file name").
     std::string failure;
-    bool aboutInput = true;
+    bool failureNamesInput = true;
 };
 
 class ToolOutput;

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "core/patch_names.h"
+#include "tool/command.h"
 #include "tool/dump_commands.h"
 #include "tool/dump_input.h"
 #include "tool/patch_place.h"
@@ -16,9 +17,9 @@ int NamesCommand(InputList& files, bool printout, ToolOutput& output) {
         const std::string shownFile = EscapedPath(file.path);
         SetStream stream;
         if (printout) {
-            const InputRead set = ReadSetInput(file, Reading::Convert, stream);
+            const InputRead set = ReadSetInput(file, MidiFileReading::AsRecordedStream, stream);
             if (!set.ok()) {
-                output.fileFailed(file.path, InputReason(set));
+                output.fileFailed(file.path, DescribeReadFailure(set.failure));
                 continue;
             }
             for (const std::string& printed : SetNamesPrintout(stream, shownFile)) {
@@ -30,7 +31,7 @@ int NamesCommand(InputList& files, bool printout, ToolOutput& output) {
         bool isSet = false;
         const InputRead read = ReadSetOrPatchInput(file, stream, data, isSet);
         if (!read.ok()) {
-            output.fileFailed(file.path, InputReason(read));
+            output.fileFailed(file.path, DescribeReadFailure(read.failure));
             continue;
         }
         if (!isSet) {
@@ -48,5 +49,46 @@ int NamesCommand(InputList& files, bool printout, ToolOutput& output) {
     }
     return output.exitStatus();
 }
+
+namespace {
+
+constexpr OptionSpec kPrintout{
+    0, "--printout", "", "",
+    "the lines of Print Set Names instead; a file that is not a set fails"};
+
+constexpr OptionSpec kNamesOptions[] = {
+    kPrintout,
+    RecursiveOption("read the *.syx, *.d50, *.p50 and *.mid files below each folder"),
+    FilesFromOption("the names of the files to read, each ended by a NUL, from F (- for\n"
+                    "standard input) instead of the command line"),
+};
+
+int RunNames(CommandLine& line, ToolOutput& output) {
+    InputList files(std::move(line.inputs), line.has(kRecursiveName));
+    return NamesCommand(files, line.has(kPrintout), output);
+}
+
+}  // namespace
+
+extern const ToolCommand kNamesCommand{
+    .name = "names",
+    .synopsis = "names [-r] [--printout] FILE...",
+    .summary = "the names of the patches in each file",
+    .about =
+        "Usage: bankwright-dump names [OPTION]... FILE...\n"
+        "  or:  bankwright-dump names [OPTION]... --files0-from=F\n"
+        "For each file that loads as a set, one line per patch: FILE, TAB, bank-slot (from 1), "
+        "TAB,\n"
+        "the name as the window shows it without trailing spaces. A file that loads only as a "
+        "single\n"
+        "patch gives one line with - for its place. In FILE a tab, line end or backslash is "
+        "written\n"
+        "\\t, \\n or \\\\, any other control character \\xHH. A FILE of - is standard input.\n",
+    .options = kNamesOptions,
+    .minOperands = 1,
+    .maxOperands = -1,
+    .readsManyFiles = true,
+    .run = RunNames,
+};
 
 }  // namespace bw

@@ -62,8 +62,8 @@ std::vector<Sample> Samples() {
     };
 }
 
-// Reads `bytes` in parts: the first as read(), the rest with readOn(), at most `most` bytes per
-// read from the source; all cells zero after a failure, as the oracle has them.
+// Reads `bytes` in parts: the first as read(), the rest with readNextCells(), at most `most` bytes
+// per read from the source; all cells zero after a failure, as the oracle has them.
 fixtures::WalkOutcome InParts(const Bytes& bytes, const std::vector<std::size_t>& parts,
                               std::size_t limit, std::size_t most) {
     MemorySource memory(bytes);
@@ -78,7 +78,7 @@ fixtures::WalkOutcome InParts(const Bytes& bytes, const std::vector<std::size_t>
     out.form = first.form;
     std::size_t at = parts[0];
     for (std::size_t p = 1; p < parts.size() && out.error == FileError::None; ++p) {
-        out.error = walk.readOn(cells.subspan(at, parts[p]));
+        out.error = walk.readNextCells(cells.subspan(at, parts[p]));
         at += parts[p];
     }
     if (out.error != FileError::None) std::fill(out.cells.begin(), out.cells.end(), 0);
@@ -137,7 +137,7 @@ TEST(DumpWalk, FirstCellAddress) {
         ASSERT_EQ(walk.read(cells).error, FileError::None);
         EXPECT_EQ(walk.firstCellAddress(), c.firstAddress);
         std::uint8_t next = 0;
-        ASSERT_EQ(walk.readOn(std::span(&next, 1)), FileError::None);
+        ASSERT_EQ(walk.readNextCells(std::span(&next, 1)), FileError::None);
         EXPECT_EQ(walk.firstCellAddress(), c.expected);
         EXPECT_EQ(next, data[kSetBytes]);
     }

@@ -14,6 +14,7 @@
 #include "support/codecs/dump_fixtures.h"
 #include "support/codecs/midi_fixtures.h"
 #include "tool/dump_tool.h"
+#include "tool/tool_output.h"
 #include "tool_runner.h"
 
 namespace bw::tool_test {
@@ -45,17 +46,17 @@ TEST_F(DumpInput, FileRewrittenWhileRead) {
     const fixtures::MidiLayout midi;
     const struct {
         const char* name;
-        Reading reading;
+        MidiFileReading reading;
         Bytes first;
         Bytes rewritten;
         bool everyRead;  // rewritten after every read, or after the first only
     } cases[] = {
-        {"set rewritten once", Reading::Window, syx, newSyx, false},
-        {"set rewritten on every read", Reading::Window, syx, newSyx, true},
-        {"MIDI file rewritten once", Reading::Convert, fixtures::MidiFile(syx, midi),
-         fixtures::MidiFile(newSyx, midi), false},
-        {"MIDI file rewritten on every read", Reading::Convert, fixtures::MidiFile(syx, midi),
-         fixtures::MidiFile(newSyx, midi), true},
+        {"set rewritten once", MidiFileReading::AsRawBytes, syx, newSyx, false},
+        {"set rewritten on every read", MidiFileReading::AsRawBytes, syx, newSyx, true},
+        {"MIDI file rewritten once", MidiFileReading::AsRecordedStream,
+         fixtures::MidiFile(syx, midi), fixtures::MidiFile(newSyx, midi), false},
+        {"MIDI file rewritten on every read", MidiFileReading::AsRecordedStream,
+         fixtures::MidiFile(syx, midi), fixtures::MidiFile(newSyx, midi), true},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -70,10 +71,10 @@ TEST_F(DumpInput, FileRewrittenWhileRead) {
         const InputRead read = ReadSetInput(file, c.reading, stream, rewrite);
         EXPECT_EQ(reads, 2);
         if (c.everyRead) {
-            EXPECT_EQ(read.error, FileError::ChangedWhileRead);
-            EXPECT_EQ(InputReason(read), "file changed while it was read");
+            EXPECT_EQ(read.failure.error, FileError::ChangedWhileRead);
+            EXPECT_EQ(DescribeReadFailure(read.failure), "file changed while it was read");
         } else {
-            ASSERT_EQ(read.error, FileError::None) << InputReason(read);
+            ASSERT_EQ(read.failure.error, FileError::None) << DescribeReadFailure(read.failure);
             EXPECT_EQ(fixtures::Mismatch(stream, after), "");  // only the new content
             EXPECT_EQ(read.fileSize, Grown(c.rewritten, 1).size());
         }
@@ -82,11 +83,12 @@ TEST_F(DumpInput, FileRewrittenWhileRead) {
     const std::string file = put("one.syx", PatchFileOf(fixtures::SamplePatch(2)));
     int reads = 0;
     PatchData data{};
-    const InputRead read = ReadPatchInput(file, Reading::Window, data, [&](const DumpSurvey&) {
-        Rewrite(file, Grown(PatchFileOf(fixtures::SamplePatch(3)), ++reads));
-    });
+    const InputRead read =
+        ReadPatchInput(file, MidiFileReading::AsRawBytes, data, [&](const DumpSurvey&) {
+            Rewrite(file, Grown(PatchFileOf(fixtures::SamplePatch(3)), ++reads));
+        });
     EXPECT_EQ(reads, 2);
-    EXPECT_EQ(read.error, FileError::ChangedWhileRead);
+    EXPECT_EQ(read.failure.error, FileError::ChangedWhileRead);
 }
 
 // Only a failure of what the file holds lets the single-patch reading try; one of how it could be
@@ -97,10 +99,10 @@ TEST_F(DumpInput, WhatAFailureSaysAboutTheFile) {
     SetStream stream{};
     int reads = 0;
     const InputRead changed =
-        ReadSetInput(changing, Reading::Window, stream, [&](const DumpSurvey&) {
+        ReadSetInput(changing, MidiFileReading::AsRawBytes, stream, [&](const DumpSurvey&) {
             Rewrite(changing, Grown(SetFileOf(fixtures::SampleSet(2)), ++reads));
         });
-    ASSERT_EQ(changed.error, FileError::ChangedWhileRead);
+    ASSERT_EQ(changed.failure.error, FileError::ChangedWhileRead);
     EXPECT_FALSE(changed.contentFailed());
 
     fixtures::MidiLayout layout;
@@ -109,18 +111,18 @@ TEST_F(DumpInput, WhatAFailureSaysAboutTheFile) {
     const struct {
         const char* name;
         std::string path;
-        Reading reading;
+        MidiFileReading reading;
         bool content;
         std::string reason;
     } cases[] = {
         {"cut short", put("cut.syx", fixtures::TruncatedTo(SetFileOf(fixtures::SampleSet(1)), 900)),
-         Reading::Window, true, "file ends before the data is complete"},
-        {"a MIDI file's fault", put("bad.mid", badMidi), Reading::Convert, true,
+         MidiFileReading::AsRawBytes, true, "file ends before the data is complete"},
+        {"a MIDI file's fault", put("bad.mid", badMidi), MidiFileReading::AsRecordedStream, true,
          "MIDI delta time of more than 4 bytes"},
-        {"missing", path("none.syx"), Reading::Window, false,
+        {"missing", path("none.syx"), MidiFileReading::AsRawBytes, false,
          "cannot open the file for reading: No such file or directory"},
-        {"a folder", dir_, Reading::Window, false, "is a folder"},
-        {"below a file", put("file", {1}) + "/x.syx", Reading::Window, false,
+        {"a folder", dir_, MidiFileReading::AsRawBytes, false, "is a folder"},
+        {"below a file", put("file", {1}) + "/x.syx", MidiFileReading::AsRawBytes, false,
          "cannot open the file for reading: Not a directory"},
     };
     for (const auto& c : cases) {
@@ -129,7 +131,7 @@ TEST_F(DumpInput, WhatAFailureSaysAboutTheFile) {
         EXPECT_FALSE(read.ok());
         EXPECT_EQ(read.contentFailed(), c.content);
         if (!c.reason.empty()) {
-            EXPECT_EQ(InputReason(read), c.reason);
+            EXPECT_EQ(DescribeReadFailure(read.failure), c.reason);
         }
     }
 }
@@ -185,6 +187,38 @@ TEST_F(DumpInput, SetChangingUnderTheCommands) {
     writer.join();
     ::close(fd);
     if (changedRuns == 0) GTEST_SKIP() << "no reading met a change in 30,000 runs";
+}
+
+// One description for every part of a read: where a part stopped shows only for the reading on
+// to the end, a folder and the system's reason only where they were found.
+TEST(ReadFailureText, SaysWhatFailedAndWhere) {
+    struct Case {
+        ReadFailure failure;
+        std::string reason;
+    };
+    const std::string truncated(DescribeFileError(FileError::Truncated));
+    const std::string pastFile(DescribeMidiError(MidiError::PastFile));
+    const Case cases[] = {
+        {{}, ""},
+        {{.part = ReadPart::Ending}, ""},
+        {{.error = FileError::Truncated, .insideMessage = true}, truncated},
+        {{.part = ReadPart::ReverbArea, .error = FileError::Truncated}, truncated},
+        {{.part = ReadPart::Ending, .error = FileError::Truncated, .insideMessage = true},
+         "cut off inside a message"},
+        {{.part = ReadPart::Ending, .error = FileError::Truncated}, "cut off between messages"},
+        {{.error = FileError::ReadFailed, .midiError = MidiError::PastFile}, pastFile},
+        {{.part = ReadPart::Ending,
+          .error = FileError::ReadFailed,
+          .midiError = MidiError::PastFile},
+         "cut off inside a MIDI chunk"},
+        {{.error = FileError::NotRegularFile, .folder = true}, "is a folder"},
+        {{.error = FileError::CannotOpen, .systemError = ENOENT},
+         std::string(DescribeFileError(FileError::CannotOpen)) + ": " + SystemReason(ENOENT)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        EXPECT_EQ(DescribeReadFailure(c.failure), c.reason);
+    }
 }
 
 }  // namespace

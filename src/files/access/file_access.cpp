@@ -13,6 +13,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "files/access/dump_open.h"
+
 namespace bw {
 
 namespace {
@@ -126,21 +128,29 @@ bool FileSource::rewind() {
 
 namespace {
 
-// A result the file changed under is refused whole; only the form stays, for the message.
+// Opens `path` as OpenDump does and builds each walk's result where it stays, not copied there
+// (the 28 KiB copy per load misses the set load's goal, files_bench). A result the file changed
+// under is refused whole; only the form stays, for the message.
 template <typename Result, typename Read>
-Result ReadWhole(FileSource& source, const Read& read) {
+Result LoadWhole(const std::filesystem::path& path, const Read& read) {
     static_assert(std::is_trivially_destructible_v<Result>);
     Result result;
-    // Each read is built where the result stays, not copied there: for the set load's goal (at
-    // most twice a plain read, files_bench SetLoad), which the 28 KiB copy per load misses.
-    const FileError error = ReadUnchanged(source, [&](const FileStamp&) {
-        std::destroy_at(&result);
-        ::new (static_cast<void*>(&result)) Result(read());
-    });
-    if (error != FileError::None) {
-        const FileForm form = result.form;
+    bool walked = false;
+    const DumpOpened opened = OpenDump(DumpInput{path}, MidiFileReading::NotLookedFor,
+                                       [&](ByteSource& source, const DumpPass& pass) {
+                                           std::destroy_at(&result);
+                                           walked = true;
+                                           if (pass.unreadable) {
+                                               ::new (static_cast<void*>(&result)) Result{};
+                                               result.error = FileError::ReadFailed;
+                                               return;
+                                           }
+                                           ::new (static_cast<void*>(&result)) Result(read(source));
+                                       });
+    if (opened.error != FileError::None) {
+        const FileForm form = walked ? result.form : FileForm::Raw;
         result = Result{};
-        result.error = error;
+        result.error = opened.error;
         result.form = form;
     }
     return result;
@@ -149,15 +159,12 @@ Result ReadWhole(FileSource& source, const Read& read) {
 }  // namespace
 
 PatchFileRead LoadPatchFile(const std::filesystem::path& path) {
-    FileSource source(path);
-    if (!source.isOpen()) return PatchFileRead{source.openError(), FileForm::Raw, {}};
-    return ReadWhole<PatchFileRead>(source, [&] { return ReadPatchFile(source); });
+    return LoadWhole<PatchFileRead>(path, [](ByteSource& source) { return ReadPatchFile(source); });
 }
 
 SetFileRead LoadSetFile(const std::filesystem::path& path, const SetProgress& progress) {
-    FileSource source(path);
-    if (!source.isOpen()) return SetFileRead{source.openError(), FileForm::Raw, SetStream{}};
-    return ReadWhole<SetFileRead>(source, [&] { return ReadSetFile(source, progress); });
+    return LoadWhole<SetFileRead>(
+        path, [&](ByteSource& source) { return ReadSetFile(source, progress); });
 }
 
 FileError SavePatchFile(const std::filesystem::path& path, const PatchData& data) {

@@ -18,11 +18,11 @@ AfterSet ReadAfterSet(DumpWalk& walk, ReverbArea& area, bool toMessageEnd) {
     const std::size_t endedBefore = walk.messagesEnded();
     // The walk stands in the message of the set's last byte: the first further data byte tells
     // where the data go on, and whether that message ended on the way.
-    FileError error = walk.readOn(cells.first(1));
+    FileError error = walk.readNextCells(cells.first(1));
     const bool setMessageEnded = walk.messagesEnded() > endedBefore;
     const bool reverb = error == FileError::None && walk.firstCellAddress() == kReverbAddress;
     if (reverb) {
-        error = walk.readOn(cells.subspan(1));
+        error = walk.readNextCells(cells.subspan(1));
         result.reverb = error == FileError::None ? ReverbFound::Complete : ReverbFound::Incomplete;
         result.reverbError = error;
     }

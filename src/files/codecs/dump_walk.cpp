@@ -18,8 +18,8 @@ bool IsRealTime(std::uint8_t b) {
 }
 
 // Index of the first byte of 80h or above in `bytes`, or its size. A word at a time, 64 bytes a
-// step, for the set load's goal (at most twice a plain read, files_bench SetLoad): a byte at a
-// time the load takes five times a plain read, eight bytes a step 2.2 times.
+// step, for the set load's goal (files_bench): a byte at a time the load takes five times a plain
+// read, eight bytes a step 2.2 times.
 std::size_t FirstHighByte(std::span<const std::uint8_t> bytes) {
     constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
     const std::uint8_t* p = bytes.data();
@@ -58,8 +58,8 @@ std::uint32_t AddressOf(const std::array<std::uint8_t, 8>& header) {
 
 }  // namespace
 
-// The buffer stays unset, for the set load's goal (at most twice a plain read, files_bench
-// SetLoad): zeroing 32 KiB per load costs 2 to 4 % of it.
+// The buffer stays unset, for the set load's goal (files_bench): zeroing 32 KiB per load costs 2
+// to 4 % of it.
 // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init)
 DumpWalk::Cursor::Cursor(ByteSource& source, std::size_t limit)
     : source_(source), limit_(std::min(limit, std::numeric_limits<std::size_t>::max() - 1)) {}
@@ -99,8 +99,8 @@ DumpWalk::DumpWalk(ByteSource& source, std::size_t limit) : cursor_(source, limi
 FileError DumpWalk::failed(std::span<std::uint8_t> cells, FileError error) {
     // Half-read cells carry no meaning; make them plain zeros rather than stale bytes.
     std::fill(cells.begin(), cells.end(), 0);
-    stop_ = error;
-    pending_ = false;
+    stopReason_ = error;
+    holdsByte_ = false;
     return error;
 }
 
@@ -166,7 +166,7 @@ inline std::optional<FileError> DumpWalk::byteAfterCells(std::size_t& s,
     const auto next = cursor_.fill(1);
     if (next.empty()) {
         const FileError error = cursor_.endError(FileError::None);
-        stop_ = FileError::Truncated;  // nothing to go on with
+        stopReason_ = FileError::Truncated;  // nothing to go on with
         return error;
     }
     const std::uint8_t b = next[0];
@@ -180,11 +180,11 @@ inline std::optional<FileError> DumpWalk::byteAfterCells(std::size_t& s,
         return std::nullopt;
     }
     if (b < 0x80) {
-        pending_ = true;
-        pendingByte_ = b;
+        holdsByte_ = true;
+        heldByte_ = b;
         ++body_;
     } else {
-        stop_ = FileError::StatusByte;
+        stopReason_ = FileError::StatusByte;
     }
     return FileError::None;
 }
@@ -320,9 +320,9 @@ DumpRead DumpWalk::read(std::span<std::uint8_t> cells, const CellsFilled& filled
     const auto first = cursor_.fill(std::max<std::size_t>(cells.size(), 1), cells);
     if (first.empty()) {
         result.error = cursor_.endError(FileError::Truncated);
-    } else if (first[0] != kSysExStart) {
+    } else if (FormOfHead(first.first(1)) != FileForm::SystemExclusive) {
         result.error = readRaw(cells, filled);
-        stop_ = FileError::Truncated;  // raw data has no messages to go on in
+        stopReason_ = FileError::Truncated;  // raw data has no messages to go on in
     } else {
         result.form = FileForm::SystemExclusive;
         cursor_.consume(1);
@@ -334,14 +334,14 @@ DumpRead DumpWalk::read(std::span<std::uint8_t> cells, const CellsFilled& filled
     return result;
 }
 
-FileError DumpWalk::readOn(std::span<std::uint8_t> cells) {
-    if (stop_ != FileError::None) return failed(cells, stop_);
+FileError DumpWalk::readNextCells(std::span<std::uint8_t> cells) {
+    if (stopReason_ != FileError::None) return failed(cells, stopReason_);
     std::size_t s = 0;
-    if (pending_) {
+    if (holdsByte_) {
         // The byte after the last read's cells was data after all.
-        cells[0] = pendingByte_;
+        cells[0] = heldByte_;
         firstAddress_ = address_ + static_cast<std::uint32_t>(body_ - 1);
-        pending_ = false;
+        holdsByte_ = false;
         s = 1;
     }
     const FileError error = walk(cells, s, {});
@@ -350,16 +350,16 @@ FileError DumpWalk::readOn(std::span<std::uint8_t> cells) {
 }
 
 FileError DumpWalk::finishMessage() {
-    if (stop_ != FileError::None) return stop_;
-    pending_ = false;
+    if (stopReason_ != FileError::None) return stopReason_;
+    holdsByte_ = false;
     if (place_ != Place::Body) return FileError::None;
     // No more cells to fill: the rest of the message is stepped over, to its F7h.
     place_ = Place::Skipped;
     while (place_ == Place::Skipped) {
         // Only the F7h is certain to come; whatever is already read is scanned at once.
         const auto bytes = cursor_.fill(1);
-        if (bytes.empty()) return stop_ = cursor_.endError(FileError::Truncated);
-        if (const auto error = skippedBytes(bytes)) return stop_ = *error;
+        if (bytes.empty()) return stopReason_ = cursor_.endError(FileError::Truncated);
+        if (const auto error = skippedBytes(bytes)) return stopReason_ = *error;
     }
     return FileError::None;
 }

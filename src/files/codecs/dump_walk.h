@@ -58,12 +58,12 @@ class DumpWalk {
     // after them. Fails as read() does, also when the data end before (Truncated), or when the
     // read before stopped at a status byte (StatusByte) or at the end of the source (Truncated);
     // once failed, every later call fails the same way. The cells hold zeros after a failure.
-    FileError readOn(std::span<std::uint8_t> cells);
-    // Reads on to the F7h of the message that holds the last cell filled: None there, else why
-    // not, as readOn() fails.
+    FileError readNextCells(std::span<std::uint8_t> cells);
+    // Reads on to the F7h of the message that holds the last cell filled. Returns None when it
+    // gets there; otherwise fails as readNextCells() fails.
     FileError finishMessage();
 
-    // The address of the first cell of the last read or readOn(): its message's address
+    // The address of the first cell of the last read or readNextCells(): its message's address
     // (a1 * 16384 + a2 * 128 + a3) plus its place among that message's bytes from offset 8.
     std::uint32_t firstCellAddress() const { return firstAddress_; }
     // Messages read to their F7h so far, stepped-over ones included.
@@ -131,11 +131,12 @@ class DumpWalk {
     std::uint32_t address_ = 0;
     std::uint32_t firstAddress_ = 0;
     std::size_t ended_ = 0;
-    // After a read: the byte after the cells, when it was one of the message's bytes below 80h.
-    bool pending_ = false;
-    std::uint8_t pendingByte_ = 0;
+    // After a read: true when the byte after the cells, kept in heldByte_, was one of the
+    // message's bytes below 80h.
+    bool holdsByte_ = false;
+    std::uint8_t heldByte_ = 0;
     // Why the walk cannot go on: an error, or the kind of byte it stopped at.
-    FileError stop_ = FileError::None;
+    FileError stopReason_ = FileError::None;
 };
 
 // Fills every byte of `cells` from a raw or System Exclusive dump in `source`, as DumpWalk::read.

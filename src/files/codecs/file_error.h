@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "files/codecs/file_form.h"  // the form a load reports beside its error
+
 namespace bw {
 
 // Every way a file load or save of this layer can fail. The window maps each failure of a command
@@ -31,10 +33,5 @@ enum class FileError {
 
 // A short technical description, e.g. "file ends before the data is complete".
 std::string_view DescribeFileError(FileError error);
-
-// How a file was read: its first byte F0h means System Exclusive, anything else raw data. The
-// readers give those two; MidiFile is the tool's reading of a Standard MIDI File as the System
-// Exclusive stream it records.
-enum class FileForm { Raw, SystemExclusive, MidiFile };
 
 }  // namespace bw

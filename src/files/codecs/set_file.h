@@ -23,8 +23,8 @@ struct SetFileRead {
     FileError error = FileError::None;
     FileForm form = FileForm::Raw;
     // The set read; all zeros after an error. Left unset here, since the reader writes every
-    // byte, for the set load's goal (at most twice a plain read, files_bench SetLoad), which
-    // zeroing it first misses; SetFileRead{} gives zeros.
+    // byte and zeroing it first misses the set load's goal (files_bench); SetFileRead{} gives
+    // zeros.
     SetStream stream;
 };
 

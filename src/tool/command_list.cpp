@@ -1,0 +1,25 @@
+#include "tool/command.h"
+
+namespace bw {
+
+// Each defined in its command's own file.
+extern const ToolCommand kNamesCommand;
+extern const ToolCommand kCheckCommand;
+extern const ToolCommand kConvertCommand;
+extern const ToolCommand kExtractCommand;
+extern const ToolCommand kDupsCommand;
+
+namespace {
+
+// In the order of the overall help.
+constexpr const ToolCommand* kCommands[] = {
+    &kNamesCommand, &kCheckCommand, &kConvertCommand, &kExtractCommand, &kDupsCommand,
+};
+
+}  // namespace
+
+std::span<const ToolCommand* const> ToolCommands() {
+    return kCommands;
+}
+
+}  // namespace bw
