@@ -73,17 +73,6 @@ bool Answered(DirectoryRead& read) {
 
 }  // namespace
 
-bool IsBrowsableFileSystem(QByteArrayView type) {
-    static constexpr const char* kLeftOut[] = {
-        "squashfs", "proc",       "sysfs",      "devtmpfs",        "devpts",      "cgroup",
-        "cgroup2",  "securityfs", "debugfs",    "tracefs",         "bpf",         "pstore",
-        "mqueue",   "hugetlbfs",  "configfs",   "fusectl",         "binfmt_misc", "autofs",
-        "efivarfs", "nsfs",       "rpc_pipefs", "fuse.gvfsd-fuse", "fuse.portal",
-    };
-    return std::none_of(std::begin(kLeftOut), std::end(kLeftOut),
-                        [type](const char* name) { return type == QByteArrayView(name); });
-}
-
 QList<Volume> MountTableVolumes::volumes() const {
     return MountedVolumes();
 }
@@ -91,8 +80,10 @@ QList<Volume> MountTableVolumes::volumes() const {
 QList<Volume> ListVolumes(const VolumeSource& source) {
     QList<Volume> volumes = source.volumes();
     for (Volume& v : volumes) v.rootPath = QDir::cleanPath(v.rootPath);
-    std::sort(volumes.begin(), volumes.end(),
-              [](const Volume& a, const Volume& b) { return a.rootPath < b.rootPath; });
+    // Of the same path, an offered one comes first and is the one kept.
+    std::sort(volumes.begin(), volumes.end(), [](const Volume& a, const Volume& b) {
+        return a.rootPath != b.rootPath ? a.rootPath < b.rootPath : a.offered > b.offered;
+    });
     volumes.erase(
         std::unique(volumes.begin(), volumes.end(),
                     [](const Volume& a, const Volume& b) { return a.rootPath == b.rootPath; }),

@@ -12,8 +12,9 @@ namespace bw {
 
 // A mounted volume as the drive list offers it.
 struct Volume {
-    QString rootPath;  // absolute, clean; "/" for the file system's root
-    QString label;     // shown after the path when not empty
+    QString rootPath;     // absolute, clean; "/" for the file system's root
+    QString label;        // shown after the path when not empty
+    bool offered = true;  // false: listed only while a folder on it is
 };
 
 // Where the drive list gets its volumes, given to each dialog when it is made.
@@ -30,13 +31,8 @@ class MountTableVolumes : public VolumeSource {
     QList<Volume> volumes() const override;
 };
 
-// Whether the drive list offers a mount of this file system type, as the mount table names it:
-// not squashfs (installed snaps), a kernel virtual file system such as proc or sysfs, nor the
-// desktop's FUSE mounts that hold no files of their own (gvfs, the document portal), which a user
-// does not browse for files; tmpfs, overlay and every disk or network file system are offered.
-bool IsBrowsableFileSystem(QByteArrayView type);
-
-// The volumes `source` gives, cleaned, sorted by path and each once; never empty.
+// The volumes `source` gives, cleaned, sorted by path and each once (offered where any of them
+// is); never empty.
 QList<Volume> ListVolumes(const VolumeSource& source);
 
 // Whether `path` is `root` or lies under it; both clean.
