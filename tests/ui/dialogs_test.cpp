@@ -696,6 +696,43 @@ class DialogsTest : public GuiTestFixture {
         }));
     }
 
+    // A drive the list does not offer joins it while the folder listed lies on it, and leaves
+    // when the folder listed is elsewhere; the offered ones stay in their order.
+    void driveOfTheFolderListedIsOffered() {
+        const QString data = basePath() + "/data";
+        QVERIFY(QDir().mkpath(data + "/inner"));
+        UseVolumes([&] {
+            return QList<Volume>{{"/", ""},
+                                 {workPath(), "Work", false},
+                                 {data, "Data", false},
+                                 {basePath() + "/stick", "Stick", true}};
+        });
+        const QString stick = basePath() + "/stick [Stick]";
+        QVERIFY(!ShowLoad([&](LoadFileDialog* d) {
+            DriveList* drives = DriveListOf(d);
+            auto shown = [drives] {
+                QStringList items;
+                for (int i = 0; i < drives->count(); ++i) items << drives->itemText(i);
+                return items;
+            };
+            QCOMPARE(shown(), QStringList({"/", stick, workPath() + " [Work]"}));
+            QCOMPARE(drives->currentText(), workPath() + " [Work]");
+            QVERIFY(OpenFolder(d, "/"));
+            QCOMPARE(shown(), QStringList({"/", stick}));
+            QCOMPARE(drives->currentText(), QString("/"));
+            for (const QString& part : (data + "/inner").split('/', Qt::SkipEmptyParts))
+                QVERIFY(OpenFolder(d, part));
+            QCOMPARE(shown(), QStringList({"/", data + " [Data]", stick}));
+            QCOMPARE(drives->currentText(), data + " [Data]");
+            // Picking the root from there goes to the root, not to the current directory.
+            drives->setFocus();
+            QTest::keyClick(drives, Qt::Key_Home);
+            QCOMPARE(DirListOf(d)->path(), QString("/"));
+            QCOMPARE(shown(), QStringList({"/", stick}));
+            d->close();
+        }));
+    }
+
     void mountedVolumesIncludeRoot() {
         const QList<Volume> volumes = ListVolumes(MountTableVolumes());
         QVERIFY(VolumeOf(volumes, workPath()) >= 0);
