@@ -133,6 +133,31 @@ QString ReadableDirectoryWithin(const QString& path, std::chrono::milliseconds w
     return read->readable ? absolute : QString();
 }
 
+bool ListedBefore(const QString& a, const QString& b) {
+    const int c = a.compare(b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+}
+
+QStringList SubfolderNames(const QString& path) {
+    QStringList names;
+    DIR* dir = ::opendir(QFile::encodeName(path).constData());
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        // Without QDir::Hidden: "." and ".." and dot folders stay out.
+        if (entry->d_name[0] == '.') continue;
+        bool folder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            // A link counts as what it leads to; one to a device or FIFO is no folder.
+            struct stat st {};
+            folder = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+        }
+        if (folder) names.append(QFile::decodeName(entry->d_name));
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end(), ListedBefore);
+    return names;
+}
+
 QString JoinPath(const QString& dir, const QString& name) {
     return dir.endsWith(kSeparator) ? dir + name : dir + kSeparator + name;
 }

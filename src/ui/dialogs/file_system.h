@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 
 // What the drive, directory and file lists read of the file system. None of them ever changes
@@ -57,6 +58,15 @@ inline constexpr std::chrono::milliseconds kDriveReadTime{2000};
 // another. For the user-interface thread only.
 QString ReadableDirectoryWithin(const QString& path,
                                 std::chrono::milliseconds wait = kDriveReadTime);
+
+// The order in which the lists show names: as QDir sorts them with QDir::Name | QDir::IgnoreCase,
+// names equal but for letter case by their code units.
+bool ListedBefore(const QString& a, const QString& b);
+
+// The names of the folders in `path` (links followed), sorted as ListedBefore has it, without
+// those whose names begin with a dot; read with readdir, so a folder of many files costs no more
+// than a look at each entry's type. Empty when it cannot be read.
+QStringList SubfolderNames(const QString& path);
 
 // `dir` and `name` with one "/" between them; a root such as "/" already ends in one. `name`
 // is taken as it is, however odd.
