@@ -5,12 +5,18 @@
 //   commands_bench                 all of them
 //   .../whole                      from the command's start, the dialog's showing included
 //   .../from_choice                from the click that chooses the file to "Ready"
+//   CrowdedFolder/N                a load dialog opened on a folder of N set files, until File1
+//                                  lists them all: the total time, and as longest_stall_ms the
+//                                  longest time the event loop took no input meanwhile
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -20,6 +26,8 @@
 #include "support/ui/dialog_driver.h"
 #include "support/ui/test_services.h"
 #include "ui/common/user_texts.h"
+#include "ui/dialogs/file_list.h"
+#include "ui/dialogs/load_file_dialog.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/window_files.h"
 
@@ -111,6 +119,65 @@ void BM_DurableWrite(benchmark::State& state) {
     Report(state);
 }
 BENCHMARK(BM_DurableWrite)->Name("SaveFileAtomically/29792")->Unit(benchmark::kMillisecond);
+
+// A folder of `count` empty set files, made once a run.
+QString CrowdedFolder(int count) {
+    const QString dir = workDir + QStringLiteral("/crowded-") + QString::number(count);
+    if (QDir(dir).exists()) return dir;
+    if (!QDir().mkpath(dir)) return QString();
+    for (int i = 0; i < count; ++i) {
+        QFile file(dir + QStringLiteral("/patch set %1.syx").arg(i, 6, 10, QLatin1Char('0')));
+        if (!file.open(QIODevice::WriteOnly)) return QString();
+    }
+    return dir;
+}
+
+void BM_CrowdedFolder(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const QString dir = CrowdedFolder(count);
+    if (dir.isEmpty() || !QDir::setCurrent(dir)) {
+        state.SkipWithError("no crowded folder");
+        return;
+    }
+    qint64 longest = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0, worst = 0;
+        // A timer of no interval fires at every turn of the event loop: the gaps between its
+        // shots are the stalls.
+        QTimer beat;
+        beat.setInterval(0);
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            worst = std::max(worst, now - last);
+            last = now;
+        });
+        beat.start();
+        auto* dialog = new bw::LoadFileDialog(bw::testing::TestVolumes(), mainWindow);
+        dialog->show();
+        const bw::FileList* files = bw::testing::FileListOf(dialog);
+        while (files->count() < count && clock.elapsed() < 120000)
+            QCoreApplication::processEvents();
+        // The list as painted with all of them.
+        QCoreApplication::processEvents();
+        worst = std::max(worst, clock.nsecsElapsed() - last);
+        state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) * 1e-9);
+        if (files->count() != count) ++failures;
+        delete dialog;
+        longest = std::max(longest, worst);
+    }
+    state.counters["longest_stall_ms"] = static_cast<double>(longest) * 1e-6;
+    QDir::setCurrent(workDir);
+    Report(state);
+}
+BENCHMARK(BM_CrowdedFolder)
+    ->Name("CrowdedFolder")
+    ->Arg(20000)
+    ->Arg(200000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,7 +9,7 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 # qt6-wayland: the platform plugin for Wayland sessions; x11-utils: xdpyinfo, to find an X server.
 BUILD_PACKAGES=(
     cmake g++ make pkg-config
-    qt6-base-dev libgl-dev libglx-dev libcups2-dev libxxhash-dev
+    qt6-base-dev libgl-dev libglx-dev libcups2-dev libxxhash-dev libicu-dev
     qt6-wayland fonts-dejavu-core x11-utils
 )
 # What cpack needs for the Debian package on top of those (scripts/package installs these too):

@@ -2,11 +2,13 @@
 // test makes the program's current directory.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyleOption>
 #include <QToolTip>
 #include <QtTest>
@@ -67,6 +69,15 @@ bool Show(const QString& caption, Driver<Dialog> drive, QWidget* owner = nullptr
                             : chosenFile->chooseToSave(owner, caption).has_value();
     StopAnswering();
     return chosen;
+}
+
+// Opens `path` in Dir1 as a user does, from the root one folder at a time.
+bool OpenPath(QDialog* dialog, const QString& path) {
+    if (!OpenFolder(dialog, "/")) return false;
+    for (const QString& part : path.split('/', Qt::SkipEmptyParts)) {
+        if (!OpenFolder(dialog, part)) return false;
+    }
+    return true;
 }
 
 bool ShowLoad(Driver<LoadFileDialog> drive) {
@@ -170,9 +181,9 @@ class DialogsTest : public GuiTestFixture {
         auto hover = [&](FileChooser* d) {
             FileList* files = FileListOf(d);
             auto tipOver = [files](const QString& name) {
-                const QList<QListWidgetItem*> found = files->findItems(name, Qt::MatchExactly);
-                QVERIFY(!found.isEmpty());
-                const QPoint at = files->visualItemRect(found.first()).center();
+                const int row = files->rowOf(name);
+                QVERIFY(row >= 0);
+                const QPoint at = files->visualRect(files->model()->index(row, 0)).center();
                 QHelpEvent help(QEvent::ToolTip, at, files->viewport()->mapToGlobal(at));
                 QApplication::sendEvent(files->viewport(), &help);
             };
@@ -198,9 +209,9 @@ class DialogsTest : public GuiTestFixture {
             QVERIFY(QTest::qWaitForWindowActive(d));
             QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
             FileList* files = FileListOf(d);
-            QCOMPARE(files->currentItem()->text(), wide);
+            QCOMPARE(files->nameAt(files->currentIndex().row()), wide);
             const QImage shot = files->viewport()->grab().toImage();
-            const QRect entry = files->visualItemRect(files->currentItem());
+            const QRect entry = files->visualRect(files->currentIndex());
             QVERIFY(entry.right() >= files->viewport()->width());
             const QColor text = files->palette().color(QPalette::Text);
             const int edge = shot.width() - 1;
@@ -299,7 +310,7 @@ class DialogsTest : public GuiTestFixture {
             QTest::keyClick(d->focusWidget(), Qt::Key_Tab);  // from Drive1 or Text1
             FileList* files = FileListOf(d);
             QCOMPARE(d->focusWidget(), files);
-            QCOMPARE(files->currentRow(), 0);
+            QCOMPARE(files->currentIndex().row(), 0);
             QCOMPARE(files->fileName(), QString());
             for (int key : keys) {
                 QTest::keyClick(files, Qt::Key(key));
@@ -307,7 +318,7 @@ class DialogsTest : public GuiTestFixture {
                 QCOMPARE(chosenFile->fileName(), QString());
                 if (!load) QCOMPARE(NameBoxOf(d)->text(), QString("mine.syx"));
             }
-            QCOMPARE(files->currentItem()->text(), reached);
+            QCOMPARE(files->nameAt(files->currentIndex().row()), reached);
             QCOMPARE(files->fileName(), reached);
             QTest::keyClick(files, Qt::Key_Return);
         };
@@ -535,7 +546,8 @@ class DialogsTest : public GuiTestFixture {
         QVERIFY(!earlier.isEmpty());
         auto end = [&](FileChooser* d) {
             QVERIFY(OpenFolder(d, "banks"));
-            FileListOf(d)->setCurrentRow(0);  // a selection made by the program is no choice
+            // A selection made by the program is no choice.
+            FileListOf(d)->setCurrentIndex(FileListOf(d)->model()->index(0, 0));
             if (escape)
                 QTest::keyClick(d->focusWidget(), Qt::Key_Escape);
             else
@@ -692,6 +704,180 @@ class DialogsTest : public GuiTestFixture {
                 QVERIFY(OpenFolder(d, part));
             QCOMPARE(DirListOf(d)->path(), vol);
             QCOMPARE(drives->currentText(), vol + " [Data]");  // folders led onto that drive
+            d->close();
+        }));
+    }
+
+    // A drive the list does not offer joins it while the folder listed lies on it, and leaves
+    // when the folder listed is elsewhere; the offered ones stay in their order.
+    void driveOfTheFolderListedIsOffered() {
+        const QString data = basePath() + "/data";
+        QVERIFY(QDir().mkpath(data + "/inner"));
+        UseVolumes([&] {
+            return QList<Volume>{{"/", ""},
+                                 {workPath(), "Work", false},
+                                 {data, "Data", false},
+                                 {basePath() + "/stick", "Stick", true}};
+        });
+        const QString stick = basePath() + "/stick [Stick]";
+        QVERIFY(!ShowLoad([&](LoadFileDialog* d) {
+            DriveList* drives = DriveListOf(d);
+            auto shown = [drives] {
+                QStringList items;
+                for (int i = 0; i < drives->count(); ++i) items << drives->itemText(i);
+                return items;
+            };
+            QCOMPARE(shown(), QStringList({"/", stick, workPath() + " [Work]"}));
+            QCOMPARE(drives->currentText(), workPath() + " [Work]");
+            QVERIFY(OpenFolder(d, "/"));
+            QCOMPARE(shown(), QStringList({"/", stick}));
+            QCOMPARE(drives->currentText(), QString("/"));
+            for (const QString& part : (data + "/inner").split('/', Qt::SkipEmptyParts))
+                QVERIFY(OpenFolder(d, part));
+            QCOMPARE(shown(), QStringList({"/", data + " [Data]", stick}));
+            QCOMPARE(drives->currentText(), data + " [Data]");
+            // Picking the root from there goes to the root, not to the current directory.
+            drives->setFocus();
+            QTest::keyClick(drives, Qt::Key_Home);
+            QCOMPARE(DirListOf(d)->path(), QString("/"));
+            QCOMPARE(shown(), QStringList({"/", stick}));
+            d->close();
+        }));
+    }
+
+    // A folder too large to list at once: the dialog opens with part of it listed and the rest
+    // still being read. Returns the folder; `names` gets what File1 shows once it is all listed,
+    // as QDir lists and sorts it.
+    QString makeCrowdedFolder(QStringList* names) {
+        const QString crowded = basePath() + "/crowded";
+        if (!QDir().mkpath(crowded + "/small")) return QString();
+        if (!WriteBytes(crowded + "/small/only.syx", QByteArray())) return QString();
+        // Letter case, digits and letters beyond ASCII mixed, and names File1 leaves out.
+        const QStringList stems = {"Set", "set", "BANK", "b\u00e9", "\u00c9t\u00e9", "z", "_x"};
+        const QStringList ends = {".syx", ".SYX", ".d50", ".P50", ".txt", ".syxx"};
+        for (int i = 0; i < 20000; ++i) {
+            const QString name = stems[i % stems.size()] + QString::number(i * 7919 % 20011) +
+                                 ends[(i / 7) % ends.size()];
+            if (!WriteBytes(crowded + "/" + name, QByteArray())) return QString();
+        }
+        for (const char* odd : {".hidden.syx", "dangling.syx"}) {
+            if (::symlink("missing", QFile::encodeName(crowded + "/" + odd).constData()) != 0)
+                return QString();
+        }
+        if (::symlink("Set0.syx", QFile::encodeName(crowded + "/link.syx").constData()) != 0)
+            return QString();
+        QDir dir(crowded);
+        dir.setNameFilters({"*.syx", "*.d50", "*.p50"});
+        *names = dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+        return crowded;
+    }
+
+    // Listed in slices, the folder ends up as QDir would have listed it all at once.
+    void crowdedFolderListsWhatQDirLists() {
+        QStringList expected;
+        const QString crowded = makeCrowdedFolder(&expected);
+        QVERIFY(!crowded.isEmpty());
+        QVERIFY(expected.contains("link.syx"));
+        QVERIFY(!expected.contains("dangling.syx"));
+        QVERIFY(!ShowLoad([&](LoadFileDialog* d) {
+            FileList* files = FileListOf(d);
+            QVERIFY(OpenPath(d, crowded));
+            QVERIFY(files->isListing());
+            QVERIFY(files->count() > 0 && files->count() < expected.size());
+            QSignalSpy listed(files, &FileList::listed);
+            QTRY_COMPARE(listed.size(), 1);
+            QVERIFY(!files->isListing());
+            QCOMPARE(FileNamesShown(d), expected);
+            d->close();
+        }));
+    }
+
+    // While it is listed, the files listed so far are moved through by keys and chosen; the
+    // selection stays on its file as more join the list.
+    void crowdedFolderAnswersWhileListed() {
+        QStringList expected;
+        const QString crowded = makeCrowdedFolder(&expected);
+        QVERIFY(!crowded.isEmpty());
+        QString picked;
+        QVERIFY(!ShowLoad([&](LoadFileDialog* d) {
+            FileList* files = FileListOf(d);
+            QVERIFY(OpenPath(d, crowded));
+            QVERIFY(files->isListing());
+            files->setFocus();
+            QTest::keyClick(files, Qt::Key_End);
+            picked = files->fileName();
+            QVERIFY(!picked.isEmpty());
+            QVERIFY(d->isVisible());
+            QTRY_VERIFY(!files->isListing());
+            QCOMPARE(files->fileName(), picked);
+            QCOMPARE(files->currentIndex().row(), files->rowOf(picked));
+            d->close();
+        }));
+        QString first;
+        QVERIFY(ShowLoad([&](LoadFileDialog* d) {
+            FileList* files = FileListOf(d);
+            QVERIFY(OpenPath(d, crowded));
+            QVERIFY(files->isListing());
+            first = files->nameAt(0);
+            QVERIFY(ClickFile(d, first));
+            // Hidden after the choice, the dialog reads no further.
+            QVERIFY(!files->isListing());
+        }));
+        QCOMPARE(chosenFile->fileName(), crowded + "/" + first);
+    }
+
+    // Another folder, another drive or closing the dialog ends the listing under way: nothing
+    // of the crowded folder joins the list afterwards.
+    void crowdedFolderListingEnds_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("another folder") << "folder";
+        QTest::newRow("another drive") << "drive";
+        QTest::newRow("closing the dialog") << "close";
+    }
+    void crowdedFolderListingEnds() {
+        QFETCH(QString, how);
+        QStringList expected;
+        const QString crowded = makeCrowdedFolder(&expected);
+        QVERIFY(!crowded.isEmpty());
+        UseVolumes([&] { return QList<Volume>{{"/", ""}, {crowded + "/small", "Small"}}; });
+        QVERIFY(!ShowLoad([&](LoadFileDialog* d) {
+            FileList* files = FileListOf(d);
+            QVERIFY(OpenPath(d, crowded));
+            QVERIFY(files->isListing());
+            QSignalSpy listed(files, &FileList::listed);
+            if (how == "folder") {
+                QVERIFY(OpenFolder(d, "small"));
+            } else if (how == "drive") {
+                DriveList* drives = DriveListOf(d);
+                drives->setFocus();
+                QTest::keyClick(drives, Qt::Key_End);
+                QCOMPARE(drives->drive(), crowded + "/small");
+            } else {
+                d->close();
+            }
+            QVERIFY(!files->isListing());
+            const QStringList shown = FileNamesShown(d);
+            if (how != "close") QCOMPARE(shown, QStringList({"only.syx"}));
+            for (int turn = 0; turn < 20; ++turn) QCoreApplication::processEvents();
+            QCOMPARE(FileNamesShown(d), shown);
+            QCOMPARE(listed.size(), how == "close" ? 0 : 1);
+            d->close();
+        }));
+    }
+
+    // Every entry is as wide as the widest name, wherever it is in the list: the scroll bar
+    // reaches its end, and only names cut off show a tool tip.
+    void wideNameAnywhereWidensTheList() {
+        const QString wide = "zz a patch file with a name much wider than the list.syx";
+        QVERIFY(WriteBytes(workFile(wide), QByteArray()));
+        QVERIFY(!ShowLoad([&](LoadFileDialog* d) {
+            FileList* files = FileListOf(d);
+            QCOMPARE(files->nameAt(files->count() - 1), wide);
+            QVERIFY(files->horizontalScrollBar()->maximum() > 0);
+            files->horizontalScrollBar()->setValue(files->horizontalScrollBar()->maximum());
+            const QRect end = files->visualRect(files->model()->index(files->count() - 1, 0));
+            QVERIFY(end.right() <
+                    files->viewport()->width() + files->fontMetrics().averageCharWidth());
             d->close();
         }));
     }

@@ -53,6 +53,13 @@ using namespace bw::testing;
 
 namespace {
 
+// One character, as a key event brings it; QString::fromUcs4 would drop a U+FEFF.
+QString Character(char32_t c) {
+    if (!QChar::requiresSurrogates(c)) return QString(QChar(static_cast<char16_t>(c)));
+    const QChar pair[] = {QChar(QChar::highSurrogate(c)), QChar(QChar::lowSurrogate(c))};
+    return QString(pair, 2);
+}
+
 // What the chosen name is when the load opens it.
 enum class Target {
     File,
@@ -626,15 +633,31 @@ class FaultMatrixTest : public GuiTestFixture {
                 const QString name = "bad" + QString(QChar(c)) + "name.syx";
                 QTest::addRow("%s: pasted U+%04X", kind, unsigned(c)) << set << name << true;
             }
-            // Line and paragraph separators, then the invisible format characters that make
-            // one name look like another.
-            const char16_t typed[] = {0x2028, 0x2029, 0x200B, 0x200E, 0x200F, 0x202A,
-                                      0x202B, 0x202C, 0x202D, 0x202E, 0x2060, 0x2066,
-                                      0x2067, 0x2068, 0x2069, 0xFEFF};
-            for (const char16_t c : typed) {
-                const QString name = "bad" + QString(QChar(c)) + "name.syx";
+            // Line and paragraph separators, then characters that show as nothing
+            // (Default_Ignorable_Code_Point): format characters, direction marks, a soft hyphen,
+            // fillers, a variation selector that changes nothing, a tag outside an emoji.
+            const char32_t typed[] = {0x2028, 0x2029, 0x200B, 0x200E, 0x200F,  0x202A, 0x202B,
+                                      0x202C, 0x202D, 0x202E, 0x2060, 0x2066,  0x2067, 0x2068,
+                                      0x2069, 0xFEFF, 0x061C, 0x00AD, 0x034F,  0x180E, 0x2062,
+                                      0x206A, 0x3164, 0x115F, 0xFE0F, 0xE0041, 0xE0100};
+            for (const char32_t c : typed) {
+                const QString name = "bad" + Character(c) + "name.syx";
                 QTest::addRow("%s: typed U+%04X", kind, unsigned(c)) << set << name << false;
             }
+            // Emoji sequences that are none Unicode recommends: the selector and the tags show
+            // as nothing.
+            QTest::addRow("%s: U+1F600 U+FE0F", kind)
+                << set << QString::fromUcs4(U"\U0001F600\uFE0F.syx") << false;
+            QTest::addRow("%s: a tag sequence that is no flag", kind)
+                << set
+                << QString::fromUcs4(U"\U0001F3F4\U000E0061\U000E0062\U000E0063\U000E007F.syx")
+                << false;
+            QTest::addRow("%s: a flag's tags on a letter", kind)
+                << set
+                << QString::fromUcs4(
+                       U"a\U000E0067\U000E0062\U000E0065\U000E006E"
+                       U"\U000E0067\U000E007F.syx")
+                << false;
             const QString atStart = QString(QChar(0x202E)) + "lyx.exe";
             QTest::addRow("%s: typed U+202E first", kind) << set << atStart << false;
         }
@@ -653,8 +676,8 @@ class FaultMatrixTest : public GuiTestFixture {
                 QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
             } else {
                 // One key event per character, as a keyboard or an input method sends them.
-                for (const QChar c : name)
-                    QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), {});
+                for (const char32_t c : name.toUcs4())
+                    QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, Character(c), {});
             }
             shown = box->text();
         };
@@ -669,8 +692,9 @@ class FaultMatrixTest : public GuiTestFixture {
         QCOMPARE(Listing(workPath()), listing);
     }
 
-    // The zero width joiner and non-joiner belong to Persian and Indic words and to emoji: such
-    // a name is saved as typed.
+    // The zero width joiner and non-joiner belong to Persian and Indic words and to emoji, and a
+    // variation selector or tags to the emoji sequences Unicode recommends: such a name is saved
+    // as typed.
     void joinersInNameAreSaved_data() {
         QTest::addColumn<bool>("set");
         QTest::addColumn<QString>("name");
@@ -681,6 +705,17 @@ class FaultMatrixTest : public GuiTestFixture {
                 << set << QString::fromUtf8("\u0645\u06cc\u200c\u062e\u0648\u0627\u0647\u0645.syx");
             QTest::addRow("%s: U+200D", kind)
                 << set << QString::fromUtf8("\u0915\u094d\u200d\u0937.syx");
+            QTest::addRow("%s: a red heart", kind) << set << QString::fromUcs4(U"\u2764\uFE0F.syx");
+            QTest::addRow("%s: a keycap", kind) << set << QString::fromUcs4(U"1\uFE0F\u20E3.syx");
+            QTest::addRow("%s: a family joined", kind)
+                << set << QString::fromUcs4(U"\U0001F468\u200D\U0001F469\u200D\U0001F467.syx");
+            for (const char* flag : {"gbeng", "gbsct", "gbwls"}) {
+                std::u32string name = U"\U0001F3F4";
+                for (const char* c = flag; *c; ++c) name += char32_t(0xE0000 + *c);
+                name += U"\U000E007F.syx";
+                QTest::addRow("%s: the flag %s", kind, flag)
+                    << set << QString::fromStdU32String(name);
+            }
         }
     }
     void joinersInNameAreSaved() {
@@ -690,8 +725,8 @@ class FaultMatrixTest : public GuiTestFixture {
         answer.before = [&](QDialog* dialog) {
             QVERIFY(TypeName(dialog, QString()));
             QLineEdit* box = NameBoxOf(dialog);
-            for (const QChar c : name)
-                QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), {});
+            for (const char32_t c : name.toUcs4())
+                QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, Character(c), {});
             QCOMPARE(box->text(), name);
         };
         MessageRecorder boxes;

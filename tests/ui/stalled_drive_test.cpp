@@ -41,6 +41,7 @@
 #include "ui/dialogs/drive_list.h"
 #include "ui/dialogs/file_list.h"
 #include "ui/dialogs/load_file_dialog.h"
+#include "ui/dialogs/mount_table.h"
 #include "ui/dialogs/save_file_dialog.h"
 #include "ui/main_window/chosen_file.h"
 
@@ -237,6 +238,7 @@ class StalledDriveTest : public GuiTestFixture {
 
   private:
     std::unique_ptr<StalledMount> stall;
+    std::string shmLink;  // a link of the test's own in /dev/shm
 
     // A stalled mount at `where`, made as a folder first; why there is none, empty when it
     // stands.
@@ -247,10 +249,16 @@ class StalledDriveTest : public GuiTestFixture {
     }
 
   private slots:
-    void init() { QVERIFY(enterWorkFolder({"work"}, "work")); }
+    void init() {
+        QVERIFY(enterWorkFolder({"work"}, "work"));
+        // Mounts in the home folder are the drive list's to offer.
+        qputenv("HOME", QFile::encodeName(basePath()));
+    }
     void cleanup() {
         // Before the folder goes: removing it would wait on the mount.
         stall.reset();
+        if (!shmLink.empty()) ::unlink(shmLink.c_str());
+        shmLink.clear();
         leaveWorkFolder();
     }
 
@@ -341,6 +349,47 @@ class StalledDriveTest : public GuiTestFixture {
         }));
         QCOMPARE(QDir::currentPath(), workPath());
         QVERIFY2(!watchdog.fired(), "the dialog waited on the stalled drive");
+    }
+
+    // Sources that name the stalled mount through /dev, by ".." and through a link in /dev/shm
+    // (a file system of its own, where anyone may make links): no label is looked up there.
+    void sourcesNeverLeadOutOfDev() {
+        const QString where = basePath() + QStringLiteral("/stalled");
+        if (const std::string why = stallAt(where); !why.empty())
+            QSKIP(("no stalled mount: " + why).c_str());
+        const Watchdog watchdog(*stall);
+        shmLink = "/dev/shm/bankwright-stall-" + std::to_string(::getpid());
+        if (::symlink(QFile::encodeName(where).constData(), shmLink.c_str()) != 0)
+            QSKIP(Reason("a link in /dev/shm").c_str());
+        const QString link = QString::fromStdString(shmLink);
+        const QString table =
+            "1 0 8:1 / / rw - ext4 /dev/vda1 rw\n"
+            "2 1 0:50 / " +
+            basePath() + "/a rw - ext4 /dev/.." + where +
+            "/x rw\n"
+            "3 1 0:51 / " +
+            basePath() + "/b rw - ext4 " + link +
+            "/x rw\n"
+            "4 1 0:52 / " +
+            basePath() + "/c rw - ext4 " + link +
+            " rw\n"
+            "5 1 0:53 / " +
+            basePath() + "/d rw - ext4 /dev/../dev/shm/../.." + where + " rw";
+        QElapsedTimer clock;
+        clock.start();
+        const DeviceNames names;
+        const QList<Volume> volumes = VolumesOfMounts(ParseMountInfo(QFile::encodeName(table)),
+                                                      names.labels(), names, ThisViewer());
+        qInfo("the table was read in %lld ms", clock.elapsed());
+        QVERIFY2(!watchdog.fired(), "a source was followed into the stalled mount");
+        QStringList shown;
+        for (const Volume& v : volumes) {
+            if (v.rootPath != "/")
+                shown << v.rootPath + "|" + v.label + "|" + (v.offered ? "+" : "-");
+        }
+        const QString base = basePath();
+        QCOMPARE(shown,
+                 QStringList({base + "/a||+", base + "/b||+", base + "/c||+", base + "/d||+"}));
     }
 
     // The program ends while a read of a picked drive still hangs: it ends at once, and well.

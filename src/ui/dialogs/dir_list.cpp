@@ -58,15 +58,8 @@ void DirList::refresh() {
         full = JoinPath(full, part);
         current = add(new QTreeWidgetItem(current, {part}), open, full);
     }
-    const QFileInfoList subdirs =
-        QDir(path_).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo& sub : subdirs) {
-        // QDir::Dirs lets through links to devices and FIFOs too; only what is a folder once
-        // links are followed can be opened.
-        if (!sub.isDir()) continue;
-        add(new QTreeWidgetItem(current, {sub.fileName()}), closed,
-            JoinPath(path_, sub.fileName()));
-    }
+    for (const QString& sub : SubfolderNames(path_))
+        add(new QTreeWidgetItem(current, {sub}), closed, JoinPath(path_, sub));
     expandAll();
     setCurrentItem(current);
     scrollToItem(current);

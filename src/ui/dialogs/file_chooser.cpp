@@ -59,9 +59,9 @@ void FileChooser::onDriveChanged() {
     const QString drive = driveList_->drive();
     // A drive opens at the program's current directory when that lies on it, else at its root.
     const QString current = QDir::currentPath();
-    const int index = VolumeOf(driveList_->volumes(), current);
+    const int index = VolumeOf(driveList_->allVolumes(), current);
     const QString target =
-        index >= 0 && driveList_->volumes()[index].rootPath == drive ? current : drive;
+        index >= 0 && driveList_->allVolumes()[index].rootPath == drive ? current : drive;
     // An unreadable drive, or one that does not answer in time, puts the drive list back on the
     // drive of the folder still listed.
     if (ReadableDirectoryWithin(target).isEmpty() || !dirList_->setPath(target))

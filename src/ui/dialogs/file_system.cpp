@@ -73,17 +73,6 @@ bool Answered(DirectoryRead& read) {
 
 }  // namespace
 
-bool IsBrowsableFileSystem(QByteArrayView type) {
-    static constexpr const char* kLeftOut[] = {
-        "squashfs", "proc",       "sysfs",      "devtmpfs",        "devpts",      "cgroup",
-        "cgroup2",  "securityfs", "debugfs",    "tracefs",         "bpf",         "pstore",
-        "mqueue",   "hugetlbfs",  "configfs",   "fusectl",         "binfmt_misc", "autofs",
-        "efivarfs", "nsfs",       "rpc_pipefs", "fuse.gvfsd-fuse", "fuse.portal",
-    };
-    return std::none_of(std::begin(kLeftOut), std::end(kLeftOut),
-                        [type](const char* name) { return type == QByteArrayView(name); });
-}
-
 QList<Volume> MountTableVolumes::volumes() const {
     return MountedVolumes();
 }
@@ -91,8 +80,10 @@ QList<Volume> MountTableVolumes::volumes() const {
 QList<Volume> ListVolumes(const VolumeSource& source) {
     QList<Volume> volumes = source.volumes();
     for (Volume& v : volumes) v.rootPath = QDir::cleanPath(v.rootPath);
-    std::sort(volumes.begin(), volumes.end(),
-              [](const Volume& a, const Volume& b) { return a.rootPath < b.rootPath; });
+    // Of the same path, an offered one comes first and is the one kept.
+    std::sort(volumes.begin(), volumes.end(), [](const Volume& a, const Volume& b) {
+        return a.rootPath != b.rootPath ? a.rootPath < b.rootPath : a.offered > b.offered;
+    });
     volumes.erase(
         std::unique(volumes.begin(), volumes.end(),
                     [](const Volume& a, const Volume& b) { return a.rootPath == b.rootPath; }),
@@ -140,6 +131,31 @@ QString ReadableDirectoryWithin(const QString& path, std::chrono::milliseconds w
         return QString();
     }
     return read->readable ? absolute : QString();
+}
+
+bool ListedBefore(const QString& a, const QString& b) {
+    const int c = a.compare(b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+}
+
+QStringList SubfolderNames(const QString& path) {
+    QStringList names;
+    DIR* dir = ::opendir(QFile::encodeName(path).constData());
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        // Without QDir::Hidden: "." and ".." and dot folders stay out.
+        if (entry->d_name[0] == '.') continue;
+        bool folder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            // A link counts as what it leads to; one to a device or FIFO is no folder.
+            struct stat st {};
+            folder = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+        }
+        if (folder) names.append(QFile::decodeName(entry->d_name));
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end(), ListedBefore);
+    return names;
 }
 
 QString JoinPath(const QString& dir, const QString& name) {

@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 
 // What the drive, directory and file lists read of the file system. None of them ever changes
@@ -12,8 +13,9 @@ namespace bw {
 
 // A mounted volume as the drive list offers it.
 struct Volume {
-    QString rootPath;  // absolute, clean; "/" for the file system's root
-    QString label;     // shown after the path when not empty
+    QString rootPath;     // absolute, clean; "/" for the file system's root
+    QString label;        // shown after the path when not empty
+    bool offered = true;  // false: listed only while a folder on it is
 };
 
 // Where the drive list gets its volumes, given to each dialog when it is made.
@@ -30,13 +32,8 @@ class MountTableVolumes : public VolumeSource {
     QList<Volume> volumes() const override;
 };
 
-// Whether the drive list offers a mount of this file system type, as the mount table names it:
-// not squashfs (installed snaps), a kernel virtual file system such as proc or sysfs, nor the
-// desktop's FUSE mounts that hold no files of their own (gvfs, the document portal), which a user
-// does not browse for files; tmpfs, overlay and every disk or network file system are offered.
-bool IsBrowsableFileSystem(QByteArrayView type);
-
-// The volumes `source` gives, cleaned, sorted by path and each once; never empty.
+// The volumes `source` gives, cleaned, sorted by path and each once (offered where any of them
+// is); never empty.
 QList<Volume> ListVolumes(const VolumeSource& source);
 
 // Whether `path` is `root` or lies under it; both clean.
@@ -61,6 +58,15 @@ inline constexpr std::chrono::milliseconds kDriveReadTime{2000};
 // another. For the user-interface thread only.
 QString ReadableDirectoryWithin(const QString& path,
                                 std::chrono::milliseconds wait = kDriveReadTime);
+
+// The order in which the lists show names: as QDir sorts them with QDir::Name | QDir::IgnoreCase,
+// names equal but for letter case by their code units.
+bool ListedBefore(const QString& a, const QString& b);
+
+// The names of the folders in `path` (links followed), sorted as ListedBefore has it, without
+// those whose names begin with a dot; read with readdir, so a folder of many files costs no more
+// than a look at each entry's type. Empty when it cannot be read.
+QStringList SubfolderNames(const QString& path);
 
 // `dir` and `name` with one "/" between them; a root such as "/" already ends in one. `name`
 // is taken as it is, however odd.

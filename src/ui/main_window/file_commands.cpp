@@ -3,9 +3,9 @@
 #include "ui/main_window/file_commands.h"
 
 #include <QFileInfo>
-#include <algorithm>
 
 #include "ui/common/user_texts.h"
+#include "ui/dialogs/file_name_check.h"
 #include "ui/main_window/command_scope.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/window_files.h"
@@ -16,26 +16,13 @@ namespace bw {
 
 namespace {
 
-// A character that shows as nothing or as a line break in the name box: the file made would
-// have another name than the one the user sees, or a shorter one at a NUL. Among the invisible
-// format characters these are the ones that make one name look like another (zero width space,
-// direction marks, embeddings and isolates, word joiner, byte order mark); the zero width
-// joiner and non-joiner stay, as Persian and Indic words and emoji need them.
-bool isHiddenCharacter(QChar c) {
-    const char16_t u = c.unicode();
-    return u <= 0x1F || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029 || u == 0x200B ||
-           u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || u == 0x2060 ||
-           (u >= 0x2066 && u <= 0x2069) || u == 0xFEFF;
-}
-
 // The save dialog passes its name box on unchanged. A name that is empty or holds a wildcard
 // is the dialog's pattern, not a file the user meant to create. Only the name is checked: the
 // folder is one that exists, whatever its name holds.
 bool isSaveableName(const QString& path) {
     const QString name = QFileInfo(path).fileName();
     return !name.isEmpty() && !name.contains(QLatin1Char('*')) &&
-           !name.contains(QLatin1Char('?')) &&
-           std::none_of(name.begin(), name.end(), isHiddenCharacter);
+           !name.contains(QLatin1Char('?')) && ShowsAsTyped(name);
 }
 
 }  // namespace

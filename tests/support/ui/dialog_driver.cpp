@@ -35,28 +35,29 @@ QPushButton* SaveButtonOf(const QDialog* dialog) {
 QStringList FileNamesShown(const QDialog* dialog) {
     QStringList names;
     const FileList* files = FileListOf(dialog);
-    for (int i = 0; files && i < files->count(); ++i) names << files->item(i)->text();
+    for (int i = 0; files && i < files->count(); ++i) names << files->nameAt(i);
     return names;
 }
 
 bool ClickFile(const QDialog* dialog, const QString& name) {
     FileList* files = FileListOf(dialog);
     if (!files) return false;
-    const QList<QListWidgetItem*> found = files->findItems(name, Qt::MatchExactly);
-    if (found.isEmpty()) return false;
-    files->scrollToItem(found.first());
-    QTest::mouseClick(files->viewport(), Qt::LeftButton, {},
-                      files->visualItemRect(found.first()).center());
+    const int row = files->rowOf(name);
+    if (row < 0) return false;
+    const QModelIndex entry = files->model()->index(row, 0);
+    files->scrollTo(entry);
+    QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualRect(entry).center());
     return true;
 }
 
 bool ClickFileAt(const QDialog* dialog, const QString& name, unsigned long time) {
     FileList* files = FileListOf(dialog);
     if (!files) return false;
-    const QList<QListWidgetItem*> found = files->findItems(name, Qt::MatchExactly);
-    if (found.isEmpty()) return false;
-    files->scrollToItem(found.first());
-    const QPoint at = files->visualItemRect(found.first()).center();
+    const int row = files->rowOf(name);
+    if (row < 0) return false;
+    const QModelIndex entry = files->model()->index(row, 0);
+    files->scrollTo(entry);
+    const QPoint at = files->visualRect(entry).center();
     SendMouse(files->viewport(), QEvent::MouseButtonPress, at, time);
     SendMouse(files->viewport(), QEvent::MouseButtonRelease, at, time);
     return true;
