@@ -98,7 +98,8 @@ void FileCommands::loadPatchSetFrom(const QString& path) {
     window_.setBusy(true);
     window_.paintProgressNow();
     const auto progress = [this](int k) { window_.setProgress(k); };
-    const SetFileRead read = LoadSetFile(path, progress);
+    ReverbArea reverb;
+    const SetFileRead read = LoadSetFile(path, reverb, progress);
     if (read.error != FileError::None) {
         window_.showMessage(texts::kLoadSetErrorMessage);
         window_.setBusy(false);
@@ -106,6 +107,9 @@ void FileCommands::loadPatchSetFrom(const QString& path) {
         window_.setStatusText(texts::kReadyStatus);
         return;
     }
+    // Only a whole area is kept: a part of one would be saved as reverb types it never held.
+    reverb_.reset();
+    if (read.reverb == ReverbFound::Complete) reverb_ = reverb;
     // Kept on purpose: the progress runs from 0 to 64 once more while the names are set; the file
     // command tests follow the fill through both runs.
     window_.library().storeSet(window_, read.stream, progress);
@@ -124,8 +128,12 @@ void FileCommands::savePatchSetTo(const QString& path) {
     window_.setBusy(true);
     window_.paintProgressNow();
     const auto progress = [this](int k) { window_.setProgress(k); };
-    if (!isSaveableName(path) ||
-        SaveSetFile(path, window_.library().setStream(), progress) != FileError::None) {
+    const auto save = [&] {
+        const SetStream stream = window_.library().setStream();
+        return reverb_ ? SaveSetFile(path, stream, *reverb_, progress)
+                       : SaveSetFile(path, stream, progress);
+    };
+    if (!isSaveableName(path) || save() != FileError::None) {
         window_.showMessage(texts::kSaveSetErrorMessage);
     }
     window_.setBusy(false);

@@ -17,8 +17,11 @@ std::filesystem::path NativePath(const QString& path);
 
 PatchFileRead LoadPatchFile(const QString& path);
 SetFileRead LoadSetFile(const QString& path, const SetProgress& progress = {});
+SetFileRead LoadSetFile(const QString& path, ReverbArea& reverb, const SetProgress& progress = {});
 FileError SavePatchFile(const QString& path, const PatchData& data);
 FileError SaveSetFile(const QString& path, const SetStream& stream,
+                      const SetProgress& progress = {});
+FileError SaveSetFile(const QString& path, const SetStream& stream, const ReverbArea& reverb,
                       const SetProgress& progress = {});
 FileError SaveFileAtomically(const QString& path, std::span<const std::uint8_t> bytes);
 
