@@ -1,7 +1,9 @@
 #include "ui/common/first_arrow.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMetaObject>
 #include <algorithm>
 
 namespace bw {
@@ -10,8 +12,23 @@ bool SelectCurrentOnFirstArrow(QListWidget& list, QKeyEvent& event) {
     const bool arrow = event.key() == Qt::Key_Up || event.key() == Qt::Key_Down;
     if (!arrow || !list.selectedItems().isEmpty() || list.count() == 0) return false;
     list.setCurrentRow(std::max(list.currentRow(), 0), QItemSelectionModel::ClearAndSelect);
+    // The entry was current already, so Qt tells nothing but its new selected state, which a
+    // reader does not speak.
+    ReportCurrentEntry(list);
     event.accept();
     return true;
+}
+
+void ReportCurrentEntry(QListWidget& list) {
+    if (!QAccessible::isActive() || !list.hasFocus() || list.currentRow() < 0) return;
+    QAccessibleEvent focus(&list, QAccessible::Focus);
+    focus.setChild(list.currentRow());
+    QAccessible::updateAccessibility(&focus);
+}
+
+void ReportCurrentEntryAfterFocus(QListWidget& list) {
+    QMetaObject::invokeMethod(
+        &list, [&list] { ReportCurrentEntry(list); }, Qt::QueuedConnection);
 }
 
 }  // namespace bw

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QToolTip>
@@ -85,6 +86,12 @@ void FileList::keyPressEvent(QKeyEvent* event) {
     }
     if (SelectCurrentOnFirstArrow(*this, *event)) return;
     QListWidget::keyPressEvent(event);
+}
+
+// A screen reader hears the entry with the focus mark, not only the list.
+void FileList::focusInEvent(QFocusEvent* event) {
+    QListWidget::focusInEvent(event);
+    ReportCurrentEntryAfterFocus(*this);
 }
 
 }  // namespace bw
