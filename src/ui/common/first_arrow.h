@@ -8,7 +8,7 @@ namespace bw {
 // Qt makes an entry current without selecting it when a list takes the focus, so the first
 // arrow key would move past it: with nothing selected, Up or Down selects the current entry (the
 // first when none is) and the key is used up. True when it selected.
-// It tells assistive technology of the selection as of a later arrow's (ReportCurrentEntry).
+// Assistive technology hears that selection as it hears a later arrow's (ReportCurrentEntry).
 bool SelectCurrentOnFirstArrow(QListWidget& list, QKeyEvent& event);
 
 // Tells assistive technology that the current entry of the focused `list` has the focus, as Qt

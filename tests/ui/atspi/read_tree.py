@@ -5,7 +5,7 @@ Usage: read_tree.py TARGET. Starts TARGET (the window under a small driver, see 
 finds its application on the bus by process id and checks what a reader hears: the status line is
 the status bar, its name and text are its text, also after a selection, which it hears as a name
 and a text change; its description; bank list entries and the status line without their filling
-spaces; a list's current entry focused after a Tab into it, and the entry the first arrow selects
+spaces; the pastes unavailable until their copies; a list's current entry focused after a Tab into it, and the entry the first arrow selects
 focused as later ones; in the save dialog, the name box's whole selection told after its focus,
 the same for the file list, the folder list described by the folder it lists and its folders
 expanded and expandable only where they have subfolders; the names of the dialogs' controls, the
@@ -146,8 +146,13 @@ class Heard:
 
 
 def check_focused_entry(heard, what, list_role="list"):
-    """The last focus went to an entry of a list, as a reader says "NAME, n of COUNT"."""
-    pump(0.5)  # a later focus event would take it back
+    """The last focus went to an entry of a list, after the list's own focus, as a reader says
+    "NAME, n of COUNT"."""
+    def entry_after_list():
+        roles = [role_name(source)[0] for kind, source in heard.events if kind.startswith("focus")]
+        return "list item" in roles[roles.index(list_role) + 1:] if list_role in roles else False
+    wait_for(lambda: entry_after_list() and role_name(heard.focused())[0] == "list item")
+    pump(0.2)  # a later focus event would take it back
     entry = heard.focused()
     role, name = role_name(entry)
     check(role == "list item", f"{what}: the focus event goes to an entry: {role} {name!r}")
@@ -211,12 +216,13 @@ def check_save_dialog(target, app, heard):
     check(bool(box), "the save dialog's name box takes the focus")
     if not box:
         return
-    pump(0.5)
     # What a reader hears of the selection comes after the focus, and is the whole name.
+    def told_after_focus():
+        kinds = [(kind, role_name(source)) for kind, source in heard.events]
+        last_focus = max(i for i, (kind, _) in enumerate(kinds) if kind.startswith("focus"))
+        return ("object:text-selection-changed", ("text", "File name")) in kinds[last_focus + 1:]
+    told = wait_for(told_after_focus)
     kinds = [(kind, role_name(source)) for kind, source in heard.events]
-    last_focus = max(i for i, (kind, _) in enumerate(kinds) if kind.startswith("focus"))
-    told = [k for k in kinds[last_focus + 1:]
-            if k == ("object:text-selection-changed", ("text", "File name"))]
     check(bool(told), f"the name box's selection is told after its focus: {kinds[-4:]!r}")
     text = box.queryText()
     check((text.getText(0, -1), text.getNSelections() and text.getSelection(0), text.caretOffset)
@@ -325,6 +331,21 @@ def main():
         check(bool(named), f"the status line is named without filling spaces: {status.name!r}")
         check(text_of(status) == "Marimba Wind",
               f"and its text has none: {text_of(status)!r}")
+
+        # Each paste is unavailable until its copy has run.
+        def available(name):
+            items = [n for n in find_all(window, "menu item", name)]
+            state = items[0].getState() if items else None
+            return state and (state.contains(pyatspi.STATE_ENABLED),
+                              state.contains(pyatspi.STATE_SENSITIVE))
+        for name in ("Paste Patch", "Paste Bank"):
+            check(available(name) == (False, False),
+                  f"before a copy {name} is reported unavailable: {available(name)}")
+        target.tell("command mnuEditCopyPatch")
+        check(bool(wait_for(lambda: available("Paste Patch") == (True, True))),
+              f"after Copy Patch, Paste Patch is available: {available('Paste Patch')}")
+        check(available("Paste Bank") == (False, False),
+              f"and Paste Bank still waits for Copy Bank: {available('Paste Bank')}")
 
         # Tabbing into a bank list puts the focus on its current entry; with nothing selected
         # there, the first arrow's selection is heard as the later ones are.
