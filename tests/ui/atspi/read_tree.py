@@ -250,6 +250,19 @@ def check_save_dialog(target, app, heard):
     target.tell("key Escape")
 
 
+def check_load_dialog(target, heard):
+    """The load dialog's file list, reached by Tab from the drive list it opens on."""
+    del heard.events[:]
+    target.tell("command mnuFileLoadSet")
+    drive = wait_for(lambda: role_name(heard.focused()) == ("combo box", "Drive"))
+    check(bool(drive), f"the load dialog opens on its drive list: {role_name(heard.focused())}")
+    del heard.events[:]
+    target.tell("key Tab")
+    if check_focused_entry(heard, "Tab into the load dialog's file list"):
+        check_first_arrow(target, heard, "the load dialog's file list")
+    target.tell("key Escape")
+
+
 def application_of(pid):
     desktop = pyatspi.Registry.getDesktop(0)
     for i in range(desktop.childCount):
@@ -363,6 +376,7 @@ def main():
             check_first_arrow(target, heard, "a bank list")
 
         check_save_dialog(target, app, heard)
+        check_load_dialog(target, heard)
 
         # The progress bar: one, with its value of 64; the fill is not a second thing to read.
         target.tell("progress 32")
