@@ -76,6 +76,19 @@ void SetLoad(benchmark::State& state) {
 }
 BENCHMARK(SetLoad);
 
+// The window's load, which looks for a Bulk Dump's reverb types after the set. Goal: as SetLoad.
+void SetLoadWithReverb(benchmark::State& state) {
+    Fixture& f = Files();
+    bw::ReverbArea reverb;
+    for (auto _ : state) {
+        const bw::SetFileRead read = bw::LoadSetFile(f.setFile, reverb);
+        if (read.error != bw::FileError::None) state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(read.stream.data());
+        benchmark::DoNotOptimize(reverb.data());
+    }
+}
+BENCHMARK(SetLoadWithReverb);
+
 // The load and the 64 names the bank lists then show.
 void SetLoadAndNames(benchmark::State& state) {
     Fixture& f = Files();

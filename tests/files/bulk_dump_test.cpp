@@ -281,14 +281,71 @@ TEST(WriteBulkDump, RefusesHighBytesAndWritesNothing) {
     SetStream set = fixtures::SampleSet(1);
     ReverbArea area{};
     Bytes out{1, 2, 3};
+    std::vector<int> progress;
+    const auto record = [&](int k) { progress.push_back(k); };
     area[6015] = 0x80;
-    EXPECT_EQ(WriteBulkDump(set, area, out), FileError::NotSevenBit);
+    EXPECT_EQ(WriteBulkDump(set, area, out, record), FileError::NotSevenBit);
     EXPECT_TRUE(out.empty());
     area[6015] = 0;
     set[0] = 0xFF;
     out = {1};
-    EXPECT_EQ(WriteBulkDump(set, area, out), FileError::NotSevenBit);
+    EXPECT_EQ(WriteBulkDump(set, area, out, record), FileError::NotSevenBit);
     EXPECT_TRUE(out.empty());
+    // Nothing is reported of a dump that is not written.
+    EXPECT_TRUE(progress.empty());
+}
+
+// The progress of a Bulk Dump counts the patches, as that of the set file does.
+TEST(WriteBulkDump, ProgressCountsThePatches) {
+    const SetStream set = fixtures::SampleSet(2);
+    ReverbArea area{};
+    std::vector<int> bulk;
+    std::vector<int> patches;
+    Bytes out;
+    ASSERT_EQ(WriteBulkDump(set, area, out, [&](int k) { bulk.push_back(k); }), FileError::None);
+    ASSERT_EQ(WriteSetFile(set, out, [&](int k) { patches.push_back(k); }), FileError::None);
+    EXPECT_EQ(bulk, patches);
+    EXPECT_EQ(bulk.back(), 64);
+}
+
+// The set reader that keeps a Bulk Dump's reverb area: the patches load from whatever follows
+// them; the area is kept only when whole, and is zeros otherwise.
+TEST(ReadSetFile, KeepsAWholeReverbArea) {
+    const SetStream set = fixtures::SampleSet(4);
+    const Bytes reverb = fixtures::SampleReverb(3);
+    const Bytes bulk = fixtures::BulkDump(set, reverb);
+    const Bytes own = fixtures::SysExDump(set, fixtures::SetFileLayout());
+    const struct {
+        const char* name;
+        Bytes bytes;
+        FileError error;
+        ReverbFound found;
+    } cases[] = {
+        {"Bulk Dump", bulk, FileError::None, ReverbFound::Complete},
+        {"Bulk Dump with real-time bytes", fixtures::WithRealTime(bulk, 5), FileError::None,
+         ReverbFound::Complete},
+        {"Bulk Dump cut in its reverb area", fixtures::TruncatedTo(bulk, 31000), FileError::None,
+         ReverbFound::Incomplete},
+        {"set file", own, FileError::None, ReverbFound::None},
+        {"raw Bulk Dump data", Joined(set, reverb), FileError::None, ReverbFound::None},
+        {"cut in the patches", fixtures::TruncatedTo(bulk, 20000), FileError::Truncated,
+         ReverbFound::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemorySource source(c.bytes);
+        ReverbArea area;
+        area.fill(0x66);
+        const SetFileRead read = ReadSetFile(source, area);
+        EXPECT_EQ(read.error, c.error) << DescribeFileError(read.error);
+        EXPECT_EQ(read.reverb, c.found);
+        if (c.error == FileError::None) {
+            EXPECT_EQ(read.stream, set);
+            const Bytes expected =
+                c.found == ReverbFound::Complete ? reverb : Bytes(kReverbBytes, 0);
+            EXPECT_EQ(fixtures::Mismatch(area, expected), "");
+        }
+    }
 }
 
 }  // namespace

@@ -447,9 +447,17 @@ class DialogsTest : public GuiTestFixture {
             QVERIFY(OpenFolder(d, "banks"));
             QCOMPARE(DirListOf(d)->path(), banks_);
             QCOMPARE(FileNamesShown(d), QStringList({"x.syx"}));
+            QCOMPARE(DirListOf(d)->accessibleDescription(), banks_);
             QVERIFY(OpenFolder(d, "deeper"));
             QCOMPARE(FileNamesShown(d), QStringList({"y.d50"}));
+            // Described by the folder it lists; a folder without listed subfolders is not
+            // expanded, as assistive technology then reports it.
+            QCOMPARE(DirListOf(d)->accessibleDescription(), banks_ + "/deeper");
+            QVERIFY(!DirListOf(d)->currentItem()->isExpanded());
+            QVERIFY(DirListOf(d)->currentItem()->parent()->isExpanded());
             QVERIFY(OpenFolder(d, "work"));
+            QVERIFY(DirListOf(d)->currentItem()->isExpanded());
+            QVERIFY(!DirItem(DirListOf(d), "banks")->isExpanded());
             QCOMPARE(DirListOf(d)->path(), workPath());
             QCOMPARE(FileNamesShown(d).size(), 4);
 

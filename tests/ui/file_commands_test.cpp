@@ -24,6 +24,8 @@
 #include <vector>
 
 #include "core/patch_names.h"
+#include "files/codecs/bulk_dump.h"
+#include "files/codecs/set_file.h"
 #include "support/codecs/dump_fixtures.h"
 #include "support/core/library_access.h"
 #include "support/files/file_bytes.h"
@@ -436,6 +438,99 @@ class FileCommandsTest : public GuiTestFixture {
         QCOMPARE(RestProblem(*window_), QString());
     }
 
+    // A Bulk Dump's reverb types stay with its set: saved back as the instrument's own Bulk Dump
+    // (byte for byte when it was one), through Load Patch, Save Patch, the clipboard commands and
+    // a failed load, with the progress still counting the 64 patches.
+    void bulkDumpIsSavedWhole_data() {
+        QTest::addColumn<QByteArray>("file");
+        const SetStream set = NamedSet(3);
+        const auto reverb = fx::SampleReverb(4);
+        auto device = fx::SetFileLayout();
+        device.device = 0x10;
+        device.dataPerMessage = 200;
+        std::vector<std::uint8_t> data(set.begin(), set.end());
+        data.insert(data.end(), reverb.begin(), reverb.end());
+        QTest::newRow("the instrument's own") << ToBytes(fx::BulkDump(set, reverb));
+        QTest::newRow("device 10h, 200 bytes a message, real-time bytes")
+            << ToBytes(fx::WithRealTime(fx::SysExDump(data, device), 7));
+    }
+    void bulkDumpIsSavedWhole() {
+        QFETCH(QByteArray, file);
+        const SetStream set = NamedSet(3);
+        const auto reverb = fx::SampleReverb(4);
+        QVERIFY(WriteBytes(workFile("bulk.syx"), file));
+        run("mnuFileLoadSet", Pick("bulk.syx"));
+        QVERIFY(boxes_.empty());
+        verifySet(set, 3);
+
+        run("mnuFileSaveSet", SaveAs("again.syx"));
+        QVERIFY(boxes_.empty());
+        std::vector<std::uint8_t> saved = ToByteVector(ReadBytes(workFile("again.syx")));
+        QCOMPARE(saved.size(), kBulkDumpFileBytes);
+        std::string diff = fx::Mismatch(saved, fx::BulkDump(set, reverb));
+        QVERIFY2(diff.empty(), diff.c_str());
+        QCOMPARE(fillWidths(), ExpectedFill({{0, 64}}));
+        QCOMPARE(RestProblem(*window_), QString());
+
+        // What changes patches but loads no set keeps the reverb types.
+        ClickEntry(*window_, 1, 2);
+        TriggerCommand(*window_, "mnuEditCopyPatch");
+        ClickEntry(*window_, 6, 0);
+        TriggerCommand(*window_, "mnuEditPastePatch");
+        TriggerCommand(*window_, "mnuEditCopyBank");
+        ClickEntry(*window_, 7, 3);
+        TriggerCommand(*window_, "mnuEditPasteBank");
+        run("mnuFileSavePatch", SaveAs("one.syx"));
+        QVERIFY(WriteBytes(workFile("other.syx"), PatchDump(fx::SamplePatch(8))));
+        ClickEntry(*window_, 0, 5);
+        run("mnuFileLoadPatch", Pick("other.syx"));
+        QVERIFY(WriteBytes(workFile("bad.syx"), fx::TruncatedTo(SetDump(NamedSet(6)), 9000)));
+        run("mnuFileLoadSet", Pick("bad.syx"));
+        QCOMPARE(boxes_.size(), std::size_t{1});
+        QCOMPARE(boxes_[0].text, kLoadSetErrorMessage);
+
+        run("mnuFileSaveSet", SaveAs("after.syx"));
+        QVERIFY(boxes_.empty());
+        const SetStream changed = window_->library().setStream();
+        QVERIFY(changed != set);
+        saved = ToByteVector(ReadBytes(workFile("after.syx")));
+        diff = fx::Mismatch(saved, fx::BulkDump(changed, reverb));
+        QVERIFY2(diff.empty(), diff.c_str());
+    }
+
+    // A set loaded from any other file than a whole Bulk Dump drops the reverb types the set
+    // held: its patches load as ever and save alone.
+    void otherSetDropsTheReverbTypes_data() {
+        QTest::addColumn<QByteArray>("file");
+        const SetStream set = NamedSet(2);
+        const auto bulk = fx::BulkDump(set, fx::SampleReverb(9));
+        auto elsewhere = fx::SetFileLayout();
+        elsewhere.extraMessages = 24;  // 6,144 bytes more, from 01-60-00 on
+        elsewhere.firstAddress = 0;
+        QTest::newRow("a set file") << ToBytes(SetDump(set));
+        QTest::newRow("a raw set") << ToBytes(fx::RawDump(set, 6016));
+        QTest::newRow("a Bulk Dump cut in its reverb area")
+            << ToBytes(fx::TruncatedTo(bulk, kSetFileBytes + 266 * 10 + 100));
+        QTest::newRow("data going on from another address")
+            << ToBytes(fx::SysExDump(set, elsewhere));
+    }
+    void otherSetDropsTheReverbTypes() {
+        QFETCH(QByteArray, file);
+        QVERIFY(WriteBytes(workFile("bulk.syx"), fx::BulkDump(NamedSet(1), fx::SampleReverb(1))));
+        run("mnuFileLoadSet", Pick("bulk.syx"));
+        QVERIFY(WriteBytes(workFile("set.syx"), file));
+        run("mnuFileLoadSet", Pick("set.syx"));
+        QVERIFY(boxes_.empty());
+        verifySet(NamedSet(2), 2);
+
+        run("mnuFileSaveSet", SaveAs("again.syx"));
+        QVERIFY(boxes_.empty());
+        const std::vector<std::uint8_t> saved = ToByteVector(ReadBytes(workFile("again.syx")));
+        QCOMPARE(saved.size(), std::size_t{29792});
+        const std::string diff = fx::Mismatch(saved, SetDump(NamedSet(2)));
+        QVERIFY2(diff.empty(), diff.c_str());
+    }
+
     void patchRoundTripIntoAnotherSlot() {
         // Right after start every patch is zeros: checksums 00h and 7Eh.
         run("mnuFileSavePatch", SaveAs("zero.syx"));
@@ -584,30 +679,34 @@ class FileCommandsTest : public GuiTestFixture {
 
     // Files as they come from the instrument, MIDI tools and sequencers: Load Patch Set takes
     // from each exactly the set the plain dump holds, with the same progress, and Save Patch Set
-    // then writes the patches alone, whatever else the file held.
+    // then writes the patches alone, whatever else the file held, but for a Bulk Dump's reverb
+    // types (see bulkDumpIsSavedWhole).
     void setCapturesLoadAsTheirDumps_data() {
         QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("saved");
         const SetStream set = NamedSet(8);
         const std::vector<std::uint8_t> dump = SetDump(set);
+        const QByteArray patchesAlone = ToBytes(dump);
+        const QByteArray bulk = ToBytes(fx::BulkDump(set, fx::SampleReverb(5)));
         auto leading = fx::GsReset();
         for (const auto& m : {fx::GmSystemOn(), fx::IdentityReply()})
             leading.insert(leading.end(), m.begin(), m.end());
         auto between = fx::OtherMakerMessage();
         const auto dataless = fx::DatalessMessages(1);
         between.insert(between.end(), dataless.begin(), dataless.end());
-        QTest::newRow("Bulk Dump, reverb types after the patches")
-            << ToBytes(fx::BulkDump(set, fx::SampleReverb(5)));
+        QTest::newRow("Bulk Dump, reverb types after the patches") << bulk << bulk;
         QTest::newRow("handshake transfer")
-            << ToBytes(fx::HandshakeCapture(set, fx::SetFileLayout()));
+            << ToBytes(fx::HandshakeCapture(set, fx::SetFileLayout())) << patchesAlone;
         QTest::newRow("GS reset, GM System On and identity reply first")
-            << ToBytes(fx::InsertedAt(dump, 0, leading));
+            << ToBytes(fx::InsertedAt(dump, 0, leading)) << patchesAlone;
         QTest::newRow("another maker's message and a data-less DT1 between two")
-            << ToBytes(fx::InsertedAt(dump, 266, between));
+            << ToBytes(fx::InsertedAt(dump, 266, between)) << patchesAlone;
         QTest::newRow("cut right after its last data byte")
-            << ToBytes(fx::TruncatedTo(dump, dump.size() - 2));
+            << ToBytes(fx::TruncatedTo(dump, dump.size() - 2)) << patchesAlone;
     }
     void setCapturesLoadAsTheirDumps() {
         QFETCH(QByteArray, file);
+        QFETCH(QByteArray, saved);
         const SetStream set = NamedSet(8);
         QVERIFY(WriteBytes(workFile("capture.syx"), file));
 
@@ -622,7 +721,7 @@ class FileCommandsTest : public GuiTestFixture {
         run("mnuFileSaveSet", SaveAs("saved.syx"));
         QVERIFY(boxes_.empty());
         const std::string diff =
-            fx::Mismatch(ToByteVector(ReadBytes(workFile("saved.syx"))), SetDump(set));
+            fx::Mismatch(ToByteVector(ReadBytes(workFile("saved.syx"))), ToByteVector(saved));
         QVERIFY2(diff.empty(), diff.c_str());
     }
 

@@ -1,6 +1,7 @@
 // The main window driven through its real widgets: clicks on list entries, keys, menu items.
 #include "ui/main_window/main_window.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -381,24 +382,77 @@ class MainWindowTest : public QObject {
         QCOMPARE(window->statusText(), shown);
     }
 
-    void pastePatchBeforeCopy() {
-        clickEntry(2, 5);
-        choose("mnuEdit", "mnuEditPastePatch");
-        QCOMPARE(list(2)->item(5)->text(), QString(18, ' '));
-        QCOMPARE(name(21), std::string(20, ' '));
-        QCOMPARE(window->statusText(), QStringLiteral("3-6 empty"));
-        QCOMPARE(selections(*window), onlySelected(2, 5));
+    // A paste before its copy has nothing to paste: it is greyed, reported unavailable, and a
+    // click on it changes nothing. Its copy makes it available for good; the other paste waits
+    // for its own copy.
+    void pasteWaitsForItsCopy_data() {
+        QTest::addColumn<QByteArray>("copy");
+        QTest::addColumn<QByteArray>("paste");
+        QTest::addColumn<QByteArray>("otherPaste");
+        QTest::addColumn<QString>("pasted");  // entry 3-6's copy shows, pasted at 7-6
+        QTest::newRow("patch") << QByteArray("mnuEditCopyPatch") << QByteArray("mnuEditPastePatch")
+                               << QByteArray("mnuEditPasteBank")
+                               << QStringLiteral("Soft Pad 1-A      ");
+        QTest::newRow("bank") << QByteArray("mnuEditCopyBank") << QByteArray("mnuEditPasteBank")
+                              << QByteArray("mnuEditPastePatch")
+                              << QStringLiteral("3-6 empty           ");
     }
-
-    void pasteBankBeforeCopyShowsEmptyEntries() {
-        clickEntry(5, 1);
-        choose("mnuEdit", "mnuEditPasteBank");
-        for (int s = 0; s < 8; ++s) {
-            QCOMPARE(list(5)->item(s)->text(), QString());
-            QCOMPARE(name(40 + s), std::string(20, '\0'));
+    void pasteWaitsForItsCopy() {
+        QFETCH(QByteArray, copy);
+        QFETCH(QByteArray, paste);
+        QFETCH(QByteArray, otherPaste);
+        QFETCH(QString, pasted);
+        bw::Patch& named = bw::testing::EditPatch(window->library(), 21);
+        std::copy(kSoftPad.begin(), kSoftPad.end(), named.Data.begin() + bw::kNameFirstCell);
+        auto* edit = window->findChild<QMenu*>(QStringLiteral("mnuEdit"));
+        QVERIFY(edit);
+        // The menu item as assistive technology finds it in the open menu.
+        auto reportedUnavailable = [&](const char* item) -> bool {
+            QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(edit);
+            for (int i = 0; menu && i < menu->childCount(); ++i) {
+                QAccessibleInterface* child = menu->child(i);
+                if (child && child->text(QAccessible::Name) == action(item)->text())
+                    return child->state().disabled;
+            }
+            return false;
+        };
+        const auto entries = [&] {
+            QStringList out;
+            for (int b = 0; b < 8; ++b)
+                for (int s = 0; s < 8; ++s) out << list(b)->item(s)->text();
+            return out;
+        };
+        clickEntry(2, 5);
+        const QStringList before = entries();
+        for (const char* item : {paste.constData(), otherPaste.constData()}) {
+            QVERIFY(!action(item)->isEnabled());
+            QVERIFY(reportedUnavailable(item));
         }
-        QCOMPARE(list(4)->item(0)->text(), QStringLiteral("5-1 empty"));
-        QCOMPARE(window->statusText(), QStringLiteral("6-2 empty"));
+
+        // A click on the greyed item leaves the menu open and runs nothing.
+        QMenuBar* bar = window->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(edit->menuAction()).center());
+        QTRY_VERIFY(edit->isVisible());
+        QTest::mouseClick(edit, Qt::LeftButton, {},
+                          edit->actionGeometry(action(paste.constData())).center());
+        QVERIFY(edit->isVisible());
+        QTest::keyClick(edit, Qt::Key_Escape);
+        QTRY_VERIFY(!edit->isVisible());
+        QCOMPARE(entries(), before);
+        QCOMPARE(name(21), std::string("3-6 empty") + std::string(11, ' '));
+
+        choose("mnuEdit", copy.constData());
+        QVERIFY(action(paste.constData())->isEnabled());
+        QVERIFY(!reportedUnavailable(paste.constData()));
+        QVERIFY(!action(otherPaste.constData())->isEnabled());
+        // Available from then on: pasted twice, into another bank.
+        clickEntry(6, 5);
+        choose("mnuEdit", paste.constData());
+        choose("mnuEdit", paste.constData());
+        QVERIFY(action(paste.constData())->isEnabled());
+        QCOMPARE(list(6)->item(5)->text(), pasted);
+        QCOMPARE(list(2)->item(5)->text(), QStringLiteral("3-6 empty"));
     }
 
     void copyPatchPasteElsewhere() {
@@ -663,8 +717,10 @@ class MainWindowTest : public QObject {
             {"mnuOptions", "Options", {}},
             {"mnuHelp", "Help", {{"mnuHelpAbout", "About"}}},
         };
+        // Only the pastes wait for a copy (see pasteWaitsForItsCopy).
         auto checkPlain = [](QAction* a) {
-            QVERIFY(a->isEnabled());
+            const bool paste = a->objectName().startsWith(QLatin1String("mnuEditPaste"));
+            QCOMPARE(a->isEnabled(), !paste);
             QVERIFY(a->isVisible());
             QVERIFY(a->shortcuts().isEmpty());
             QVERIFY(QKeySequence::mnemonic(a->text()).isEmpty());

@@ -10,6 +10,7 @@
 // length. Printing runs against a print server that does not exist, so it always reports that
 // there is no printer: no page is ever printed.
 
+#include <QAction>
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QtTest>
@@ -97,6 +98,9 @@ class RandomSessionTest : public GuiTestFixture {
     std::array<ModelPatch, kSetPatches> patches_;
     PatchData clipPatch_{};
     std::array<ModelPatch, kSlots> clipBank_;
+    // A paste is unavailable, and does nothing, until its copy has run.
+    bool patchCopied_ = false;
+    bool bankCopied_ = false;
     int curPatch_ = 0;
     std::array<int, kBanks> selected_{};  // -1: none
     QString title_ = texts::kStartTitle;
@@ -292,19 +296,23 @@ class RandomSessionTest : public GuiTestFixture {
         switch (pick(4)) {
             case 0:
                 clipPatch_ = patches_[curPatch_].data;
+                patchCopied_ = true;
                 TriggerCommand(*window_, "mnuEditCopyPatch");
                 return "Copy Patch";
             case 1:
-                patches_[curPatch_].data = clipPatch_;
-                nameFromData(curPatch_);
+                if (patchCopied_) {
+                    patches_[curPatch_].data = clipPatch_;
+                    nameFromData(curPatch_);
+                }
                 TriggerCommand(*window_, "mnuEditPastePatch");
                 return "Paste Patch";
             case 2:
                 for (int k = 0; k < kSlots; ++k) clipBank_[k] = patches_[bank * kSlots + k];
+                bankCopied_ = true;
                 TriggerCommand(*window_, "mnuEditCopyBank");
                 return "Copy Bank";
             default:
-                for (int k = 0; k < kSlots; ++k) {
+                for (int k = 0; bankCopied_ && k < kSlots; ++k) {
                     ModelPatch& p = patches_[bank * kSlots + k];
                     p.data = clipBank_[k].data;
                     p.name = clipBank_[k].name;
@@ -545,6 +553,10 @@ class RandomSessionTest : public GuiTestFixture {
         }
         if (listsSelected > 1) return QStringLiteral("%1 lists selected").arg(listsSelected);
         if (bw::testing::ClipPatchOf(lib).data() != clipPatch_) return "ClipPatch";
+        if (ActionOf(*window_, "mnuEditPastePatch")->isEnabled() != patchCopied_)
+            return "Paste Patch available before Copy Patch, or not after";
+        if (ActionOf(*window_, "mnuEditPasteBank")->isEnabled() != bankCopied_)
+            return "Paste Bank available before Copy Bank, or not after";
         const PatchLibrary::BankArray clipBank = bw::testing::ClipBankOf(lib);
         for (int k = 0; k < kSlots; ++k) {
             if (clipBank[k].data() != clipBank_[k].data || clipBank[k].Name != clipBank_[k].name)

@@ -301,6 +301,14 @@ class WindowReportingTest : public GuiTestFixture {
         QCOMPARE(window->statusText(), QStringLiteral("3-4 empty"));
         QCOMPARE(line->text(QAccessible::Name), QStringLiteral("3-4 empty"));
         QCOMPARE(AccessibleText(line), QStringLiteral("3-4 empty"));
+
+        // A loaded name fills its field with spaces: the line shows them, a reader hears none.
+        window->setEntry(2, 4, "Marimba Wind      ");
+        ClickEntry(*window, 2, 4);
+        QCOMPARE(window->statusText(), QStringLiteral("Marimba Wind      "));
+        QCOMPARE(line->text(QAccessible::Name), QStringLiteral("Marimba Wind"));
+        QCOMPARE(AccessibleText(line), QStringLiteral("Marimba Wind"));
+        QCOMPARE(text->characterCount(), 12);
     }
 
     // A patch's name fills its entry with spaces to 18 characters; a screen reader hears the

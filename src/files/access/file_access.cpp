@@ -167,6 +167,12 @@ SetFileRead LoadSetFile(const std::filesystem::path& path, const SetProgress& pr
         path, [&](ByteSource& source) { return ReadSetFile(source, progress); });
 }
 
+SetFileRead LoadSetFile(const std::filesystem::path& path, ReverbArea& reverb,
+                        const SetProgress& progress) {
+    return LoadWhole<SetFileRead>(
+        path, [&](ByteSource& source) { return ReadSetFile(source, reverb, progress); });
+}
+
 FileError SavePatchFile(const std::filesystem::path& path, const PatchData& data) {
     std::vector<std::uint8_t> bytes;
     const FileError error = WritePatchFile(data, bytes);
@@ -178,6 +184,14 @@ FileError SaveSetFile(const std::filesystem::path& path, const SetStream& stream
                       const SetProgress& progress) {
     std::vector<std::uint8_t> bytes;
     const FileError error = WriteSetFile(stream, bytes, progress);
+    if (error != FileError::None) return error;
+    return SaveFileAtomically(path, bytes);
+}
+
+FileError SaveSetFile(const std::filesystem::path& path, const SetStream& stream,
+                      const ReverbArea& reverb, const SetProgress& progress) {
+    std::vector<std::uint8_t> bytes;
+    const FileError error = WriteBulkDump(stream, reverb, bytes, progress);
     if (error != FileError::None) return error;
     return SaveFileAtomically(path, bytes);
 }

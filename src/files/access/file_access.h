@@ -8,6 +8,7 @@
 
 #include "core/patch.h"
 #include "files/access/atomic_save.h"
+#include "files/codecs/bulk_dump.h"
 #include "files/codecs/byte_source.h"
 #include "files/codecs/file_error.h"
 #include "files/codecs/patch_file.h"
@@ -108,10 +109,17 @@ FileError ReadUnchanged(FileSource& source, Read&& read) {
 // first byte (progress starts again), and fails with ChangedWhileRead if it changed again.
 PatchFileRead LoadPatchFile(const std::filesystem::path& path);
 SetFileRead LoadSetFile(const std::filesystem::path& path, const SetProgress& progress = {});
+// The same, and a Bulk Dump's reverb area into `reverb` (see ReadSetFile); after a failure the
+// result says None and `reverb` holds nothing of use.
+SetFileRead LoadSetFile(const std::filesystem::path& path, ReverbArea& reverb,
+                        const SetProgress& progress = {});
 // A save refuses data of 80h and above (NotSevenBit) before touching the file, then fails as
 // SaveFileAtomically does.
 FileError SavePatchFile(const std::filesystem::path& path, const PatchData& data);
 FileError SaveSetFile(const std::filesystem::path& path, const SetStream& stream,
                       const SetProgress& progress = {});
+// Saves the Bulk Dump of `stream` and `reverb` (see WriteBulkDump), failing as SaveSetFile does.
+FileError SaveSetFile(const std::filesystem::path& path, const SetStream& stream,
+                      const ReverbArea& reverb, const SetProgress& progress = {});
 
 }  // namespace bw

@@ -38,9 +38,14 @@ AfterSet ReadAfterSet(DumpWalk& walk, ReverbArea& area, bool toMessageEnd) {
 }
 
 FileError WriteBulkDump(const SetStream& stream, const ReverbArea& area,
-                        std::vector<std::uint8_t>& out) {
-    FileError error = WriteSetFile(stream, out);
-    if (error == FileError::None && !IsSevenBit(area)) error = FileError::NotSevenBit;
+                        std::vector<std::uint8_t>& out,
+                        const std::function<void(int k)>& progress) {
+    // Both parts are checked before any progress is reported.
+    if (!IsSevenBit(area)) {
+        out.clear();
+        return FileError::NotSevenBit;
+    }
+    FileError error = WriteSetFile(stream, out, progress);
     std::uint32_t address = kReverbAddress;
     const std::span<const std::uint8_t> bytes(area);
     for (std::size_t s = 0; error == FileError::None && s < bytes.size(); s += kMessageBytes) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/patch.h"
@@ -12,7 +13,7 @@
 namespace bw {
 
 // The D-50's Bulk Dump: the patch memory, then the reverb types 17 to 32, whose addresses go on
-// from the patches' at 03-60-00. The window keeps the patches only; the tool keeps both.
+// from the patches' at 03-60-00. The window and the tool keep both.
 inline constexpr std::uint32_t kReverbAddress = 0x03 * 16384 + 0x60 * 128;  // 03-60-00
 inline constexpr std::size_t kReverbBytes = 6016;
 inline constexpr std::size_t kBulkDumpFileBytes = 36048;  // 136 messages, the last of 128 bytes
@@ -43,9 +44,11 @@ struct AfterSet {
 AfterSet ReadAfterSet(DumpWalk& walk, ReverbArea& area, bool toMessageEnd);
 
 // Replaces `out` with the 36,048-byte Bulk Dump of `stream` and `area`: the set file, then the
-// area in messages of 256 data bytes from 03-60-00 on (the last of 128), device 00h. Refuses
-// bytes of 80h and above with NotSevenBit, leaving `out` empty.
+// area in messages of 256 data bytes from 03-60-00 on (the last of 128), device 00h; `progress`
+// counts the patches as the set file does. Refuses bytes of 80h and above with NotSevenBit,
+// leaving `out` empty.
 FileError WriteBulkDump(const SetStream& stream, const ReverbArea& area,
-                        std::vector<std::uint8_t>& out);
+                        std::vector<std::uint8_t>& out,
+                        const std::function<void(int k)>& progress = {});
 
 }  // namespace bw

@@ -6,7 +6,11 @@
 
 namespace bw {
 
-SetFileRead ReadSetFile(ByteSource& source, const SetProgress& progress, std::size_t limit) {
+namespace {
+
+// The set, and with `reverb` the area after it.
+SetFileRead ReadSet(ByteSource& source, ReverbArea* reverb, const SetProgress& progress,
+                    std::size_t limit) {
     SetFileRead result;  // ReadDump writes every byte of the stream, on failure too
     int reported = -1;
     CellsFilled filled;
@@ -23,10 +27,28 @@ SetFileRead ReadSetFile(ByteSource& source, const SetProgress& progress, std::si
             if (done < reported) progress(reported = done);
         };
     }
-    const DumpRead read = ReadDump(source, result.stream, filled, limit);
+    DumpWalk walk(source, limit);
+    const DumpRead read = walk.read(result.stream, filled);
     result.error = read.error;
     result.form = read.form;
+    if (!reverb) return result;
+    if (read.error == FileError::None && read.form == FileForm::SystemExclusive) {
+        result.reverb = ReadAfterSet(walk, *reverb, false).reverb;
+    } else {
+        reverb->fill(0);
+    }
     return result;
+}
+
+}  // namespace
+
+SetFileRead ReadSetFile(ByteSource& source, const SetProgress& progress, std::size_t limit) {
+    return ReadSet(source, nullptr, progress, limit);
+}
+
+SetFileRead ReadSetFile(ByteSource& source, ReverbArea& reverb, const SetProgress& progress,
+                        std::size_t limit) {
+    return ReadSet(source, &reverb, progress, limit);
 }
 
 FileError WriteSetFile(const SetStream& stream, std::vector<std::uint8_t>& out,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/patch.h"
+#include "files/codecs/bulk_dump.h"
 #include "files/codecs/byte_source.h"
 #include "files/codecs/dump_walk.h"
 #include "files/codecs/file_error.h"
@@ -26,6 +27,8 @@ struct SetFileRead {
     // byte and zeroing it first misses the set load's goal (files_bench); SetFileRead{} gives
     // zeros.
     SetStream stream;
+    // With a reverb area asked for: what the dump held after the set (see ReadAfterSet).
+    ReverbFound reverb = ReverbFound::None;
 };
 
 // Reads the set stream of 64 patches from a raw or System Exclusive dump in `source`.
@@ -39,6 +42,10 @@ struct SetFileRead {
 // Failure: as DumpWalk fails (Truncated, BadFraming, StatusByte, OutsideMessage, OverReadLimit,
 // ReadFailed).
 SetFileRead ReadSetFile(ByteSource& source, const SetProgress& progress = {},
+                        std::size_t limit = kReadLimit);
+// The same, and a Bulk Dump's reverb area after the set: `reverb` holds it when the result says
+// Complete, zeros otherwise. The set loads whatever follows it; only a complete area is kept.
+SetFileRead ReadSetFile(ByteSource& source, ReverbArea& reverb, const SetProgress& progress = {},
                         std::size_t limit = kReadLimit);
 
 // Replaces `out` with the 29,792-byte file of `stream`; `progress(k)` after each message, k =

@@ -6,6 +6,12 @@
 
 namespace bw {
 
+QString WithoutFill(const QString& text) {
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == QLatin1Char(' ')) --end;
+    return text.left(end);
+}
+
 void ReadOnlyAccessibleText::selection(int, int* startOffset, int* endOffset) const {
     *startOffset = 0;
     *endOffset = 0;

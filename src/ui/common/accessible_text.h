@@ -8,6 +8,10 @@ class QWidget;
 
 namespace bw {
 
+// `text` without the spaces that fill a fixed-width field to its end: what a screen reader hears
+// of a patch name or a status.
+QString WithoutFill(const QString& text);
+
 // The text interface of a line that is read but neither edited nor selected in, such as the
 // status line and the drive list's shown entry: a screen reader reads a control's text through
 // it, by character, word or line, and finds where each character is drawn.

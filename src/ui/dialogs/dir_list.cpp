@@ -60,9 +60,14 @@ void DirList::refresh() {
     }
     for (const QString& sub : SubfolderNames(path_))
         add(new QTreeWidgetItem(current, {sub}), closed, JoinPath(path_, sub));
-    expandAll();
+    // Only a folder with listed subfolders is expanded: assistive technology reports the others
+    // neither expanded nor expandable, as they are.
+    for (QTreeWidgetItem* item = current; item; item = item->parent())
+        item->setExpanded(item->childCount() > 0);
     setCurrentItem(current);
     scrollToItem(current);
+    // "Where am I" answers with the folder listed, which the tree shows only in parts.
+    if (accessibleDescription() != path_) setAccessibleDescription(path_);
 }
 
 void DirList::drawBranches(QPainter*, const QRect&, const QModelIndex&) const {

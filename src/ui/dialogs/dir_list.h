@@ -5,7 +5,8 @@
 namespace bw {
 
 // Directory list: the folders from the root down to the current path, then the current
-// folder's subfolders, each indented under its parent. A double click or Enter opens one.
+// folder's subfolders, each indented under its parent. A double click or Enter opens one. Its
+// accessible description is the full path of the folder listed.
 class DirList : public QTreeWidget {
     Q_OBJECT
   public:

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -19,6 +20,7 @@
 #include <iterator>
 #include <vector>
 
+#include "ui/common/first_arrow.h"
 #include "ui/common/focus_mark_delegate.h"
 #include "ui/dialogs/file_system.h"
 
@@ -340,10 +342,19 @@ void FileList::keyPressEvent(QKeyEvent* event) {
     const bool arrow = key == Qt::Key_Up || key == Qt::Key_Down;
     if (arrow && !selectionModel()->hasSelection() && count() > 0) {
         selectRow(std::max(current, 0));
+        // The entry was current already: Qt tells only its new selected state, which a reader
+        // does not speak.
+        ReportCurrentEntry(*this);
         event->accept();
         return;
     }
     QListView::keyPressEvent(event);
+}
+
+// A screen reader hears the entry with the focus mark, not only the list.
+void FileList::focusInEvent(QFocusEvent* event) {
+    QListView::focusInEvent(event);
+    ReportCurrentEntryAfterFocus(*this);
 }
 
 }  // namespace bw

@@ -1,7 +1,10 @@
 #include "ui/dialogs/save_file_dialog.h"
 
+#include <QAccessible>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QPushButton>
 
 #include "ui/common/layout.h"
@@ -32,6 +35,31 @@ class SaveButton : public QPushButton {
     }
 };
 
+// The name box. The dialog gives it the focus, and so its selected text, before the dialog is
+// the active window, so a screen reader learns of the selection before it knows the box has the
+// focus, and reads it short; the selection is told again once the box has the focus.
+class NameBox : public QLineEdit {
+  public:
+    using QLineEdit::QLineEdit;
+
+  protected:
+    void focusInEvent(QFocusEvent* event) override {
+        QLineEdit::focusInEvent(event);
+        // Qt reports the box as focused after this handler; the selection follows that.
+        QMetaObject::invokeMethod(
+            this, [this] { reportSelection(); }, Qt::QueuedConnection);
+    }
+
+  private:
+    void reportSelection() {
+        if (!QAccessible::isActive() || !hasFocus() || !hasSelectedText()) return;
+        const int start = selectionStart();
+        QAccessibleTextSelectionEvent selection(this, start, start + selectionLength());
+        selection.setCursorPosition(cursorPosition());
+        QAccessible::updateAccessibility(&selection);
+    }
+};
+
 }  // namespace
 
 SaveFileDialog::SaveFileDialog(const VolumeSource& volumes, QWidget* owner)
@@ -40,7 +68,7 @@ SaveFileDialog::SaveFileDialog(const VolumeSource& volumes, QWidget* owner)
     // Sizable, but nothing inside moves or grows with it; the desktop places it.
     resize(PixelsFromTwips(layout::kSaveDialogWidth), PixelsFromTwips(layout::kSaveDialogHeight));
 
-    nameBox_ = new QLineEdit(this);
+    nameBox_ = new NameBox(this);
     nameBox_->setObjectName(QStringLiteral("Text1"));
     nameBox_->setAccessibleName(texts::kFileNameBoxName);
     saveButton_ = new SaveButton(texts::kSaveButton, this);

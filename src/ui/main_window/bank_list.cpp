@@ -1,5 +1,6 @@
 #include "ui/main_window/bank_list.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <algorithm>
@@ -60,6 +61,12 @@ void BankList::keyPressEvent(QKeyEvent* event) {
     const QList<QListWidgetItem*> before = selectedItems();
     QListWidget::keyPressEvent(event);
     if (selectedItems() != before) emit userChoice();
+}
+
+// A screen reader hears the entry with the focus mark, not only the list.
+void BankList::focusInEvent(QFocusEvent* event) {
+    QListWidget::focusInEvent(event);
+    ReportCurrentEntryAfterFocus(*this);
 }
 
 }  // namespace bw

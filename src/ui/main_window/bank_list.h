@@ -21,6 +21,7 @@ class BankList : public QListWidget {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
   private:
     bool pressed_ = false;  // a press in this list awaits its release

@@ -79,11 +79,15 @@ void FileCommands::savePatchTo(const QString& path) {
 
 void FileCommands::loadPatchSetFrom(const QString& path) {
     CommandScope scope(window_, CommandScope::Command::LoadSet);
-    const SetFileRead read = LoadSetFromWindowPath(path, scope.progress());
+    ReverbArea reverb;
+    const SetFileRead read = LoadSetFromWindowPath(path, reverb, scope.progress());
     if (read.error != FileError::None) {
         scope.fail(texts::kLoadSetErrorMessage);
         return;
     }
+    // Only a whole area is kept: a part of one would be saved as reverb types it never held.
+    reverb_.reset();
+    if (read.reverb == ReverbFound::Complete) reverb_ = reverb;
     // Kept on purpose: the progress runs from 0 to 64 once more while the names are set; the file
     // command tests follow the fill through both runs.
     window_.library().storeSet(window_, read.stream, scope.progress());
@@ -95,8 +99,12 @@ void FileCommands::savePatchSetTo(const QString& path) {
     // fails; the fault matrix tests check the title after a failed save.
     window_.setTitle(path);
     CommandScope scope(window_, CommandScope::Command::SaveSet);
-    if (!isSaveableName(path) || SaveSetToWindowPath(path, window_.library().setStream(),
-                                                     scope.progress()) != FileError::None) {
+    const auto save = [&] {
+        const SetStream stream = window_.library().setStream();
+        return reverb_ ? SaveSetToWindowPath(path, stream, *reverb_, scope.progress())
+                       : SaveSetToWindowPath(path, stream, scope.progress());
+    };
+    if (!isSaveableName(path) || save() != FileError::None) {
         scope.fail(texts::kSaveSetErrorMessage);
     }
 }

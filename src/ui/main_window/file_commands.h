@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
+#include "files/codecs/bulk_dump.h"
 #include "ui/main_window/chosen_file.h"
 
 namespace bw {
@@ -24,7 +26,8 @@ struct CommandServices {
 // hands it on to the reading or writing of the file; Print Set Names is handed the path chosen
 // last. A command whose dialog was closed without a choice does nothing; a failed load changes
 // nothing; a failed save leaves the file as it was. Failures are reported in the window's
-// message box.
+// message box. A set loaded from a Bulk Dump keeps its reverb types, and is saved as a Bulk Dump
+// until a set is loaded from another file.
 class FileCommands {
   public:
     FileCommands(MainWindow& window, const CommandServices& services);
@@ -45,6 +48,9 @@ class FileCommands {
 
     MainWindow& window_;
     ChosenFile chosen_;
+    // The reverb types of the Bulk Dump the set was loaded from; the files layer reads and writes
+    // them, the window only holds them.
+    std::optional<ReverbArea> reverb_;
 };
 
 }  // namespace bw

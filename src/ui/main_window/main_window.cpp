@@ -9,8 +9,10 @@
 #include <QMenuBar>
 #include <QRect>
 #include <algorithm>
+#include <utility>
 
 #include "bankwright_version.h"
+#include "ui/common/accessible_text.h"
 #include "ui/common/layout.h"
 #include "ui/common/screen_units.h"
 #include "ui/common/user_texts.h"
@@ -62,11 +64,7 @@ class BankEntry : public QListWidgetItem {
     using QListWidgetItem::QListWidgetItem;
     QVariant data(int role) const override {
         if (role != Qt::AccessibleTextRole) return QListWidgetItem::data(role);
-        QString spoken = text();
-        qsizetype end = spoken.size();
-        while (end > 0 && spoken.at(end - 1) == QLatin1Char(' ')) --end;
-        spoken.truncate(end);
-        return spoken;
+        return WithoutFill(text());
     }
 };
 
@@ -177,6 +175,7 @@ void MainWindow::buildMenus() {
         QAction* action = menu->addAction(caption(text));
         action->setObjectName(QLatin1String(name));
         connect(action, &QAction::triggered, this, command);
+        return action;
     };
     auto addSeparator = [](QMenu* menu, const char* name) {
         menu->addSeparator()->setObjectName(QLatin1String(name));
@@ -195,12 +194,21 @@ void MainWindow::buildMenus() {
     addItem(file, "mnuFileExit", texts::kExitItem, &MainWindow::exitProgram);
 
     QMenu* edit = addMenu("mnuEdit", texts::kEditMenu);
-    addItem(edit, "mnuEditCopyPatch", texts::kCopyPatchItem, [this] { library_.copyPatch(); });
-    addItem(edit, "mnuEditPastePatch", texts::kPastePatchItem,
-            [this] { library_.pastePatch(*this); });
+    QAction* copyPatch =
+        addItem(edit, "mnuEditCopyPatch", texts::kCopyPatchItem, [this] { library_.copyPatch(); });
+    QAction* pastePatch = addItem(edit, "mnuEditPastePatch", texts::kPastePatchItem,
+                                  [this] { library_.pastePatch(*this); });
     addSeparator(edit, "mnuEditSeparator");
-    addItem(edit, "mnuEditCopyBank", texts::kCopyBankItem, [this] { library_.copyBank(); });
-    addItem(edit, "mnuEditPasteBank", texts::kPasteBankItem, [this] { library_.pasteBank(*this); });
+    QAction* copyBank =
+        addItem(edit, "mnuEditCopyBank", texts::kCopyBankItem, [this] { library_.copyBank(); });
+    QAction* pasteBank = addItem(edit, "mnuEditPasteBank", texts::kPasteBankItem,
+                                 [this] { library_.pasteBank(*this); });
+    // A paste before the first copy would write zeros over the user's patches: each paste waits
+    // for its copy, and stays available from then on, since the clipboards outlive every load.
+    for (auto [copy, paste] : {std::pair{copyPatch, pastePatch}, std::pair{copyBank, pasteBank}}) {
+        paste->setEnabled(false);
+        connect(copy, &QAction::triggered, paste, [paste = paste] { paste->setEnabled(true); });
+    }
 
     addMenu("mnuOptions", texts::kOptionsMenu);
 

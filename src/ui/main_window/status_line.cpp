@@ -21,14 +21,16 @@ class StatusLineAccessible : public QAccessibleWidget, public ReadOnlyAccessible
         return QAccessibleWidget::interface_cast(type);
     }
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name && line()->accessibleName().isEmpty()) return line()->text();
+        if (t == QAccessible::Name && line()->accessibleName().isEmpty())
+            return WithoutFill(line()->text());
         return QAccessibleWidget::text(t);
     }
     // Both bases have a text(); the interface's is the range of characters.
     using ReadOnlyAccessibleText::text;
 
   protected:
-    QString shownText() const override { return line()->text(); }
+    // A patch name fills its field with spaces; they are shown but not read.
+    QString shownText() const override { return WithoutFill(line()->text()); }
     const QWidget* textWidget() const override { return line(); }
     QRect textArea() const override {
         return line()->contentsRect().adjusted(std::max(line()->indent(), 0), 0, 0, 0);
@@ -59,7 +61,7 @@ void StatusLine::setStatus(const QString& text) {
     // QLabel tells of the new name; a reader that follows the status bar's text needs the text
     // itself.
     setText(text);
-    QAccessibleTextUpdateEvent event(this, 0, before, text);
+    QAccessibleTextUpdateEvent event(this, 0, WithoutFill(before), WithoutFill(text));
     QAccessible::updateAccessibility(&event);
 }
 

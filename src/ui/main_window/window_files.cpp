@@ -16,6 +16,11 @@ SetFileRead LoadSetFromWindowPath(const QString& path, const SetProgress& progre
     return LoadSetFile(NativePath(path), progress);
 }
 
+SetFileRead LoadSetFromWindowPath(const QString& path, ReverbArea& reverb,
+                                  const SetProgress& progress) {
+    return LoadSetFile(NativePath(path), reverb, progress);
+}
+
 FileError SavePatchToWindowPath(const QString& path, const PatchData& data) {
     return SavePatchFile(NativePath(path), data);
 }
@@ -23,6 +28,11 @@ FileError SavePatchToWindowPath(const QString& path, const PatchData& data) {
 FileError SaveSetToWindowPath(const QString& path, const SetStream& stream,
                               const SetProgress& progress) {
     return SaveSetFile(NativePath(path), stream, progress);
+}
+
+FileError SaveSetToWindowPath(const QString& path, const SetStream& stream,
+                              const ReverbArea& reverb, const SetProgress& progress) {
+    return SaveSetFile(NativePath(path), stream, reverb, progress);
 }
 
 }  // namespace bw

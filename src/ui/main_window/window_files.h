@@ -20,5 +20,9 @@ SetFileRead LoadSetFromWindowPath(const QString& path, const SetProgress& progre
 FileError SavePatchToWindowPath(const QString& path, const PatchData& data);
 FileError SaveSetToWindowPath(const QString& path, const SetStream& stream,
                               const SetProgress& progress = {});
+SetFileRead LoadSetFromWindowPath(const QString& path, ReverbArea& reverb,
+                                  const SetProgress& progress = {});
+FileError SaveSetToWindowPath(const QString& path, const SetStream& stream,
+                              const ReverbArea& reverb, const SetProgress& progress = {});
 
 }  // namespace bw

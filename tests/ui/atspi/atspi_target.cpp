@@ -7,13 +7,20 @@
 //   entry B S NAME shows NAME, filled with spaces to a patch name's 18 characters, as entry S of
 //                  List1(B), as a load writes it
 //   progress K     shows the progress bar at K of the 64 patches
+//   activate       makes the main window the active one, as a click on its frame does
+//   key K          types K (Tab, Backtab, Up, Down, Home, End, Return, Escape) into the focused
+//                  control
+//   command ITEM   chooses the menu item ITEM (mnuFileSaveSet, ...) once the answer is given, as
+//                  a user does: its dialog stays open for the keys that follow
 //   quit
 #include <unistd.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QSocketNotifier>
 #include <QTextStream>
+#include <QTimer>
 #include <QtTest>
 #include <cstdio>
 #include <memory>
@@ -77,6 +84,21 @@ int main(int argc, char* argv[]) {
         } else if (command == QLatin1String("progress") && words.size() == 2) {
             window->showProgress();
             window->setProgress(words[1].trimmed().toInt());
+        } else if (command == QLatin1String("activate")) {
+            window->activateWindow();
+            (void)QTest::qWaitForWindowActive(window.get());
+        } else if (command == QLatin1String("key") && words.size() == 2) {
+            static const QMap<QString, Qt::Key> keys = {
+                {"Tab", Qt::Key_Tab},       {"Backtab", Qt::Key_Backtab}, {"Up", Qt::Key_Up},
+                {"Down", Qt::Key_Down},     {"Home", Qt::Key_Home},       {"End", Qt::Key_End},
+                {"Return", Qt::Key_Return}, {"Escape", Qt::Key_Escape}};
+            QWidget* focused = QApplication::focusWidget();
+            const Qt::Key key = keys.value(words[1].trimmed(), Qt::Key_unknown);
+            if (focused && key != Qt::Key_unknown) QTest::keyClick(focused, key);
+        } else if (command == QLatin1String("command") && words.size() == 2) {
+            QAction* item = bw::testing::ActionOf(*window, qPrintable(words[1].trimmed()));
+            // After this answer: the command's dialog runs its own modal loop.
+            if (item) QTimer::singleShot(0, item, &QAction::trigger);
         } else if (command == QLatin1String("quit")) {
             QApplication::quit();
         }

@@ -4,11 +4,16 @@
 Usage: read_tree.py TARGET. Starts TARGET (the window under a small driver, see atspi_target.cpp),
 finds its application on the bus by process id and checks what a reader hears: the status line is
 the status bar, its name and text are its text, also after a selection, which it hears as a name
-and a text change; its description; bank list entries without their filling spaces; the names of
-the dialogs' controls, the drive list's shown drive as its text and as the selected entry of its
-list, no column header of the folder tree named "1"; the progress bar's name, role and value.
+and a text change; its description; bank list entries and the status line without their filling
+spaces; the pastes unavailable until their copies; a list's current entry focused after a Tab into it, and the entry the first arrow selects
+focused as later ones; in the save dialog, the name box's whole selection told after its focus,
+the same for the file list, the folder list described by the folder it lists and its folders
+expanded and expandable only where they have subfolders; the names of the dialogs' controls, the
+drive list's shown drive as its text and as the selected entry of its list, no column header of
+the folder tree named "1"; the progress bar's name, role and value.
 Exit 0 when all hold, 1 when one does not, 77 when the bus cannot be reached.
 """
+import os
 import subprocess
 import sys
 import time
@@ -116,6 +121,148 @@ class Target:
             self.process.kill()
 
 
+def role_name(node):
+    try:
+        return node.getRoleName(), node.name
+    except Exception:
+        return None, None
+
+
+class Heard:
+    """The focus and text-selection events of the program, in the order they came."""
+
+    def __init__(self):
+        self.events = []
+        pyatspi.Registry.registerEventListener(self.on_event, "focus:",
+                                               "object:text-selection-changed")
+
+    def on_event(self, event):
+        self.events.append((event.type, event.source))
+
+    def focused(self):
+        """The object the last focus event went to."""
+        focus = [source for kind, source in self.events if kind.startswith("focus")]
+        return focus[-1] if focus else None
+
+
+def check_focused_entry(heard, what, list_role="list"):
+    """The last focus went to an entry of a list, after the list's own focus, as a reader says
+    "NAME, n of COUNT"."""
+    def entry_after_list():
+        roles = [role_name(source)[0] for kind, source in heard.events if kind.startswith("focus")]
+        return "list item" in roles[roles.index(list_role) + 1:] if list_role in roles else False
+    wait_for(lambda: entry_after_list() and role_name(heard.focused())[0] == "list item")
+    pump(0.2)  # a later focus event would take it back
+    entry = heard.focused()
+    role, name = role_name(entry)
+    check(role == "list item", f"{what}: the focus event goes to an entry: {role} {name!r}")
+    if role != "list item":
+        return None
+    parent = entry.parent
+    check(role_name(parent)[0] == list_role and parent.getState().contains(pyatspi.STATE_FOCUSED),
+          f"{what}: the entry {name!r} is {entry.getIndexInParent() + 1} of "
+          f"{parent.childCount} in the focused {role_name(parent)}")
+    return entry
+
+
+def check_first_arrow(target, heard, what):
+    """With nothing selected, the first Down selects the current entry and it is heard."""
+    before = heard.focused()
+    del heard.events[:]
+    target.tell("key Down")
+    entry = wait_for(lambda: heard.focused())
+    check(entry is not None and entry.getState().contains(pyatspi.STATE_SELECTED)
+          and role_name(entry) == role_name(before),
+          f"{what}: the first arrow's selection is heard as a focus on {role_name(entry)}")
+
+
+def tree_states(tree):
+    """Name -> (expanded, expandable) of the folder tree's cells."""
+    states = {}
+    for node in walk(tree):
+        if role_name(node)[0] in ("table cell", "tree item"):
+            state = node.getState()
+            states[node.name] = (state.contains(pyatspi.STATE_EXPANDED),
+                                 state.contains(pyatspi.STATE_EXPANDABLE))
+    return states
+
+
+def check_folder_tree(tree, folder, subfolders):
+    """Dir1 lists `folder`: described by its path; only folders with listed subfolders are
+    expanded, and they are expandable."""
+    shown = wait_for(lambda: tree.description == folder)
+    check(bool(shown), f"the folder list is described by {folder!r}: {tree.description!r}")
+    states = tree_states(tree)
+    name = os.path.basename(folder)
+    for sub in subfolders:
+        check(states.get(sub) == (False, False),
+              f"the subfolder {sub!r} is neither expanded nor expandable: {states.get(sub)}")
+    expected = (True, True) if subfolders else (False, False)
+    check(states.get(name) == expected, f"the listed folder {name!r} is {expected}: "
+          f"{states.get(name)}")
+    check(states.get("/") == (True, True), f"the root is expanded and expandable: "
+          f"{states.get('/')}")
+
+
+def check_save_dialog(target, app, heard):
+    """The save dialog as a command opens it, walked through by keys."""
+    for name in ("a.syx", "b.syx"):
+        open(name, "w").close()
+    os.makedirs("zsub", exist_ok=True)
+    work = os.getcwd()
+    del heard.events[:]
+    target.tell("command mnuFileSaveSet")
+    box = wait_for(lambda: role_name(heard.focused()) == ("text", "File name") and heard.focused())
+    check(bool(box), "the save dialog's name box takes the focus")
+    if not box:
+        return
+    # What a reader hears of the selection comes after the focus, and is the whole name.
+    def told_after_focus():
+        kinds = [(kind, role_name(source)) for kind, source in heard.events]
+        last_focus = max(i for i, (kind, _) in enumerate(kinds) if kind.startswith("focus"))
+        return ("object:text-selection-changed", ("text", "File name")) in kinds[last_focus + 1:]
+    told = wait_for(told_after_focus)
+    kinds = [(kind, role_name(source)) for kind, source in heard.events]
+    check(bool(told), f"the name box's selection is told after its focus: {kinds[-4:]!r}")
+    text = box.queryText()
+    check((text.getText(0, -1), text.getNSelections() and text.getSelection(0), text.caretOffset)
+          == ("*.syx", (0, 5), 5), "the whole name is selected, the caret after it: "
+          f"{text.getText(0, -1)!r} {text.getSelection(0) if text.getNSelections() else None} "
+          f"{text.caretOffset}")
+
+    del heard.events[:]
+    target.tell("key Tab")
+    check_focused_entry(heard, "Tab into the file list")
+    check_first_arrow(target, heard, "the file list")
+
+    target.tell("key Tab")
+    target.tell("key Tab")
+    dialog = [n for n in walk(app) if n.name == "Save Patch Set"
+              and n.getRoleName() in ("dialog", "frame")]
+    trees = [n for n in walk(dialog[0]) if n.name == "Folders"] if dialog else []
+    check(bool(trees), "the save dialog's folder list is found")
+    if trees:
+        subs = sorted(e for e in os.listdir(work) if os.path.isdir(e))
+        check_folder_tree(trees[0], work, subs)
+        target.tell("key End")
+        target.tell("key Return")
+        check_folder_tree(trees[0], os.path.join(work, "zsub"), [])
+    target.tell("key Escape")
+
+
+def check_load_dialog(target, heard):
+    """The load dialog's file list, reached by Tab from the drive list it opens on."""
+    del heard.events[:]
+    target.tell("command mnuFileLoadSet")
+    drive = wait_for(lambda: role_name(heard.focused()) == ("combo box", "Drive"))
+    check(bool(drive), f"the load dialog opens on its drive list: {role_name(heard.focused())}")
+    del heard.events[:]
+    target.tell("key Tab")
+    if check_focused_entry(heard, "Tab into the load dialog's file list"):
+        check_first_arrow(target, heard, "the load dialog's file list")
+    target.tell("key Escape")
+
+
 def application_of(pid):
     desktop = pyatspi.Registry.getDesktop(0)
     for i in range(desktop.childCount):
@@ -190,6 +337,46 @@ def main():
                          bank1[0].getChildAtIndex(0))
         check(bool(entry), "a bank list entry is read without its filling spaces: "
               f"{bank1[0].getChildAtIndex(0).name!r}")
+
+        # So is the status line that shows it.
+        target.tell("select 0 0")
+        named = wait_for(lambda: status.name == "Marimba Wind")
+        check(bool(named), f"the status line is named without filling spaces: {status.name!r}")
+        check(text_of(status) == "Marimba Wind",
+              f"and its text has none: {text_of(status)!r}")
+
+        # Each paste is unavailable until its copy has run.
+        def available(name):
+            items = [n for n in find_all(window, "menu item", name)]
+            state = items[0].getState() if items else None
+            return state and (state.contains(pyatspi.STATE_ENABLED),
+                              state.contains(pyatspi.STATE_SENSITIVE))
+        for name in ("Paste Patch", "Paste Bank"):
+            check(available(name) == (False, False),
+                  f"before a copy {name} is reported unavailable: {available(name)}")
+        target.tell("command mnuEditCopyPatch")
+        check(bool(wait_for(lambda: available("Paste Patch") == (True, True))),
+              f"after Copy Patch, Paste Patch is available: {available('Paste Patch')}")
+        check(available("Paste Bank") == (False, False),
+              f"and Paste Bank still waits for Copy Bank: {available('Paste Bank')}")
+
+        # Tabbing into a bank list puts the focus on its current entry; with nothing selected
+        # there, the first arrow's selection is heard as the later ones are.
+        heard = Heard()
+        target.tell("activate")
+        for _ in range(8):
+            del heard.events[:]
+            target.tell("key Tab")
+            entry = check_focused_entry(heard, "Tab into a bank list")
+            if entry is None or not any(
+                    entry.parent.getChildAtIndex(i).getState().contains(pyatspi.STATE_SELECTED)
+                    for i in range(entry.parent.childCount)):
+                break
+        if entry is not None:
+            check_first_arrow(target, heard, "a bank list")
+
+        check_save_dialog(target, app, heard)
+        check_load_dialog(target, heard)
 
         # The progress bar: one, with its value of 64; the fill is not a second thing to read.
         target.tell("progress 32")
