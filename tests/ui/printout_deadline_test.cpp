@@ -3,8 +3,6 @@
 // so only the command's own deadline ends it: the failure result, and the connection closed.
 // The same holds for a TLS handshake that the server trickles.
 // A generous watchdog ends the process if the command does not return.
-#include <cups/cups.h>
-
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QtTest>
@@ -20,18 +18,21 @@ Q_DECLARE_METATYPE(TricklingServer::Trickle)
 
 namespace {
 
-// The encryption libcups asks for, for the lifetime of this.
+// Encryption from the start, as the print helper's libcups reads it from CUPS_ENCRYPTION, for the
+// lifetime of this; nothing when `always` is false.
 class Encryption {
   public:
-    explicit Encryption(http_encryption_t encryption) : before_(cupsEncryption()) {
-        cupsSetEncryption(encryption);
+    explicit Encryption(bool always) : set_(always) {
+        if (set_) qputenv("CUPS_ENCRYPTION", "Always");
     }
-    ~Encryption() { cupsSetEncryption(before_); }
+    ~Encryption() {
+        if (set_) qunsetenv("CUPS_ENCRYPTION");
+    }
     Encryption(const Encryption&) = delete;
     Encryption& operator=(const Encryption&) = delete;
 
   private:
-    http_encryption_t before_;
+    bool set_;
 };
 
 }  // namespace
@@ -65,7 +66,7 @@ class PrintoutDeadlineTest : public QObject {
         const TricklingServer trickling(trickle);
         QVERIFY(trickling.isListening());
         const bw::PrintService service{server.toStdString(), trickling.port(), 5000ms};
-        const Encryption encryption(encrypted ? HTTP_ENCRYPTION_ALWAYS : cupsEncryption());
+        const Encryption encryption(encrypted);
 
         QElapsedTimer took;
         took.start();
