@@ -22,6 +22,8 @@ class MessageChannel {
     // read even when it has passed). nullopt when none came by then, the stream ended or is
     // malformed.
     std::optional<print_protocol::Message> receive(Clock::time_point deadline);
+    // The peer sent what is no message of the protocol; nothing more is received.
+    bool garbled() const { return decoder_.failed(); }
 
   private:
     bool sendBytes(const char* data, std::size_t size, Clock::time_point deadline);

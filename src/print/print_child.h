@@ -34,6 +34,8 @@ class PrintChild {
     // The child's next message by `deadline` at most; what it sent before it ended is still
     // there after end(). nullopt when none came in time, or the child sent nothing more.
     std::optional<print_protocol::Message> receive(Clock::time_point deadline);
+    // The child sent what is no message; nothing more is received from it.
+    bool garbled() const { return channel_ && channel_->garbled(); }
     // Waits for the child to exit until `deadline`, kills it then, and reaps it.
     void end(Clock::time_point deadline);
 

@@ -82,7 +82,8 @@ void RemotePrint::finish() {
         if (!message) break;
         take(*message);
     }
-    child_->end(deadline_);
+    // A helper that garbles its answers has nothing more to say: it is ended at once.
+    child_->end(child_->garbled() ? Clock::now() : deadline_);
     // What the helper sent before it ended still counts, up to its result: it reports Ok only
     // for a document the server accepted by the deadline.
     while (!result_) {
