@@ -3,8 +3,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/syscall.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,8 +37,8 @@ struct SpawnSetup {
         sigemptyset(&none);
         sigemptyset(&defaults);
         // Signals the window ignores or handles start at their defaults in the child.
-        for (const int signal : {SIGPIPE, SIGCHLD, SIGHUP, SIGINT, SIGTERM, SIGQUIT, SIGUSR1,
-                                 SIGUSR2, SIGALRM}) {
+        for (const int signal :
+             {SIGPIPE, SIGCHLD, SIGHUP, SIGINT, SIGTERM, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM}) {
             sigaddset(&defaults, signal);
         }
         ready = ::posix_spawn_file_actions_adddup2(&actions, childEnd, STDIN_FILENO) == 0 &&
@@ -65,7 +65,8 @@ PrintChild::PrintChild(const std::string& program, const std::vector<std::string
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     {
         const SpawnSetup setup(ends[1]);

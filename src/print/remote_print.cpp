@@ -20,9 +20,9 @@ RemotePrint::RemotePrint(const PrintTarget& target, Clock::time_point deadline)
         return;
     }
     child_ = std::make_unique<PrintChild>(
-        target_.helper, print_protocol::CommandLine(print_protocol::PrintCommand{
-                            target_.library, target_.server, target_.port, deadline_,
-                            target_.title}));
+        target_.helper,
+        print_protocol::CommandLine(print_protocol::PrintCommand{
+            target_.library, target_.server, target_.port, deadline_, target_.title}));
     // Without its helper this process has no way to a printing service.
     if (!child_->started()) {
         status_ = PrintResult::NoPrinter;
@@ -38,8 +38,8 @@ RemotePrint::RemotePrint(const PrintTarget& target, Clock::time_point deadline)
     }
     if (answer) take(*answer);
     // Ok before the destination is no answer the helper gives.
-    status_ = result_ && result_->result != PrintResult::Ok ? result_->result
-                                                             : PrintResult::JobFailed;
+    status_ =
+        result_ && result_->result != PrintResult::Ok ? result_->result : PrintResult::JobFailed;
     finish();
 }
 
@@ -98,12 +98,10 @@ void RemotePrint::finish() {
 void RemotePrint::cancelUnsettledJob() {
     if (!job_ || settled_) return;
     const auto until = deadline_ + kCancelTimeLimit;
-    PrintChild cancel(target_.helper,
-                      print_protocol::CommandLine(print_protocol::CancelCommand{
-                          target_.library, target_.server, target_.port, until,
-                          job_->destination, job_->id}));
+    PrintChild cancel(target_.helper, print_protocol::CommandLine(print_protocol::CancelCommand{
+                                          target_.library, target_.server, target_.port, until,
+                                          job_->destination, job_->id}));
     cancel.end(until);
 }
 
 }  // namespace bw
-

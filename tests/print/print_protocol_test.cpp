@@ -38,7 +38,8 @@ const std::vector<Message> kEveryKind = {
 TEST(PrintProtocol, MessagesSurviveAnyCutOfTheStream) {
     std::string stream;
     for (const Message& message : kEveryKind) stream += Encode(message);
-    for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{7}, stream.size()}) {
+    for (const std::size_t piece :
+         {std::size_t{1}, std::size_t{3}, std::size_t{7}, stream.size()}) {
         SCOPED_TRACE(piece);
         bool failed = true;
         EXPECT_EQ(Decoded(stream, piece, &failed), kEveryKind);

@@ -154,14 +154,13 @@ TEST_P(JobAnswerTest, ResultAndTheCancelOfAnUnsettledJob) {
 
 INSTANTIATE_TEST_SUITE_P(
     Helpers, JobAnswerTest,
-    ::testing::Values(
-        JobCase{"ok", bw::PrintResult::Ok, false, 0ms},
-        JobCase{"cancelled", bw::PrintResult::JobFailed, false, 0ms},
-        JobCase{"failed", bw::PrintResult::JobFailed, true, 0ms},
-        // Killed at the deadline: the job id it had sent is still read and cancelled.
-        JobCase{"job-then-hang", bw::PrintResult::JobFailed, true, kTimeLimit},
-        JobCase{"job-then-hang-and-cancel-hangs", bw::PrintResult::JobFailed, true,
-                kTimeLimit + 1s}),
+    ::testing::Values(JobCase{"ok", bw::PrintResult::Ok, false, 0ms},
+                      JobCase{"cancelled", bw::PrintResult::JobFailed, false, 0ms},
+                      JobCase{"failed", bw::PrintResult::JobFailed, true, 0ms},
+                      // Killed at the deadline: the job id it had sent is still read and cancelled.
+                      JobCase{"job-then-hang", bw::PrintResult::JobFailed, true, kTimeLimit},
+                      JobCase{"job-then-hang-and-cancel-hangs", bw::PrintResult::JobFailed, true,
+                              kTimeLimit + 1s}),
     [](const auto& info) {
         std::string name = info.param.mode;
         std::erase(name, '-');
@@ -186,9 +185,7 @@ TEST_F(RemotePrintTest, HelperGetsTheCommandAndNoDescriptorButItsSocketAndStanda
     // Left open across exec on purpose.
     const int open = ::open("/dev/null", O_RDONLY);
     ASSERT_GE(open, 3);
-    {
-        const bw::RemotePrint print(Target("exit"), Clock::now() + kTimeLimit);
-    }
+    { const bw::RemotePrint print(Target("exit"), Clock::now() + kTimeLimit); }
     ::close(open);
     EXPECT_EQ(logged(), std::vector<std::string>{"print printer.test 6310 fds 0,1,2"});
 }

@@ -10,6 +10,7 @@
 #include "support/core/printout_expectations.h"
 #include "support/core/recording_view.h"
 #include "support/files/watchdog.h"
+#include "support/ui/child_processes.h"
 #include "support/ui/cups_jobs.h"
 #include "support/ui/cups_spool.h"
 #include "support/ui/misbehaving_servers.h"
@@ -215,6 +216,8 @@ class PrintoutCupsTest : public QObject {
                      bw::PrintResult::JobFailed);
         }
         qInfo("returned after %lld ms", static_cast<long long>(took.elapsed()));
+        QVERIFY(took.elapsed() < 6000);
+        QCOMPARE(bw::testing::ChildProcesses(), std::vector<pid_t>{});
         QCOMPARE(relay.stalled(), 1);
         std::map<int, ipp_jstate_t> added = JobsOf(QStringLiteral("PDF"));
         for (const auto& [id, state] : jobsBefore) added.erase(id);

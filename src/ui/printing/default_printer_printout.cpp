@@ -26,8 +26,7 @@ qreal Millimetres(int hundredths) {
 
 // The helper where the package installs it, relative to this program's executable.
 std::string InstalledHelper() {
-    const QString path = QDir::cleanPath(QCoreApplication::applicationDirPath() +
-                                         QLatin1Char('/') +
+    const QString path = QDir::cleanPath(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
                                          QStringLiteral(BANKWRIGHT_HELPER_FROM_BIN));
     return QFile::encodeName(path).toStdString();
 }

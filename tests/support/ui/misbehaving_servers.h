@@ -600,8 +600,7 @@ class AnsweringServer : public ServerThread {
         std::vector<Client> clients;
         for (;;) {
             // A listener that takes no more connections is left out: its queue stays full.
-            std::vector<pollfd> polls{stopPoll(),
-                                      pollfd{accepting_ ? listener() : -1, POLLIN, 0}};
+            std::vector<pollfd> polls{stopPoll(), pollfd{accepting_ ? listener() : -1, POLLIN, 0}};
             for (const Client& client : clients) polls.push_back(pollfd{client.fd, POLLIN, 0});
             ::poll(polls.data(), polls.size(), -1);
             if (stopRequested(polls[0])) break;
