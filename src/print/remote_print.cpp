@@ -1,5 +1,6 @@
 #include "print/remote_print.h"
 
+#include <exception>
 #include <type_traits>
 #include <variant>
 
@@ -46,7 +47,11 @@ RemotePrint::RemotePrint(const PrintTarget& target, Clock::time_point deadline)
 RemotePrint::~RemotePrint() {
     // A helper still waiting for its document has made no job: it is ended at once.
     if (!finished_) deadline_ = Clock::now();
-    finish();
+    try {
+        finish();
+    } catch (const std::exception&) {
+        // Out of memory: the helper is still killed and reaped with child_; only a cancel is lost.
+    }
 }
 
 PrintResult RemotePrint::submitPdf(std::string_view pdf) {
