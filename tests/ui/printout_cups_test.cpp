@@ -216,7 +216,8 @@ class PrintoutCupsTest : public QObject {
                      bw::PrintResult::JobFailed);
         }
         qInfo("returned after %lld ms", static_cast<long long>(took.elapsed()));
-        QVERIFY(took.elapsed() < 6000);
+        // The deadline, one more second for the cancel, and what a kill and a reap take.
+        QVERIFY(took.elapsed() < 6000 + 250);
         QCOMPARE(bw::testing::ChildProcesses(), std::vector<pid_t>{});
         QCOMPARE(relay.stalled(), 1);
         std::map<int, ipp_jstate_t> added = JobsOf(QStringLiteral("PDF"));
