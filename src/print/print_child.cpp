@@ -24,14 +24,14 @@ constexpr std::chrono::milliseconds kExitPoll{10};
 struct SpawnSetup {
     posix_spawn_file_actions_t actions{};
     posix_spawnattr_t attributes{};
+    bool haveActions = false;
+    bool haveAttributes = false;
     bool ready = false;
 
     explicit SpawnSetup(int childEnd) {
-        if (::posix_spawn_file_actions_init(&actions) != 0) return;
-        if (::posix_spawnattr_init(&attributes) != 0) {
-            ::posix_spawn_file_actions_destroy(&actions);
-            return;
-        }
+        haveActions = ::posix_spawn_file_actions_init(&actions) == 0;
+        haveAttributes = ::posix_spawnattr_init(&attributes) == 0;
+        if (!haveActions || !haveAttributes) return;
         sigset_t none;
         sigset_t defaults;
         sigemptyset(&none);
@@ -41,6 +41,8 @@ struct SpawnSetup {
              {SIGPIPE, SIGCHLD, SIGHUP, SIGINT, SIGTERM, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM}) {
             sigaddset(&defaults, signal);
         }
+        // The child's end becomes its standard input and output; every other descriptor but
+        // standard error is closed, close-on-exec or not.
         ready = ::posix_spawn_file_actions_adddup2(&actions, childEnd, STDIN_FILENO) == 0 &&
                 ::posix_spawn_file_actions_adddup2(&actions, childEnd, STDOUT_FILENO) == 0 &&
                 ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1) == 0 &&
@@ -50,8 +52,8 @@ struct SpawnSetup {
                                            POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0;
     }
     ~SpawnSetup() {
-        ::posix_spawnattr_destroy(&attributes);
-        ::posix_spawn_file_actions_destroy(&actions);
+        if (haveAttributes) ::posix_spawnattr_destroy(&attributes);
+        if (haveActions) ::posix_spawn_file_actions_destroy(&actions);
     }
     SpawnSetup(const SpawnSetup&) = delete;
     SpawnSetup& operator=(const SpawnSetup&) = delete;
@@ -60,14 +62,15 @@ struct SpawnSetup {
 }  // namespace
 
 PrintChild::PrintChild(const std::string& program, const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
     int ends[2];
     // Close-on-exec both: the child gets its end only as the copies on 0 and 1.
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
     {
         const SpawnSetup setup(ends[1]);
         pid_t pid = -1;
@@ -117,11 +120,18 @@ bool PrintChild::reap(bool wait) {
     }
 }
 
+void PrintChild::kill() const {
+    // Through the pidfd where there is one: it names this child even where a process that
+    // ignores SIGCHLD has its children reaped by the kernel.
+    if (pidfd_ >= 0 && ::syscall(SYS_pidfd_send_signal, pidfd_, SIGKILL, nullptr, 0U) == 0) return;
+    ::kill(pid_, SIGKILL);
+}
+
 void PrintChild::end(Clock::time_point deadline) {
     while (pid_ > 0 && !reap(false)) {
         const auto now = Clock::now();
         if (now >= deadline) {
-            ::kill(pid_, SIGKILL);
+            kill();
             reap(true);
             break;
         }

@@ -42,6 +42,7 @@ class PrintChild {
   private:
     // True once the child has exited and is reaped.
     bool reap(bool wait);
+    void kill() const;
 
     pid_t pid_ = -1;
     int socket_ = -1;
