@@ -2,6 +2,8 @@
 include(GNUInstallDirs)
 
 install(TARGETS bankwright RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The window's print helper, a program of the package's own that nobody runs by hand.
+install(TARGETS bankwright-print-helper RUNTIME DESTINATION ${BANKWRIGHT_HELPER_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/data/bankwright.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/data/bankwright.svg
@@ -51,7 +53,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# libcups is loaded at the first print rather than linked, so dpkg-shlibdeps cannot see it. The
+# libcups is loaded by the print helper rather than linked, so dpkg-shlibdeps cannot see it. The
 # version is the newest of the libcups symbols the printout resolves (httpConnect2 and
 # cupsGetDestMediaDefault, as Debian's symbols file dates them); shlibdeps adds the rest.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcups2 (>= 1.7.0)")

@@ -26,6 +26,7 @@ fail() {
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for f in ./usr/bin/bankwright \
     ./usr/bin/bankwright-dump \
+    ./usr/libexec/bankwright/bankwright-print-helper \
     ./usr/share/man/man1/bankwright-dump.1.gz \
     ./usr/share/man/man1/bankwright.1.gz \
     ./usr/share/doc/bankwright/copyright \
@@ -37,9 +38,9 @@ for f in ./usr/bin/bankwright \
     ./usr/share/icons/hicolor/256x256/apps/bankwright.png; do
     grep -qxF "$f" <<<"$contents" || fail "package lacks $f"
 done
-if grep -vE '^\./usr/(bin|share/(applications|icons|doc|man|metainfo|bash-completion))(/|$)|^\./$|^\./usr/$|^\./usr/share/$' \
+if grep -vE '^\./usr/(bin|libexec/bankwright|share/(applications|icons|doc|man|metainfo|bash-completion))(/|$)|^\./$|^\./usr/$|^\./usr/libexec/$|^\./usr/share/$' \
     <<<"$contents"; then
-    fail "package installs files outside the programs, the menu entry, the icons, the manual pages, the metainfo, the completion and the documentation"
+    fail "package installs files outside the programs, the print helper, the menu entry, the icons, the manual pages, the metainfo, the completion and the documentation"
 fi
 
 # Debian's own check of the package: no error and no warning (info and pedantic tags may stay).
@@ -56,8 +57,8 @@ echo "depends: $depends"
 for lib in libqt6widgets6 libcups2 libqt6gui6 libqt6core6 libxxhash0 libc6 libstdc++6; do
     grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib (shlibdeps not applied?)"
 done
-# Printing goes through libcups, loaded at the first print: named in Depends by hand, never
-# linked, so the program starts without it. Qt's print support is no longer used.
+# Printing goes through libcups, loaded by the print helper: named in Depends by hand, never
+# linked. Qt's print support is no longer used.
 if grep -q libqt6printsupport6 <<<"$depends"; then
     fail "Depends names Qt's print support"
 fi
@@ -99,9 +100,15 @@ gzip -dc "$work/extract/usr/share/man/man1/bankwright.1.gz" | grep -q '^\.TH BAN
     fail "manual page of bankwright"
 
 app="$work/extract/usr/bin/bankwright"
+helper="$work/extract/usr/libexec/bankwright/bankwright-print-helper"
 if readelf -d "$app" | grep -q 'NEEDED.*libcups'; then
-    fail "the program links libcups instead of loading it at the first print"
+    fail "the program links libcups instead of leaving it to the print helper"
 fi
+# The helper keeps Qt out: the window draws the document.
+if readelf -d "$helper" | grep -E 'NEEDED.*(Qt6|libcups)'; then
+    fail "the print helper links Qt or libcups"
+fi
+"$helper" 2>/dev/null && fail "the print helper runs without a command"
 
 # Offscreen: the program must start and keep running until it is told to stop.
 QT_QPA_PLATFORM=offscreen "$app" &

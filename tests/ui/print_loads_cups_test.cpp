@@ -1,6 +1,6 @@
-// The window starts without libcups and loads it at the first Print Set Names, which then prints
-// on the private CUPS server. This executable links nothing of CUPS itself, so whatever of libcups
-// is mapped in the process, the program brought there.
+// The window never loads libcups: Print Set Names prints on the private CUPS server through the
+// print helper, and the window's process has no libcups mapped before or after. This executable
+// links nothing of CUPS itself, so whatever of libcups were mapped, the program brought there.
 #include <QApplication>
 #include <QFile>
 #include <QtTest>
@@ -54,7 +54,7 @@ class PrintLoadsCupsTest : public GuiTestFixture {
         leaveWorkFolder();
     }
 
-    void libcupsIsLoadedAtTheFirstPrint() {
+    void libcupsIsNeverLoaded() {
         QVERIFY2(!LibcupsIsMapped(), "libcups is mapped before the window exists");
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
@@ -66,7 +66,7 @@ class PrintLoadsCupsTest : public GuiTestFixture {
         for (const auto& box : boxes.boxes) qWarning() << box.title << box.text;
         QVERIFY(boxes.boxes.empty());
         QVERIFY2(!spool_.waitForOneNew(before).isEmpty(), "nothing printed");
-        QVERIFY2(LibcupsIsMapped(), "printed without libcups mapped");
+        QVERIFY2(!LibcupsIsMapped(), "the window loaded libcups to print");
     }
 };
 

@@ -10,6 +10,7 @@
 #include "support/core/printout_expectations.h"
 #include "support/core/recording_view.h"
 #include "support/files/watchdog.h"
+#include "support/ui/child_processes.h"
 #include "support/ui/cups_jobs.h"
 #include "support/ui/cups_spool.h"
 #include "support/ui/misbehaving_servers.h"
@@ -32,13 +33,19 @@ class DefaultQueue {
     DefaultQueue& operator=(const DefaultQueue&) = delete;
 };
 
-// Makes `server` the system's printing service for its lifetime, as CUPS_SERVER would.
+// Makes `server` the system's printing service for its lifetime, through CUPS_SERVER as the
+// print helper reads it.
 class SystemServer {
   public:
-    explicit SystemServer(const std::string& server) { cupsSetServer(server.c_str()); }
-    ~SystemServer() { cupsSetServer(nullptr); }
+    explicit SystemServer(const std::string& server) : before_(qgetenv("CUPS_SERVER")) {
+        qputenv("CUPS_SERVER", QByteArray::fromStdString(server));
+    }
+    ~SystemServer() { qputenv("CUPS_SERVER", before_); }
     SystemServer(const SystemServer&) = delete;
     SystemServer& operator=(const SystemServer&) = delete;
+
+  private:
+    QByteArray before_;
 };
 
 bw::PatchLibrary StartedLibrary() {
@@ -203,13 +210,15 @@ class PrintoutCupsTest : public QObject {
         {
             const SystemServer relayed("localhost:" + std::to_string(relay.port()));
             const bw::PrintService service = bw::SystemPrintService();
-            QCOMPARE(service.port, relay.port());
             const bw::testing::Watchdog watchdog(20);
             took.start();
             QCOMPARE(bw::PrintSetNamesVia(service, StartedLibrary(), QStringLiteral("/a.syx")),
                      bw::PrintResult::JobFailed);
         }
         qInfo("returned after %lld ms", static_cast<long long>(took.elapsed()));
+        // The deadline, one more second for the cancel, and what a kill and a reap take.
+        QVERIFY(took.elapsed() < 6000 + 250);
+        QCOMPARE(bw::testing::ChildProcesses(), std::vector<pid_t>{});
         QCOMPARE(relay.stalled(), 1);
         std::map<int, ipp_jstate_t> added = JobsOf(QStringLiteral("PDF"));
         for (const auto& [id, state] : jobsBefore) added.erase(id);

@@ -79,11 +79,12 @@ class PrintoutNoServerTest : public QObject {
                  bw::PrintResult::NoPrinter);
     }
 
-    // The command's own service is the one CUPS_SERVER names, here a socket that does not exist.
+    // The command's own service is the one CUPS_SERVER names, here a socket that does not exist:
+    // the helper's libcups names it, the window never asks.
     void theCommandAsksTheSystemsService() {
         QVERIFY2(!QFileInfo::exists(QString::fromLocal8Bit(qgetenv("CUPS_SERVER"))),
                  "CUPS_SERVER should name a server that does not exist");
-        QCOMPARE(bw::SystemPrintService().server, qgetenv("CUPS_SERVER").toStdString());
+        QVERIFY(bw::SystemPrintService().server.empty());
         QCOMPARE(bw::PrintSetNamesOnDefaultPrinter(library_, QStringLiteral("/tmp/a.syx")),
                  bw::PrintResult::NoPrinter);
     }

@@ -15,7 +15,7 @@
 #include "ui/printing/default_printer_printout.h"
 #include "ui/printing/pdf_line_printer.h"
 
-using Media = bw::CupsDefaultDestination::Media;
+using Media = bw::PrintMedia;
 Q_DECLARE_METATYPE(std::optional<Media>)
 
 class PrintoutPdfTest : public QObject {

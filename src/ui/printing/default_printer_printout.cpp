@@ -1,12 +1,15 @@
 #include "ui/printing/default_printer_printout.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QMarginsF>
 #include <QPageSize>
 #include <QSizeF>
 #include <string_view>
 
 #include "core/set_names_printout.h"
-#include "ui/printing/cups_library.h"
+#include "print/remote_print.h"
 #include "ui/printing/pdf_line_printer.h"
 
 namespace bw {
@@ -21,20 +24,22 @@ qreal Millimetres(int hundredths) {
     return hundredths / 100.0;
 }
 
+// The helper where the package installs it, relative to this program's executable.
+std::string InstalledHelper() {
+    const QString path = QDir::cleanPath(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+                                         QStringLiteral(BANKWRIGHT_HELPER_FROM_BIN));
+    return QFile::encodeName(path).toStdString();
+}
+
 }  // namespace
 
 PrintService SystemPrintService() {
     PrintService service;
     service.timeLimit = kCommandTimeLimit;
-    if (const CupsLibrary* cups = CupsLibrary::Get(service.library)) {
-        const char* server = cups->cupsServer();
-        service.server = server != nullptr ? server : "";
-        service.port = cups->ippPort();
-    }
     return service;
 }
 
-QPageLayout PageLayoutFor(const std::optional<CupsDefaultDestination::Media>& media) {
+QPageLayout PageLayoutFor(const std::optional<PrintMedia>& media) {
     if (!media) {
         return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                            QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
@@ -48,18 +53,17 @@ QPageLayout PageLayoutFor(const std::optional<CupsDefaultDestination::Media>& me
 
 PrintResult PrintSetNamesVia(const PrintService& service, const PatchLibrary& library,
                              const QString& fileName) {
-    const auto deadline = CupsDefaultDestination::Clock::now() + service.timeLimit;
-    // Without libcups there is no printing service to print on.
-    const CupsLibrary* cups = CupsLibrary::Get(service.library);
-    if (cups == nullptr) return PrintResult::NoPrinter;
-    CupsDefaultDestination destination(*cups, service.server, service.port, deadline);
+    const auto deadline = RemotePrint::Clock::now() + service.timeLimit;
+    const PrintTarget target{service.helper.empty() ? InstalledHelper() : service.helper,
+                             service.library, service.server, service.port, kDocumentTitle};
+    RemotePrint destination(target, deadline);
     if (destination.status() != PrintResult::Ok) return destination.status();
 
     PdfLinePrinter lines(PageLayoutFor(destination.defaultMedia()),
                          QString::fromUtf8(kDocumentTitle), [&](const QByteArray& pdf) {
                              const std::string_view bytes(pdf.constData(),
                                                           static_cast<std::size_t>(pdf.size()));
-                             return destination.submitPdf(kDocumentTitle, bytes) == PrintResult::Ok;
+                             return destination.submitPdf(bytes) == PrintResult::Ok;
                          });
     const QByteArray name = fileName.toUtf8();
     const bool printed = PrintSetNames(

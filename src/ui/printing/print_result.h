@@ -2,13 +2,9 @@
 
 #include <QString>
 
-namespace bw {
+#include "print/print_result.h"
 
-enum class PrintResult {
-    Ok,         // nothing failed: the destination takes jobs, or took the document as one job
-    NoPrinter,  // no printing service answered, or it names no default destination
-    JobFailed,  // refused, failed or out of time once a destination was found
-};
+namespace bw {
 
 // The message box text for a failed result; empty for Ok.
 QString PrintFailureText(PrintResult result);

@@ -453,3 +453,238 @@ class StallingRelay : public misbehaving::ServerThread {
     const Stall stall_;
     std::atomic<int> stalled_{0};
 };
+
+namespace misbehaving {
+
+// An IPP message: version 2.0, `status` (or operation), `requestId`, the operation attributes,
+// and the printer "PDF" when `printer` is true.
+inline std::string IppMessage(unsigned status, unsigned requestId, bool printer) {
+    std::string ipp("\x02\x00", 2);
+    ipp += static_cast<char>(status >> 8);
+    ipp += static_cast<char>(status & 0xff);
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        ipp += static_cast<char>((requestId >> shift) & 0xff);
+    }
+    const auto attribute = [&ipp](char tag, const std::string& name, const std::string& value) {
+        ipp += tag;
+        ipp += static_cast<char>(name.size() >> 8);
+        ipp += static_cast<char>(name.size() & 0xff);
+        ipp += name;
+        ipp += static_cast<char>(value.size() >> 8);
+        ipp += static_cast<char>(value.size() & 0xff);
+        ipp += value;
+    };
+    ipp += '\x01';
+    attribute('\x47', "attributes-charset", "utf-8");
+    attribute('\x48', "attributes-natural-language", "en");
+    if (printer) {
+        ipp += '\x04';
+        attribute('\x42', "printer-name", "PDF");
+        attribute('\x45', "printer-uri-supported", "ipp://localhost/printers/PDF");
+        // What libcups asks the printer itself for on a server that is not the system's.
+        attribute('\x45', "device-uri", "ipp://localhost/printers/PDF");
+    }
+    ipp += '\x03';
+    return ipp;
+}
+
+inline std::string HttpAnswer(const std::string& ipp, bool close) {
+    return std::string("HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\n") +
+           (close ? "Connection: close\r\n" : "") +
+           "Content-Length: " + std::to_string(ipp.size()) + "\r\n\r\n" + ipp;
+}
+
+// Splits what a client sends into HTTP requests with a Content-Length, as libcups sends every
+// request but a document; gives each one's IPP operation and request id once it is whole.
+class RequestReader {
+  public:
+    struct Request {
+        unsigned operation = 0;
+        unsigned requestId = 0;
+        bool expectsContinue = false;  // asked for "100 Continue" before its body
+    };
+
+    void take(const char* data, std::size_t size) { buffer_.append(data, size); }
+
+    // A request whose head has come and that asked to be told to go on, once.
+    bool wantsContinue() {
+        const std::size_t end = buffer_.find("\r\n\r\n");
+        if (end == std::string::npos || continued_) return false;
+        if (Lower(buffer_.substr(0, end)).find("\r\nexpect: 100-continue") == std::string::npos) {
+            return false;
+        }
+        continued_ = true;
+        return true;
+    }
+
+    // The next whole request; false while there is none.
+    bool next(Request* request) {
+        const std::size_t end = buffer_.find("\r\n\r\n");
+        if (end == std::string::npos) return false;
+        const std::string head = Lower(buffer_.substr(0, end + 2));
+        const std::size_t at = head.find("\r\ncontent-length:");
+        const std::size_t length =
+            at == std::string::npos ? 0 : std::strtoul(head.c_str() + at + 17, nullptr, 10);
+        const std::size_t body = end + 4;
+        if (buffer_.size() < body + length || length < 8) return false;
+        const auto byte = [&](std::size_t i) {
+            return static_cast<unsigned>(static_cast<unsigned char>(buffer_[body + i]));
+        };
+        request->operation = byte(2) << 8 | byte(3);
+        request->requestId = byte(4) << 24 | byte(5) << 16 | byte(6) << 8 | byte(7);
+        buffer_.erase(0, body + length);
+        continued_ = false;
+        return true;
+    }
+
+  private:
+    static std::string Lower(std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return text;
+    }
+
+    std::string buffer_;
+    bool continued_ = false;
+};
+
+constexpr unsigned kGetPrinterAttributes = 0x000b;
+constexpr unsigned kCupsGetDefault = 0x4001;
+
+// A server that answers whole IPP requests as answer() says, each client in turn.
+class AnsweringServer : public ServerThread {
+  public:
+    // Requests answered so far, and of them Get-Printer-Attributes; connections accepted.
+    int requests() const { return requests_; }
+    int printerAttributeRequests() const { return printerAttributes_; }
+    int accepted() const { return accepted_; }
+
+  protected:
+    // The whole HTTP answer to `request`; the connection is closed after it when `close` is set.
+    virtual std::string answer(const RequestReader::Request& request, bool* close) = 0;
+
+  private:
+    struct Client {
+        int fd = -1;
+        RequestReader reader;
+    };
+
+    // Answers what `client` sent; false when its connection is done.
+    bool serve(Client& client) {
+        char buffer[16384];
+        const ssize_t got = ::recv(client.fd, buffer, sizeof(buffer), MSG_DONTWAIT);
+        if (got < 0 && (errno == EAGAIN || errno == EINTR)) return true;
+        if (got <= 0) return false;
+        client.reader.take(buffer, static_cast<std::size_t>(got));
+        if (client.reader.wantsContinue()) {
+            static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+            if (!SendAll(client.fd, kContinue, sizeof(kContinue) - 1)) return false;
+        }
+        RequestReader::Request request;
+        while (client.reader.next(&request)) {
+            ++requests_;
+            if (request.operation == kGetPrinterAttributes) ++printerAttributes_;
+            bool close = false;
+            const std::string reply = answer(request, &close);
+            if (!SendAll(client.fd, reply.data(), reply.size())) return false;
+            if (close) {
+                ::close(client.fd);
+                client.fd = -1;
+                return true;
+            }
+        }
+        return true;
+    }
+
+    void run() override {
+        std::vector<Client> clients;
+        for (;;) {
+            // A listener that takes no more connections is left out: its queue stays full.
+            std::vector<pollfd> polls{stopPoll(), pollfd{accepting_ ? listener() : -1, POLLIN, 0}};
+            for (const Client& client : clients) polls.push_back(pollfd{client.fd, POLLIN, 0});
+            ::poll(polls.data(), polls.size(), -1);
+            if (stopRequested(polls[0])) break;
+            const std::size_t polled = clients.size();
+            if ((polls[1].revents & POLLIN) != 0) {
+                const int fd = ::accept4(listener(), nullptr, nullptr, SOCK_CLOEXEC);
+                if (fd >= 0) {
+                    clients.push_back(Client{fd, {}});
+                    ++accepted_;
+                }
+            }
+            for (std::size_t i = 0; i < polled; ++i) {
+                if ((polls[2 + i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+                if (!serve(clients[i]) && clients[i].fd >= 0) {
+                    ::close(clients[i].fd);
+                    clients[i].fd = -1;
+                }
+            }
+            std::erase_if(clients, [](const Client& client) { return client.fd < 0; });
+        }
+        for (const Client& client : clients) ::close(client.fd);
+    }
+
+    std::atomic<int> requests_{0};
+    std::atomic<int> printerAttributes_{0};
+    std::atomic<int> accepted_{0};
+
+  protected:
+    bool accepting_ = true;  // of the server's thread
+};
+
+}  // namespace misbehaving
+
+// Names the printer "PDF" as the default destination, and answers every Get-Printer-Attributes
+// with server-error-busy (0x0507), which libcups answers with a pause and another try.
+class BusyServer : public misbehaving::AnsweringServer {
+  public:
+    BusyServer() { start(); }
+    ~BusyServer() override { stop(); }
+
+  private:
+    std::string answer(const misbehaving::RequestReader::Request& request, bool*) override {
+        constexpr unsigned kServerErrorBusy = 0x0507;
+        if (request.operation == misbehaving::kCupsGetDefault) {
+            return misbehaving::HttpAnswer(misbehaving::IppMessage(0, request.requestId, true),
+                                           false);
+        }
+        return misbehaving::HttpAnswer(
+            misbehaving::IppMessage(kServerErrorBusy, request.requestId, false), false);
+    }
+};
+
+// Answers the first request (naming the printer "PDF" as the default destination) with
+// "Connection: close", and from then on takes no new connection: its queue of connections is
+// full, so a client's connect waits for an answer that never comes, as it does for a server
+// whose packets are dropped.
+class ClosingServer : public misbehaving::AnsweringServer {
+  public:
+    ClosingServer() { start(); }
+    ~ClosingServer() override {
+        stop();
+        if (filler_ >= 0) ::close(filler_);
+    }
+
+  private:
+    std::string answer(const misbehaving::RequestReader::Request& request, bool* close) override {
+        *close = true;
+        // The queue is full before the client can have the answer and connect again.
+        stopTakingConnections();
+        return misbehaving::HttpAnswer(misbehaving::IppMessage(0, request.requestId, true), true);
+    }
+
+    void stopTakingConnections() {
+        if (!accepting_) return;
+        accepting_ = false;
+        // A queue of one, filled by a connection of the server's own: Linux then drops the
+        // next client's SYN.
+        ::listen(listener(), 0);
+        sockaddr_in address{};
+        socklen_t length = sizeof(address);
+        ::getsockname(listener(), reinterpret_cast<sockaddr*>(&address), &length);
+        filler_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        ::connect(filler_, reinterpret_cast<const sockaddr*>(&address), length);
+    }
+
+    int filler_ = -1;
+};

@@ -1,4 +1,4 @@
-#include "ui/printing/cups_library.h"
+#include "print/cups_library.h"
 
 #include <dlfcn.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "ui/printing/server_addresses.h"
+#include "print/server_addresses.h"
 
 struct _http_s;
 

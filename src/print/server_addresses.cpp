@@ -1,4 +1,4 @@
-#include "ui/printing/server_addresses.h"
+#include "print/server_addresses.h"
 
 #include <netdb.h>
 #include <netinet/in.h>

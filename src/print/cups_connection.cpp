@@ -1,4 +1,4 @@
-#include "ui/printing/cups_connection.h"
+#include "print/cups_connection.h"
 
 #include <sys/socket.h>
 
@@ -6,7 +6,7 @@
 #include <system_error>
 #include <utility>
 
-#include "ui/printing/cups_library.h"
+#include "print/cups_library.h"
 
 namespace bw {
 

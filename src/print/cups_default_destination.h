@@ -1,12 +1,13 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "ui/printing/print_result.h"
+#include "print/print_result.h"
 
 struct cups_dest_s;
 struct _cups_dinfo_s;  // NOLINT(bugprone-reserved-identifier): libcups names it so
@@ -25,14 +26,13 @@ class CupsDefaultDestination {
   public:
     using Clock = std::chrono::steady_clock;
 
-    // A page size and its margins in hundredths of a millimetre, as CUPS gives them.
-    struct Media {
-        int width = 0;
-        int length = 0;
-        int left = 0;
-        int bottom = 0;
-        int right = 0;
-        int top = 0;
+    using Media = PrintMedia;
+
+    // What a submission tells as it happens: the job's id and destination as soon as the server
+    // names them, and its cancel once the server has answered it in time.
+    struct JobEvents {
+        std::function<void(int job, const std::string& destination)> created;
+        std::function<void()> cancelled;
     };
 
     // Connects through `cups` to `server` (a host name, a numeric address, or a local socket path
@@ -58,8 +58,9 @@ class CupsDefaultDestination {
     // that ends the connection without one included), and a job that was created is cancelled:
     // on the command's connection while time remains, else over a short connection of its own
     // that ends at most 1 s after the deadline. Sends nothing unless status() is Ok; one
-    // job at most.
-    PrintResult submitPdf(const std::string& title, std::string_view pdf);
+    // job at most. `events` hears of the job as it goes.
+    PrintResult submitPdf(const std::string& title, std::string_view pdf,
+                          const JobEvents& events = {});
 
   private:
     bool inTime() const { return Clock::now() < deadline_; }
@@ -67,7 +68,8 @@ class CupsDefaultDestination {
     PrintResult failure(PrintResult beforeDeadline) const;
     // The destination's resource on the server; empty when its URI names none.
     std::string postResource() const;
-    void cancel(int job);
+    // True when the server answered the cancel in time.
+    bool cancel(int job);
 
     const CupsLibrary& cups_;
     std::string server_;
@@ -79,5 +81,12 @@ class CupsDefaultDestination {
     _cups_dinfo_s* info_ = nullptr;
     PrintResult status_ = PrintResult::NoPrinter;
 };
+
+// Cancels `job` on `destination` of `server` at `port` over a connection of its own, all by
+// `deadline`, the server's name looked up in that time. True when the server answered in time,
+// whatever it said.
+bool CancelJobOnItsOwnConnection(const CupsLibrary& cups, const std::string& server, int port,
+                                 const std::string& destination, int job,
+                                 std::chrono::steady_clock::time_point deadline);
 
 }  // namespace bw

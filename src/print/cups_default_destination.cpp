@@ -1,10 +1,10 @@
-#include "ui/printing/cups_default_destination.h"
+#include "print/cups_default_destination.h"
 
 #include <cstring>
 
-#include "ui/printing/cups_connection.h"
-#include "ui/printing/cups_library.h"
-#include "ui/printing/server_addresses.h"
+#include "print/cups_connection.h"
+#include "print/cups_library.h"
+#include "print/server_addresses.h"
 
 namespace bw {
 
@@ -17,6 +17,16 @@ constexpr std::chrono::seconds kCancelTimeLimit{1};
 // A GUI has no terminal to ask for a password on; a server that wants one refuses the job.
 const char* NoPassword(const char*, http_t*, const char*, const char*, void*) {
     return nullptr;
+}
+
+// Cancels `job` over a connection of its own to one of `addresses`, by `deadline`.
+bool CancelOverOwnConnection(const CupsLibrary& cups, const std::string& server, int port,
+                             const ServerAddresses& addresses, const char* destination, int job,
+                             std::chrono::steady_clock::time_point deadline) {
+    const CupsConnection connection(cups, server, port, addresses, deadline);
+    if (connection.http() == nullptr) return false;
+    cups.cupsCancelJob2(connection.http(), destination, job, 0);
+    return connection.inTime();
 }
 
 }  // namespace
@@ -82,7 +92,8 @@ std::optional<CupsDefaultDestination::Media> CupsDefaultDestination::defaultMedi
     return Media{size.width, size.length, size.left, size.bottom, size.right, size.top};
 }
 
-PrintResult CupsDefaultDestination::submitPdf(const std::string& title, std::string_view pdf) {
+PrintResult CupsDefaultDestination::submitPdf(const std::string& title, std::string_view pdf,
+                                              const JobEvents& events) {
     if (status_ != PrintResult::Ok || !inTime()) return PrintResult::JobFailed;
     status_ = PrintResult::JobFailed;  // one job per destination
     const std::string resource = postResource();
@@ -92,6 +103,7 @@ PrintResult CupsDefaultDestination::submitPdf(const std::string& title, std::str
     cups_.cupsCreateDestJob(http, dest_, info_, &job, title.c_str(), 0, nullptr);
     // No job id, no job to cancel: the server either made none or never said which.
     if (job == 0) return PrintResult::JobFailed;
+    if (events.created) events.created(job, dest_->name);
 
     bool sent = false;
     if (inTime() &&
@@ -109,7 +121,7 @@ PrintResult CupsDefaultDestination::submitPdf(const std::string& title, std::str
         sent = written && accepted && inTime();
     }
     if (sent) return PrintResult::Ok;
-    cancel(job);
+    if (cancel(job) && events.cancelled) events.cancelled();
     return PrintResult::JobFailed;
 }
 
@@ -132,17 +144,26 @@ std::string CupsDefaultDestination::postResource() const {
     return resource;
 }
 
-void CupsDefaultDestination::cancel(int job) {
+bool CupsDefaultDestination::cancel(int job) {
     if (inTime()) {
         cups_.cupsCancelJob2(connection_->http(), dest_->name, job, 0);
         // The server answered in time, whatever it said: asking again changes nothing.
-        if (inTime()) return;
+        if (inTime()) return true;
     }
     // The command's connection was cut at the deadline; the cancel gets one of its own.
     connection_.reset();
-    const CupsConnection forCancel(cups_, server_, port_, *addresses_,
+    return CancelOverOwnConnection(cups_, server_, port_, *addresses_, dest_->name, job,
                                    deadline_ + kCancelTimeLimit);
-    if (forCancel.http() != nullptr) cups_.cupsCancelJob2(forCancel.http(), dest_->name, job, 0);
+}
+
+bool CancelJobOnItsOwnConnection(const CupsLibrary& cups, const std::string& server, int port,
+                                 const std::string& destination, int job,
+                                 std::chrono::steady_clock::time_point deadline) {
+    cups.cupsSetPasswordCB2(NoPassword, nullptr);
+    const ServerAddresses addresses = ServerAddresses::LookUp(server, port, deadline);
+    if (addresses.lookup() != ServerAddresses::Lookup::Found) return false;
+    return CancelOverOwnConnection(cups, server, port, addresses, destination.c_str(), job,
+                                   deadline);
 }
 
 }  // namespace bw
