@@ -115,7 +115,9 @@ InputRead ReadInput(const InputName& input, Reading reading, Extent extent,
     }
     InputRead result;
     // Opened as the window's loads open a file: what is not a regular file is refused unopened.
-    FileSource file(std::filesystem::path(input.path), input.followLinks);
+    FileSource file = input.folder
+                          ? FileSource(input.folder->fd(), input.nameInFolder, input.followLinks)
+                          : FileSource(std::filesystem::path(input.path), input.followLinks);
     if (!file.isOpen()) {
         result.error = file.openError();
         result.systemError = file.systemError();
@@ -141,6 +143,10 @@ InputRead ReadInput(const InputName& input, Reading reading, Extent extent,
 }
 
 }  // namespace
+
+HeldFolder::~HeldFolder() {
+    if (fd_ >= 0) ::close(fd_);
+}
 
 const StandardInput::Copy& StandardInput::copy() {
     if (copy_) return *copy_;
