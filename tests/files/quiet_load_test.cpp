@@ -1,10 +1,13 @@
-// Loads of a file that another program is writing: a load reads a file only once it has been
-// left alone for a moment, so no load ever hands on a mix of two versions. The writers here
+// Loads of a file that another program is writing or swapping: a load reads a file only once it
+// has been left alone for a moment, so no load ever hands on a mix of two versions, and it opens
+// nothing but a regular file. The writers here
 // rewrite a raw set in place with one pwrite of the whole file per version, as the loops that
 // once got mixed loads through did.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -14,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -209,6 +213,74 @@ TEST(QuietLoad, TheModificationTimeAloneTellsAQuietFile) {
             EXPECT_LT(took, 0.4);  // a wait would take a good part of half a second at least
         }
     }
+}
+
+}  // namespace
+}  // namespace bw
+
+namespace bw {
+namespace {
+
+// A loop exchanges a regular file with a FIFO under one name while loads open the name: a load
+// either opens the regular file or refuses the name unopened, so the FIFO is never opened (an
+// inotify watch on it counts every open) and no open waits for a writer.
+TEST(QuietLoad, AFifoSwappedInUnderTheNameIsNeverOpened) {
+    testing::ScratchFolder dir;
+    ASSERT_TRUE(dir.isValid());
+    const fs::path file = dir / "set.syx";
+    const fs::path fifo = dir / "fifo.syx";
+    ASSERT_TRUE(testing::WriteFileBytes(file, fixtures::RawDump(kFirst)));
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, fifo.c_str(), IN_OPEN), 0);
+    const auto opens = [watch] {
+        int count = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                count += (event->mask & IN_OPEN) != 0 ? 1 : 0;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return count;
+    };
+    std::atomic<bool> stop = false;
+    std::atomic<int> swaps = 0;
+    std::thread swapper([&] {
+        for (int k = 0; k < 2'000'000 && !stop; ++k) {
+            if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, fifo.c_str(), RENAME_EXCHANGE) == 0) {
+                ++swaps;
+            }
+        }
+    });
+    int opened = 0;
+    int refused = 0;
+    for (int k = 0; k < 20'000; ++k) {
+        FileSource source(file);
+        if (source.isOpen()) {
+            ++opened;
+            const std::optional<FileStamp> now = source.stamp();
+            ASSERT_TRUE(now.has_value());
+            EXPECT_TRUE(now->regular);
+        } else {
+            ++refused;
+            EXPECT_EQ(source.openError(), FileError::NotRegularFile);
+        }
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_GT(swaps.load(), 0);
+    EXPECT_GT(opened, 0);
+    EXPECT_GT(refused, 0);
+    EXPECT_EQ(opens(), 0);
+    // The watch does see an open of the FIFO.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ::close(reader);
+    EXPECT_EQ(opens(), 1);
+    ::close(watch);
 }
 
 }  // namespace
