@@ -275,8 +275,11 @@ TEST(QuietLoad, AFifoSwappedInUnderTheNameIsNeverOpened) {
     EXPECT_GT(opened, 0);
     EXPECT_GT(refused, 0);
     EXPECT_EQ(opens(), 0);
-    // The watch does see an open of the FIFO.
-    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // The watch does see an open of the FIFO, under whichever name the loop left it.
+    struct stat st {};
+    ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+    const fs::path fifoNow = S_ISFIFO(st.st_mode) ? fifo : file;
+    const int reader = ::open(fifoNow.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
     ::close(reader);
     EXPECT_EQ(opens(), 1);

@@ -144,6 +144,8 @@ TEST_F(DumpInput, SetChangingUnderTheCommands) {
     const std::string file = put("changing.syx", a);
     const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
+    // Written once before the first command runs, whenever the writer starts.
+    ASSERT_EQ(::pwrite(fd, b.data(), b.size(), 0), static_cast<ssize_t>(b.size()));
     std::atomic<bool> stop = false;
     std::thread writer([&] {
         for (int n = 0; !stop; ++n) {
