@@ -373,26 +373,37 @@ FileError KeepMetadata(int fd, int readable, const Place& old) {
 
 // Where the old file's attributes could not be read and its name now leads to another file (one
 // another save put there meanwhile, with the same attributes), they are taken from that one,
-// after the same checks as the walk makes of the file at its end. CannotKeepMetadata when the
-// name leads to the old file still, or to no file at all.
+// after the same checks as the walk makes of the file at its end; again, a few times, while yet
+// another save keeps replacing it. CannotKeepMetadata when the name leads to the file whose
+// attributes could not be read, or to no file at all.
 FileError KeepMetadataOfFileNowNamed(int fd, const Place& place) {
-    const int readFailed = t_systemError;
-    struct stat now {};
-    if (::fstatat(place.dir.get(), place.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
-        return Failed(FileError::CannotKeepMetadata);
+    constexpr int kAttempts = 16;
+    dev_t device = place.old.st_dev;
+    ino_t inode = place.old.st_ino;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const int readFailed = t_systemError;
+        struct stat now {};
+        if (::fstatat(place.dir.get(), place.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
+            return Failed(FileError::CannotKeepMetadata);
+        }
+        if (now.st_dev == device && now.st_ino == inode) {
+            return Failed(FileError::CannotKeepMetadata, readFailed);
+        }
+        Fd dir(::fcntl(place.dir.get(), F_DUPFD_CLOEXEC, 0));
+        if (!dir) return Failed(FileError::CannotKeepMetadata);
+        std::string name = place.name;
+        Place current;
+        if (const FileError taken = TakeOldFile(dir, name, now, current);
+            taken != FileError::None) {
+            return taken;
+        }
+        const Fd readable = OpenForAttributes(current);
+        const FileError kept = KeepMetadata(fd, readable.get(), current);
+        if (kept != FileError::CannotKeepMetadata) return kept;
+        device = current.old.st_dev;
+        inode = current.old.st_ino;
     }
-    if (now.st_dev == place.old.st_dev && now.st_ino == place.old.st_ino) {
-        return Failed(FileError::CannotKeepMetadata, readFailed);
-    }
-    Fd dir(::fcntl(place.dir.get(), F_DUPFD_CLOEXEC, 0));
-    if (!dir) return Failed(FileError::CannotKeepMetadata);
-    std::string name = place.name;
-    Place current;
-    if (const FileError taken = TakeOldFile(dir, name, now, current); taken != FileError::None) {
-        return taken;
-    }
-    const Fd readable = OpenForAttributes(current);
-    return KeepMetadata(fd, readable.get(), current);
+    return FileError::CannotKeepMetadata;
 }
 
 // Writes the new content, gives it the old file's attributes, owner and mode (read through
