@@ -298,9 +298,10 @@ class AttributeSource {
 // file the walk took (without /proc, by its name, if it is that file still); not open where it
 // may not be read. Taken before the save writes anything: a file system without inodes of its own
 // (a path-based FUSE one) keeps a file that is open, under a hidden name, when another save
-// renames over it, and forgets one that is not.
+// renames over it, and forgets one that is not. Not open either where there is no old file.
 Fd OpenForAttributes(const Place& place) {
     constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    if (!place.file) return Fd();  // no old file
     Fd fd(::open(ProcPath(place.file.get()).c_str(), kFlags));
     if (fd || errno == EACCES) return fd;
     fd = Fd(::openat(place.dir.get(), place.name.c_str(), kFlags | O_NOFOLLOW));
@@ -595,7 +596,7 @@ FileError SaveFileAtomically(const std::filesystem::path& target,
     if (const FileError resolved = Resolve(path, place); resolved != FileError::None) {
         return resolved;
     }
-    const Fd oldReadable = place.file ? OpenForAttributes(place) : Fd();
+    const Fd oldReadable = OpenForAttributes(place);
     const int dir = place.dir.get();
     const std::string prefix = HiddenSavePrefix(place.name);
     // A replacement stays private until it has the old file's mode; a new file is made with the
