@@ -6,9 +6,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <stdio.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -284,6 +287,49 @@ TEST(QuietLoad, AFifoSwappedInUnderTheNameIsNeverOpened) {
     ::close(reader);
     EXPECT_EQ(opens(), 1);
     ::close(watch);
+}
+
+}  // namespace
+}  // namespace bw
+
+namespace bw {
+namespace {
+
+// Without /proc there is no reopen of what a name was found to be: the name is opened as such,
+// and what is not a regular file after the open is refused all the same. Run in a child with an
+// empty file system over /proc in a mount namespace of its own; the exit status tells the first
+// case that went wrong.
+TEST(QuietLoad, WithoutProcLoadsStillOpenOnlyRegularFiles) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to hide /proc in a mount namespace";
+    testing::ScratchFolder dir;
+    ASSERT_TRUE(dir.isValid());
+    const fs::path file = dir / "set.d50";
+    ASSERT_TRUE(testing::WriteFileBytes(file, fixtures::RawDump(kFirst)));
+    ASSERT_EQ(::mkfifo((dir / "fifo.syx").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("set.d50", (dir / "link.syx").c_str()), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0) {
+            _exit(101);
+        }
+        if (::access("/proc/self/fd", F_OK) == 0) _exit(102);
+        const SetFileRead read = LoadSetFile(file);
+        if (read.error != FileError::None || read.stream != kFirst) _exit(1);
+        if (LoadSetFile(dir / "fifo.syx").error != FileError::NotRegularFile) _exit(2);
+        const int folder = ::open(dir.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (!FileSource(folder, "set.d50").isOpen()) _exit(3);
+        if (FileSource(folder, "link.syx").openError() != FileError::NotRegularFile) _exit(4);
+        if (FileSource(folder, "fifo.syx").openError() != FileError::NotRegularFile) _exit(5);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 101) GTEST_SKIP() << "cannot hide /proc in a mount namespace";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
