@@ -1,6 +1,8 @@
 // Set load and save against plain file I/O of the same bytes with the same durability.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -33,6 +35,14 @@ struct Fixture {
         }
         setPath = dir.filePath("set.syx");
         setPathBytes = setPath.toStdString();
+        // A minute old: a load waits for a file written less than half a second before it.
+        timespec times[2] = {{0, UTIME_OMIT}, {0, 0}};
+        ::clock_gettime(CLOCK_REALTIME, &times[1]);
+        times[1].tv_sec -= 60;
+        if (::utimensat(AT_FDCWD, setPathBytes.c_str(), times, 0) != 0) {
+            std::fprintf(stderr, "cannot set the benchmark file back in time\n");
+            std::abort();
+        }
         setFile = Bytes(setPath);
         saveFile = Bytes(dir.filePath("saved.syx"));
         plainPathBytes = dir.filePath("plain.syx").toStdString();
@@ -63,8 +73,10 @@ Fixture& Files() {
     return fixture;
 }
 
-// The set load's goal: at most twice PlainRead, with everything a load checks: the open
-// descriptor's fstat before and after the walk, the read limit and the scan for status bytes.
+// Goal: at most 2.5 times PlainRead, with everything a load checks: the O_PATH open and its fstat
+// before the read, the reopen through the kept descriptor of /proc/self/fd (one open more than a
+// plain read, so that nothing but the regular file looked at is ever opened), the clock read
+// that tells a quiet file, the fstat after the walk, the read limit and the scan for status bytes.
 // Comments in the readers that name "the set load's goal" point here.
 void SetLoad(benchmark::State& state) {
     Fixture& f = Files();

@@ -23,14 +23,15 @@ PACKAGE_PACKAGES=(dpkg-dev file)
 # printed PDF back. lintian and appstream: Debian's checks of the package and its metainfo.
 # bash-completion: the loader that finds bankwright-dump's completion where the package puts it.
 # python3: the clang-tidy stage's list of sources and the screen reader test. time: GNU time,
-# for the peak memory bench/dump_bench.sh reports.
+# for the peak memory bench/dump_bench.sh reports. libfuse3-dev: the path-based FUSE file
+# system of the test of saves at once.
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev clang-format clang-tidy-14
     xvfb xauth hyperfine util-linux
     cups-daemon cups-client poppler-utils
     clang-14 libclang-rt-14-dev
     "${PACKAGE_PACKAGES[@]}" fakeroot desktop-file-utils lintian appstream
-    acl attr
+    acl attr libfuse3-dev
     at-spi2-core python3-pyatspi dbus-daemon openbox
     bash-completion python3 time
 )

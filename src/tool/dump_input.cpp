@@ -1,5 +1,7 @@
 #include "tool/dump_input.h"
 
+#include <unistd.h>
+
 #include <array>
 #include <cerrno>
 #include <optional>
@@ -68,6 +70,15 @@ void ReadOnce(ByteSource& dump, const DumpPass& pass, Extent extent, const Surve
     if (survey) surveyed(*survey);
 }
 
+DumpInput Opened(const InputName& input) {
+    DumpInput opened{input.path, input.standardInput, input.followLinks};
+    if (input.folder) {
+        opened.folder = input.folder->fd();
+        opened.nameInFolder = input.nameInFolder;
+    }
+    return opened;
+}
+
 template <typename Reader>
 InputRead ReadInput(const InputName& input, MidiFileReading reading, Extent extent,
                     const Surveyed& surveyed, Reader&& reader) {
@@ -75,13 +86,12 @@ InputRead ReadInput(const InputName& input, MidiFileReading reading, Extent exte
     bool walked = false;
     // What counted in the last walk stays for check to show.
     const DumpOpened opened =
-        OpenDump(DumpInput{input.path, input.standardInput, input.followLinks}, reading,
-                 [&](ByteSource& source, const DumpPass& pass) {
-                     walked = true;
-                     result = InputRead{};
-                     result.fileSize = pass.fileSize;
-                     ReadOnce(source, pass, extent, surveyed, reader, result);
-                 });
+        OpenDump(Opened(input), reading, [&](ByteSource& source, const DumpPass& pass) {
+            walked = true;
+            result = InputRead{};
+            result.fileSize = pass.fileSize;
+            ReadOnce(source, pass, extent, surveyed, reader, result);
+        });
     ReadFailure& failure = result.failure;
     if (!walked) {
         failure.error = opened.error;
@@ -101,6 +111,10 @@ InputRead ReadInput(const InputName& input, MidiFileReading reading, Extent exte
 }
 
 }  // namespace
+
+HeldFolder::~HeldFolder() {
+    if (fd_ >= 0) ::close(fd_);
+}
 
 bool InputRead::contentFailed() const {
     switch (failure.error) {

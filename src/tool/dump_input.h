@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,20 @@
 #include "files/codecs/midi_file_source.h"
 
 namespace bw {
+
+// A folder a walk holds open, shared by the inputs met in it, which are opened relative to it;
+// closed when the last of them goes.
+class HeldFolder {
+  public:
+    explicit HeldFolder(int fd) : fd_(fd) {}
+    ~HeldFolder();
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+    int fd() const { return fd_; }
+
+  private:
+    int fd_;
+};
 
 // One input of a subcommand: a file by its path (bytes as given), or standard input.
 struct InputName {
@@ -30,6 +45,10 @@ struct InputName {
     std::string path;                        // "-" for standard input, as lines show it
     StandardInput* standardInput = nullptr;  // set: this input is standard input
     bool followLinks = true;                 // false for what was met inside a folder
+    // Set for what a walk met inside a folder: opened as `nameInFolder` relative to it, never
+    // through `path`, whose folders may have been swapped for links since.
+    std::shared_ptr<const HeldFolder> folder;
+    std::string nameInFolder;
 };
 
 // How far a read goes: no further than the window's load, or on past its data in System Exclusive.

@@ -2,11 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <string_view>
 
 #include "tool/tool_output.h"
@@ -121,37 +123,58 @@ NameList ReadNameList(const std::string& from, StandardInput& standardInput) {
     return list;
 }
 
-std::string InputList::enter(const std::string& path, bool followLinks) {
+namespace {
+
+// One descriptor a level of the walk: the usual soft limit (1,024) is below the depth of the
+// deepest trees a file system holds, so it is raised to the hard limit once.
+void RaiseOpenFileLimit() {
+    static const bool raised = [] {
+        rlimit limit{};
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == limit.rlim_max) {
+            return false;
+        }
+        limit.rlim_cur = limit.rlim_max;
+        return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+    }();
+    (void)raised;
+}
+
+}  // namespace
+
+std::string InputList::enter(const std::string& path, int parent, const std::string& name,
+                             bool followLinks) {
+    RaiseOpenFileLimit();
+    // Relative to the parent's descriptor, so that neither depth nor path length is bounded but
+    // by the file system, and without following a link swapped in for the folder meanwhile.
     int fd = -1;
     do {
-        fd = ::open(path.c_str(),
-                    O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
+        fd = ::openat(
+            parent, name.c_str(),
+            O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
     } while (fd < 0 && errno == EINTR);
     const auto failed = [](int errnum) {
         return "cannot read the folder: " + SystemReason(errnum);
     };
     if (fd < 0) return failed(errno);
+    auto held = std::make_shared<const HeldFolder>(fd);
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int errnum = errno;
-        ::close(fd);
-        return failed(errnum);
-    }
+    if (::fstat(fd, &st) != 0) return failed(errno);
     // A bind mount can put a folder inside itself: a folder already being walked is passed over.
     for (const Folder& f : folders_) {
-        if (f.device == st.st_dev && f.inode == st.st_ino) {
-            ::close(fd);
-            return {};
-        }
+        if (f.device == st.st_dev && f.inode == st.st_ino) return {};
     }
-    DIR* dir = ::fdopendir(fd);
+    // The listing reads through a descriptor of its own; the folder's stays for opening entries.
+    const int listing = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (listing < 0) return failed(errno);
+    DIR* dir = ::fdopendir(listing);
     if (!dir) {
         const int errnum = errno;
-        ::close(fd);
+        ::close(listing);
         return failed(errnum);
     }
     Folder folder;
     folder.path = path.ends_with('/') ? path : path + '/';
+    folder.held = std::move(held);
     folder.device = st.st_dev;
     folder.inode = st.st_ino;
     const int errnum = ReadEntries(dir, folder.entries);
@@ -174,8 +197,14 @@ std::optional<InputEntry> InputList::next() {
             const Folder::Entry& entry = folder.entries[folder.next++];
             InputName input(folder.path + entry.name);
             input.followLinks = false;
-            if (!entry.folder) return InputEntry{std::move(input), "", true};
-            std::string failure = enter(input.path, false);
+            if (!entry.folder) {
+                input.folder = folder.held;
+                input.nameInFolder = entry.name;
+                return InputEntry{std::move(input), "", true};
+            }
+            // Copied: entering the folder may move the one it lies in.
+            const std::shared_ptr<const HeldFolder> parent = folder.held;
+            std::string failure = enter(input.path, parent->fd(), entry.name, false);
             if (!failure.empty()) return InputEntry{std::move(input), std::move(failure), true};
         }
         if (nextGiven_ == given_.size()) return std::nullopt;
@@ -183,7 +212,7 @@ std::optional<InputEntry> InputList::next() {
         if (!recursive_ || !entry.failure.empty() || entry.input.standardInput) return entry;
         struct stat st {};
         if (::stat(entry.input.path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return entry;
-        std::string failure = enter(entry.input.path, true);
+        std::string failure = enter(entry.input.path, AT_FDCWD, entry.input.path, true);
         if (!failure.empty()) {
             entry.failure = std::move(failure);
             return entry;

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,10 @@ NameList ReadNameList(const std::string& from, StandardInput& standardInput);
 // each folder among them, depth first, a folder's entries in the byte order of their names. A
 // folder given is followed through links; inside it no link is followed, and only regular files
 // named *.syx, *.d50, *.p50 or *.mid in any letter case are taken, everything else passed over.
+// Each folder is opened relative to its parent's descriptor, and each file relative to its
+// folder's, neither through a link, so a link swapped in for either during the walk is never
+// followed; the walk holds one descriptor a level (a file's entry shares its folder's) and fails
+// a folder it cannot open with the system's reason.
 class InputList {
   public:
     InputList(std::vector<InputEntry> given, bool recursive)
@@ -59,11 +64,14 @@ class InputList {
         };
         std::vector<Entry> entries;  // in byte order
         std::size_t next = 0;
+        std::shared_ptr<const HeldFolder> held;  // the entries are opened relative to it
         dev_t device = 0;
         ino_t inode = 0;
     };
-    // Opens and lists the folder `path`; a failure to report, or empty.
-    std::string enter(const std::string& path, bool followLinks);
+    // Opens `name` relative to the folder open as `parent` (AT_FDCWD: the working directory)
+    // and lists it as the folder `path`; a failure to report, or empty.
+    std::string enter(const std::string& path, int parent, const std::string& name,
+                      bool followLinks);
 
     std::vector<InputEntry> given_;
     std::size_t nextGiven_ = 0;

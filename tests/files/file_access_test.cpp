@@ -69,6 +69,9 @@ TEST_F(FileAccess, SaveThenLoadRoundTrips) {
     EXPECT_EQ(progress.size(), 112u);
     EXPECT_EQ(fs::file_size(path("set.syx")), 29792u);
     EXPECT_EQ(fs::file_size(path("one.syx")), 468u);
+    // Set back in time, so that the loads read them at once.
+    ASSERT_TRUE(testing::SetModifiedMinuteAgo(path("set.syx")));
+    ASSERT_TRUE(testing::SetModifiedMinuteAgo(path("one.syx")));
 
     const SetFileRead setRead = LoadSetFile(path("set.syx"));
     ASSERT_EQ(setRead.error, FileError::None);
@@ -93,6 +96,7 @@ TEST_F(FileAccess, BytePathLoads) {
         ASSERT_NE(f, nullptr);
         ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
         std::fclose(f);
+        ASSERT_TRUE(testing::SetModifiedMinuteAgo(latin1));  // read at once
     }
     const SetFileRead read = LoadSetFile(latin1);
     ASSERT_EQ(read.error, FileError::None);
@@ -141,6 +145,7 @@ TEST_F(FileAccess, LoadOfAHugeFileReadsOnlyTheDataNeeded) {
     // A D-50 data header, then zeros: the first message's data.
     Put(path("huge.syx"), {0xF0, 0x41, 0x00, 0x14, 0x12, 0x02, 0x00, 0x00});
     fs::resize_file(path("huge.syx"), std::uintmax_t{1} << 30);
+    ASSERT_TRUE(testing::SetModifiedMinuteAgo(path("huge.syx")));  // read at once
     const SetFileRead read = LoadSetFile(path("huge.syx"));
     ASSERT_EQ(read.error, FileError::None);
     EXPECT_EQ(fixtures::Mismatch(read.stream, SetStream{}), "");

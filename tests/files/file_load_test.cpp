@@ -30,6 +30,7 @@ class FileLoad : public ::testing::Test {
         ASSERT_GE(fd, 0);
         ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
         ::close(fd);
+        ASSERT_TRUE(testing::SetModifiedMinuteAgo(path));  // read at once
     }
     // Rewrites the file in place, as an editor saving without a new file does.
     static void Rewrite(const std::string& path, const Bytes& bytes) {

@@ -57,6 +57,7 @@ class LargeFile : public ::testing::Test {
         const std::filesystem::path path = dir_ / "huge.syx";
         EXPECT_TRUE(testing::WriteFileBytes(path, head));
         std::filesystem::resize_file(path, kGigabyte);
+        EXPECT_TRUE(testing::SetModifiedMinuteAgo(path));  // read at once
         return path;
     }
 

@@ -136,9 +136,9 @@ TEST_F(DumpInput, WhatAFailureSaysAboutTheFile) {
     }
 }
 
-// A set file rewritten again and again while names, check and dups read it: a reading that fails
-// because it changed fails the file; the file never passes for a single patch. Each rewrite puts
-// a whole set in place, so that whatever a reading sees is a set.
+// A set file rewritten again and again while names, check and dups read it: it is never quiet, so
+// every reading fails the file as changed; the file never passes for a single patch. Each rewrite
+// puts a whole set in place, so that whatever a reading sees is a set.
 TEST_F(DumpInput, SetChangingUnderTheCommands) {
     const Bytes a = SetFileOf(fixtures::SampleSet(1));
     const Bytes b = SetFileOf(fixtures::SampleSet(60));
@@ -146,6 +146,8 @@ TEST_F(DumpInput, SetChangingUnderTheCommands) {
     const std::string file = put("changing.syx", a);
     const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
+    // Written once before the first command runs, whenever the writer starts.
+    ASSERT_EQ(::pwrite(fd, b.data(), b.size(), 0), static_cast<ssize_t>(b.size()));
     std::atomic<bool> stop = false;
     std::thread writer([&] {
         for (int n = 0; !stop; ++n) {
@@ -153,40 +155,32 @@ TEST_F(DumpInput, SetChangingUnderTheCommands) {
             if (::pwrite(fd, bytes.data(), bytes.size(), 0) < 0) break;
         }
     });
-    // Until enough readings met a change; how many runs that takes depends on the machine.
-    int changedRuns = 0;
-    for (int run = 0; run < 10000 && changedRuns < 30; ++run) {
-        for (const char* command : {"names", "check", "dups"}) {
-            std::FILE* out = std::tmpfile();
-            std::FILE* err = std::tmpfile();
-            ASSERT_TRUE(out && err);
-            const std::vector<std::string> args = std::string(command) == "dups"
-                                                      ? std::vector<std::string>{"dups", file, file}
-                                                      : std::vector<std::string>{command, file};
-            const int status = RunDumpTool(args, out, err);
-            const auto text = [](std::FILE* f) {
-                std::string all(static_cast<std::size_t>(std::ftell(f)), '\0');
-                std::rewind(f);
-                EXPECT_EQ(std::fread(all.data(), 1, all.size(), f), all.size());
-                std::fclose(f);
-                return all;
-            };
-            const std::string said = text(out) + text(err);
-            SCOPED_TRACE(std::string(command) + ": " + said);
-            EXPECT_EQ(said.find("\t-\t"), std::string::npos);
-            EXPECT_EQ(said.find("Load Patch reads it"), std::string::npos);
-            if (said.find("changed while it was read") != std::string::npos) {
-                ++changedRuns;
-                EXPECT_EQ(status, 1);
-            } else {
-                EXPECT_EQ(status, 0);
-            }
-        }
+    // A file that never stays alone for long is never read: each command refuses it.
+    for (const char* command : {"names", "check", "dups"}) {
+        std::FILE* out = std::tmpfile();
+        std::FILE* err = std::tmpfile();
+        ASSERT_TRUE(out && err);
+        const std::vector<std::string> args = std::string(command) == "dups"
+                                                  ? std::vector<std::string>{"dups", file, file}
+                                                  : std::vector<std::string>{command, file};
+        const int status = RunDumpTool(args, out, err);
+        const auto text = [](std::FILE* f) {
+            std::string all(static_cast<std::size_t>(std::ftell(f)), '\0');
+            std::rewind(f);
+            EXPECT_EQ(std::fread(all.data(), 1, all.size(), f), all.size());
+            std::fclose(f);
+            return all;
+        };
+        const std::string said = text(out) + text(err);
+        SCOPED_TRACE(std::string(command) + ": " + said);
+        EXPECT_EQ(said.find("\t-\t"), std::string::npos);
+        EXPECT_EQ(said.find("Load Patch reads it"), std::string::npos);
+        EXPECT_NE(said.find("changed while it was read"), std::string::npos);
+        EXPECT_EQ(status, 1);
     }
     stop = true;
     writer.join();
     ::close(fd);
-    if (changedRuns == 0) GTEST_SKIP() << "no reading met a change in 30,000 runs";
 }
 
 // One description for every part of a read: where a part stopped shows only for the reading on

@@ -1,8 +1,17 @@
 // Folders given to names, check and dups: refused without -r; with -r walked in byte order,
 // links met inside never followed; and the names read from a NUL-separated list instead.
+#include <fcntl.h>
 #include <pwd.h>
+#include <stdio.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <set>
+#include <thread>
 
 #include "support/codecs/dump_fixtures.h"
 #include "support/codecs/midi_fixtures.h"
@@ -221,6 +230,144 @@ TEST_F(Folders, UnreadableFolder) {
                          "/sub: cannot read the folder: Permission denied\n");
     EXPECT_NE(r.out.find(tree + "/sub2.syx/x.syx\t1-1\t"), std::string::npos);
     EXPECT_EQ(r.out.find(tree + "/sub/"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace bw::tool_test
+
+namespace bw::tool_test {
+namespace {
+
+// A chain of `depth` folders named "d" below `top`, each made and kept open relative to the one
+// above, since the chain's path is longer than any path the system takes whole; removed from the
+// bottom up when this goes.
+class FolderChain {
+  public:
+    FolderChain(const std::string& top, int depth) {
+        fds_.push_back(::open(top.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        for (int k = 0; k < depth && fds_.back() >= 0; ++k) {
+            if (::mkdirat(fds_.back(), "d", 0755) != 0) break;
+            fds_.push_back(::openat(fds_.back(), "d", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        }
+    }
+    ~FolderChain() {
+        if (!bottomFile_.empty()) ::unlinkat(fds_.back(), bottomFile_.c_str(), 0);
+        for (std::size_t k = fds_.size(); k-- > 1;) {
+            ::close(fds_[k]);
+            ::unlinkat(fds_[k - 1], "d", AT_REMOVEDIR);
+        }
+        ::close(fds_.front());
+    }
+    FolderChain(const FolderChain&) = delete;
+    FolderChain& operator=(const FolderChain&) = delete;
+
+    int depth() const { return static_cast<int>(fds_.size()) - 1; }
+    // Writes `bytes` as `name` in the deepest folder, set a minute back.
+    bool putAtBottom(const std::string& name, const Bytes& bytes) {
+        const int fd =
+            ::openat(fds_.back(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) return false;
+        bottomFile_ = name;
+        timespec times[2] = {{0, UTIME_OMIT}, {0, 0}};
+        ::clock_gettime(CLOCK_REALTIME, &times[1]);
+        times[1].tv_sec -= 60;
+        const bool done =
+            ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+            ::futimens(fd, times) == 0;
+        return ::close(fd) == 0 && done;
+    }
+
+  private:
+    std::vector<int> fds_;
+    std::string bottomFile_;
+};
+
+// Depth and path length are bounded by the file system alone: one file at the bottom of a
+// 3,000-deep chain, 6,000 bytes of path, far past what a path given whole may be and far deeper
+// than the usual limit of open files, is found and named by its whole path.
+TEST_F(DumpToolTest, RecursionReachesTheBottomOfADeepChain) {
+    {
+        rlimit limit{};
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+        if (limit.rlim_max < 3100) GTEST_SKIP() << "the hard limit on open files is below 3,100";
+        limit.rlim_cur = limit.rlim_max;
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);  // the chain's own descriptors
+    }
+    ASSERT_EQ(::mkdir(path("chain").c_str(), 0755), 0);
+    FolderChain chain(path("chain"), 3000);
+    ASSERT_EQ(chain.depth(), 3000);
+    ASSERT_TRUE(chain.putAtBottom("x.syx", SetFileOf(fixtures::SampleSet(3))));
+    std::string file = path("chain");
+    for (int k = 0; k < 3000; ++k) file += "/d";
+    file += "/x.syx";
+    // Under the usual soft limit on open files, as a shell gives it.
+    Streams usualLimit;
+    usualLimit.prefix = {"prlimit", "--nofile=1024:"};
+    const ToolRun names = run({"names", "-r", path("chain")}, usualLimit);
+    const ToolRun check = run({"check", "-r", path("chain")}, usualLimit);
+    // Compared as truths: a difference would print every one of the 6,000 bytes of each path.
+    EXPECT_EQ(names.err.substr(0, 300), "");
+    EXPECT_EQ(names.status, 0);
+    EXPECT_TRUE(names.out == SetNameLines(file, fixtures::SampleSet(3)))
+        << names.out.size() << " bytes: "
+        << names.out.substr(names.out.size() - std::min<std::size_t>(names.out.size(), 200));
+    EXPECT_EQ(check.status, 0) << check.err.substr(0, 300);
+    EXPECT_TRUE(check.out.starts_with(file + "\t")) << check.out.size() << " bytes";
+}
+
+// A loop swaps a link to a folder outside the tree in for a folder of the tree, again and again,
+// while -r walks it: once for a folder the walk is about to enter, and once for the folder of
+// files it has listed and is opening. No run ever reads a file outside the tree.
+TEST_F(DumpToolTest, RecursionNeverFollowsALinkSwappedInForAFolder) {
+    for (const char* folder : {"tree", "tree/f", "tree/f/g", "outside", "outside/g"}) {
+        ASSERT_EQ(::mkdir(path(folder).c_str(), 0755), 0) << folder;
+    }
+    // Inside, the same set everywhere; outside, another, so a line of its names gives it away.
+    const SetStream inside = fixtures::SampleSet(1);
+    const SetStream outside = fixtures::SampleSet(2);
+    for (int k = 0; k < 40; ++k) {
+        const std::string name = "/x" + std::to_string(k) + ".syx";
+        put("tree/f" + name, SetFileOf(inside));
+        put("outside" + name, SetFileOf(outside));
+    }
+    put("tree/f/g/y.syx", SetFileOf(inside));
+    put("outside/g/y.syx", SetFileOf(outside));
+    ASSERT_EQ(::symlink("../outside", path("tree/swap").c_str()), 0);
+    std::set<std::string> outsideNames;
+    for (const std::string& line : Lines(SetNameLines("f", outside))) {
+        outsideNames.insert(line.substr(line.rfind('\t') + 1));
+    }
+    for (const std::string& line : Lines(SetNameLines("f", inside))) {
+        outsideNames.erase(line.substr(line.rfind('\t') + 1));
+    }
+    ASSERT_FALSE(outsideNames.empty());
+
+    const int tree = ::open(path("tree").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(tree, 0);
+    std::atomic<bool> stop = false;
+    std::atomic<int> swaps = 0;
+    std::thread swapper([&] {
+        // Bounded, also if the walks end early.
+        for (int k = 0; k < 5'000'000 && !stop; ++k) {
+            if (::renameat2(tree, "f", tree, "swap", RENAME_EXCHANGE) == 0) ++swaps;
+        }
+    });
+    int outsideLines = 0;
+    int insideLines = 0;
+    for (int k = 0; k < 20; ++k) {
+        const ToolRun walked = run({"names", "-r", path("tree")});
+        for (const std::string& line : Lines(walked.out)) {
+            const bool far = outsideNames.count(line.substr(line.rfind('\t') + 1)) > 0;
+            outsideLines += far ? 1 : 0;
+            insideLines += far ? 0 : 1;
+        }
+    }
+    stop = true;
+    swapper.join();
+    ::close(tree);
+    EXPECT_GT(swaps.load(), 0);
+    EXPECT_GT(insideLines, 0);
+    EXPECT_EQ(outsideLines, 0);
 }
 
 }  // namespace

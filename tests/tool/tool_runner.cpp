@@ -140,6 +140,8 @@ std::string DumpToolTest::put(const std::string& name,
         EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
     }
     std::fclose(f);
+    // Left alone a minute, as far as a load can tell, so that the tool reads it at once.
+    EXPECT_TRUE(testing::SetModifiedMinuteAgo(p)) << p;
     return p;
 }
 

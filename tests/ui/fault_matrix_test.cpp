@@ -165,7 +165,8 @@ constexpr qint64 kGigabyte = qint64{1} << 30;
 // Makes `file` from `bytes` as `target` says; false when a step failed.
 bool MakeTarget(const QString& file, const QByteArray& bytes, Target target) {
     if (target == Target::SparseGigabyte)
-        return WriteBytes(file, bytes) && QFile::resize(file, kGigabyte);
+        return WriteBytes(file, bytes) && QFile::resize(file, kGigabyte) &&
+               SetModifiedMinuteAgo(file);  // the resize made it new again
     // What the dialog does not list starts as a listed file; SwapIn puts it in place later.
     return WriteBytes(file, bytes);
 }

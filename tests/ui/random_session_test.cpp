@@ -466,6 +466,8 @@ class RandomSessionTest : public GuiTestFixture {
     QString checkWritten(const QString& name, bool set) {
         const std::optional<QByteArray> bytes = ReadBytes(workFile(name));
         if (!bytes) return name + " was not written";
+        // As if left alone a while, so that this load and the window's later ones read it at once.
+        if (!SetModifiedMinuteAgo(workFile(name))) return name + " cannot be set back in time";
         const qsizetype size = set ? kSetFileBytes : kPatchFileBytes;
         if (bytes->size() != size)
             return QStringLiteral("%1 has %2 bytes").arg(name).arg(bytes->size());

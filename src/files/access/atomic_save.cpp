@@ -75,32 +75,43 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
     return s.substr(0, prefix.size()) == prefix;
 }
 
-// The old file's attributes: through a descriptor opened for reading where the file may be
-// read, else through /proc by the O_PATH descriptor (listing needs no read access).
+// The old file's attributes: through a descriptor open for reading where the file may be read,
+// else through /proc by the O_PATH descriptor (listing needs no read access).
 class AttributeSource {
   public:
-    AttributeSource(int dir, const std::string& name, int pathFd, const struct stat& old)
-        : fd_(::openat(dir, name.c_str(),
-                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)),
-          path_(ProcPath(pathFd)) {
-        struct stat st {};
-        if (fd_ &&
-            (::fstat(fd_.get(), &st) != 0 || st.st_ino != old.st_ino || st.st_dev != old.st_dev)) {
-            fd_ = Fd();  // another file took the name meanwhile
-        }
-    }
+    AttributeSource(int readable, int pathFd) : readable_(readable), path_(ProcPath(pathFd)) {}
     ssize_t list(char* out, std::size_t size) const {
-        return fd_ ? ::flistxattr(fd_.get(), out, size) : ::listxattr(path_.c_str(), out, size);
+        return readable_ >= 0 ? ::flistxattr(readable_, out, size)
+                              : ::listxattr(path_.c_str(), out, size);
     }
     ssize_t get(const char* name, char* out, std::size_t size) const {
-        return fd_ ? ::fgetxattr(fd_.get(), name, out, size)
-                   : ::getxattr(path_.c_str(), name, out, size);
+        return readable_ >= 0 ? ::fgetxattr(readable_, name, out, size)
+                              : ::getxattr(path_.c_str(), name, out, size);
     }
 
   private:
-    Fd fd_;
+    int readable_;
     std::string path_;
 };
+
+// The old file open for reading, through /proc by the O_PATH descriptor, so that it is the very
+// file the walk took (without /proc, by its name, if it is that file still); not open where it
+// may not be read. Taken before the save writes anything: a file system without inodes of its own
+// (a path-based FUSE one) keeps a file that is open, under a hidden name, when another save
+// renames over it, and forgets one that is not. Not open either where there is no old file.
+Fd OpenForAttributes(const Place& place) {
+    constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    if (!place.file) return Fd();  // no old file
+    Fd fd(::open(ProcPath(place.file.get()).c_str(), kFlags));
+    if (fd || errno == EACCES) return fd;
+    fd = Fd(::openat(place.dir.get(), place.name.c_str(), kFlags | O_NOFOLLOW));
+    struct stat st {};
+    if (fd && (::fstat(fd.get(), &st) != 0 || st.st_ino != place.old.st_ino ||
+               st.st_dev != place.old.st_dev)) {
+        return Fd();  // another file took the name meanwhile
+    }
+    return fd;
+}
 
 // Copies every extended attribute of `from` (an ACL included) onto `to`, and drops an ACL `to`
 // inherited from its folder that `from` does not have.
@@ -154,15 +165,58 @@ FileError KeepOwnerAndMode(int fd, const struct stat& old) {
                                                   : Failed(FileError::CannotKeepMetadata);
 }
 
-// Writes the new content, gives it the old file's attributes, owner and mode, and syncs it, so
-// that the rename that follows can only put a complete file in the target's place.
-FileError Fill(int fd, std::span<const std::uint8_t> bytes, const Place& place) {
+// The attributes, owner and mode of the old file given to `fd`.
+FileError KeepMetadata(int fd, int readable, const Place& old) {
+    const AttributeSource from(readable, old.file.get());
+    const FileError kept = CopyAttributes(from, fd);
+    return kept == FileError::None ? KeepOwnerAndMode(fd, old.old) : kept;
+}
+
+// Where the old file's attributes could not be read and its name now leads to another file (one
+// another save put there meanwhile, with the same attributes), they are taken from that one,
+// after the same checks as the walk makes of the file at its end; again, a few times, while yet
+// another save keeps replacing it. CannotKeepMetadata when the name leads to the file whose
+// attributes could not be read, or to no file at all.
+FileError KeepMetadataOfFileNowNamed(int fd, const Place& place) {
+    constexpr int kAttempts = 16;
+    dev_t device = place.old.st_dev;
+    ino_t inode = place.old.st_ino;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const int readFailed = t_systemError;
+        struct stat now {};
+        if (::fstatat(place.dir.get(), place.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
+            return Failed(FileError::CannotKeepMetadata);
+        }
+        if (now.st_dev == device && now.st_ino == inode) {
+            return Failed(FileError::CannotKeepMetadata, readFailed);
+        }
+        Fd dir(::fcntl(place.dir.get(), F_DUPFD_CLOEXEC, 0));
+        if (!dir) return Failed(FileError::CannotKeepMetadata);
+        std::string name = place.name;
+        Place current;
+        int takeFailed = 0;
+        if (const FileError taken = TakeOldFileAgain(dir, name, now, current, takeFailed);
+            taken != FileError::None) {
+            return Failed(taken, takeFailed);
+        }
+        const Fd readable = OpenForAttributes(current);
+        const FileError kept = KeepMetadata(fd, readable.get(), current);
+        if (kept != FileError::CannotKeepMetadata) return kept;
+        device = current.old.st_dev;
+        inode = current.old.st_ino;
+    }
+    return FileError::CannotKeepMetadata;
+}
+
+// Writes the new content, gives it the old file's attributes, owner and mode (read through
+// `readable` where the old file could be opened for reading), and syncs it, so that the rename
+// that follows can only put a complete file in the target's place.
+FileError Fill(int fd, std::span<const std::uint8_t> bytes, const Place& place, int readable) {
     if (!WriteAll(fd, bytes)) return Failed(FileError::CannotWrite);
     // After the write: a write by the owner clears a setgid bit again.
     if (place.file) {
-        const AttributeSource old(place.dir.get(), place.name, place.file.get(), place.old);
-        FileError kept = CopyAttributes(old, fd);
-        if (kept == FileError::None) kept = KeepOwnerAndMode(fd, place.old);
+        FileError kept = KeepMetadata(fd, readable, place);
+        if (kept == FileError::CannotKeepMetadata) kept = KeepMetadataOfFileNowNamed(fd, place);
         if (kept != FileError::None) return kept;
     }
     if (::fdatasync(fd) != 0 && errno != EINVAL) return Failed(FileError::CannotWrite);
@@ -344,6 +398,7 @@ FileError SaveFileAtomically(const std::filesystem::path& target,
         resolved != FileError::None) {
         return resolved;
     }
+    const Fd oldReadable = OpenForAttributes(place);
     const int dir = place.dir.get();
     const std::string prefix = HiddenSavePrefix(place.name);
     // A replacement stays private until it has the old file's mode; a new file is made with the
@@ -376,7 +431,7 @@ FileError SaveFileAtomically(const std::filesystem::path& target,
         named = true;
     }
 
-    FileError result = Fill(file.get(), bytes, place);
+    FileError result = Fill(file.get(), bytes, place, oldReadable.get());
     if (result == FileError::None && !named) {
         named = LinkUnnamed(file.get(), dir, prefix, hidden);
         if (!named) result = Failed(FileError::CannotWrite);

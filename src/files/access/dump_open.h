@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "files/access/file_access.h"
@@ -48,6 +49,10 @@ struct DumpInput {
     std::filesystem::path path;
     StandardInput* standardInput = nullptr;  // set: read this copy, not the path
     bool followLinks = true;                 // false: a link itself is refused, as lstat sees it
+    // A folder's descriptor (0 or more): `nameInFolder` is opened relative to it, never `path`,
+    // whose folders may have been swapped for links since the folder was listed.
+    int folder = -1;
+    std::string nameInFolder{};
 };
 
 // How a Standard MIDI File is read. The window's loads read it as the raw bytes it is without
@@ -134,7 +139,9 @@ DumpOpened OpenDump(const DumpInput& input, MidiFileReading reading, Walk&& walk
         dump_open_detail::WalkOnce(source, reading, copy.bytes.size(), walk);
         return opened;
     }
-    FileSource file(input.path, input.followLinks);
+    FileSource file = input.folder >= 0
+                          ? FileSource(input.folder, input.nameInFolder, input.followLinks)
+                          : FileSource(input.path, input.followLinks);
     if (!file.isOpen()) {
         opened.error = file.openError();
         opened.systemError = file.systemError();

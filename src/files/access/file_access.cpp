@@ -1,14 +1,19 @@
 #include "files/access/file_access.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <type_traits>
 #include <vector>
@@ -25,36 +30,124 @@ FileStamp StampOf(const struct stat& st) {
                      st.st_ino,         S_ISREG(st.st_mode)};
 }
 
+// Without O_NONBLOCK the open of a FIFO would wait for a writer; O_NOCTTY keeps a terminal from
+// becoming ours.
+constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+constexpr std::int64_t kSecond = 1'000'000'000;
+// How long a file must have been left alone to be read: a write under way on this machine has
+// set the modification time to the clock's when it began.
+constexpr std::int64_t kQuietNanoseconds = kSecond / 2;
+// File systems that keep whole seconds or 2-second steps (ext3, FAT) show a time up to 2 s before
+// the write.
+constexpr std::int64_t kCoarseQuietNanoseconds = kSecond * 5 / 2;
+
+// A descriptor of /proc/self/fd, kept, so that a reopen is one openat on it; -1 where there is
+// none. A forked child gets its own, since the one kept names its parent's descriptors.
+std::atomic<int> g_procFolder{-1};
+std::once_flag g_procOnce;
+
+int OpenProcFolder() {
+    return ::open("/proc/self/fd", O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+void ReopenProcFolderInChild() {
+    const int parents = g_procFolder.exchange(OpenProcFolder());
+    if (parents >= 0) ::close(parents);
+}
+
+int ProcFolder() {
+    std::call_once(g_procOnce, [] {
+        g_procFolder.store(OpenProcFolder());
+        ::pthread_atfork(nullptr, nullptr, ReopenProcFolderInChild);
+    });
+    return g_procFolder.load(std::memory_order_relaxed);
+}
+
+int OpenAt(int folder, const char* name, int flags) {
+    int fd = -1;
+    do {
+        fd = ::openat(folder, name, flags);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
 }  // namespace
 
 // Plain system calls rather than QFile: QFile's open adds two stat calls, which cost more than
 // the whole decoding of a set.
 FileSource::FileSource(const std::filesystem::path& path, bool followLinks) {
     if (path.empty()) return;  // no path chosen yet
-    struct stat st {};
-    if ((followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) {
+    open(AT_FDCWD, path.c_str(), followLinks);
+}
+
+FileSource::FileSource(int folder, const std::string& name, bool followLinks) {
+    if (name.empty()) return;
+    open(folder, name.c_str(), followLinks);
+}
+
+bool FileSource::accept(const FileStamp& stamp, bool folder) {
+    if (!stamp.regular) {
+        openError_ = FileError::NotRegularFile;
+        folder_ = folder;
+        return false;
+    }
+    opened_ = stamp;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    clockSeconds_ = now.tv_sec;
+    clockNanoseconds_ = now.tv_nsec;
+    return true;
+}
+
+void FileSource::open(int folder, const char* name, bool followLinks) {
+    const int proc = ProcFolder();
+    if (proc < 0) {
+        openByName(folder, name, followLinks);
+        return;
+    }
+    // The O_PATH descriptor holds the file the name led to, and fstat on it tells its kind; the
+    // reopen through /proc opens that very file, so nothing else is ever opened.
+    const int held = OpenAt(folder, name, O_PATH | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
+    if (held < 0) {
         systemError_ = errno;
         return;
     }
-    if (!S_ISREG(st.st_mode)) {
-        openError_ = FileError::NotRegularFile;
-        folder_ = S_ISDIR(st.st_mode);
+    struct stat st {};
+    if (::fstat(held, &st) != 0) {
+        systemError_ = errno;
+    } else if (accept(StampOf(st), S_ISDIR(st.st_mode))) {
+        char number[16];
+        const auto written = std::to_chars(number, number + sizeof number - 1, held);
+        *written.ptr = '\0';
+        fd_ = OpenAt(proc, number, kReadFlags);
+        if (fd_ < 0) systemError_ = errno;
+    }
+    ::close(held);
+    if (fd_ >= 0) openError_ = FileError::None;
+}
+
+// No reopen without /proc: the name is looked at first, so that what is not a regular file then
+// is not opened, and what is not one after the open is refused.
+void FileSource::openByName(int folder, const char* name, bool followLinks) {
+    struct stat st {};
+    if (::fstatat(folder, name, &st, followLinks ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
+        systemError_ = errno;
         return;
     }
-    // Without O_NONBLOCK the open of a FIFO swapped in since the stat would wait for a writer;
-    // O_NOCTTY keeps a terminal from becoming ours.
-    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW);
-    do {
-        fd_ = ::open(path.c_str(), flags);
-    } while (fd_ < 0 && errno == EINTR);
+    if (!accept(StampOf(st), S_ISDIR(st.st_mode))) return;
+    fd_ = OpenAt(folder, name, kReadFlags | (followLinks ? 0 : O_NOFOLLOW));
     if (fd_ < 0) {
         systemError_ = errno;
         return;
     }
-    // No fstat here, for the set load's goal (at most twice a plain read, files_bench SetLoad):
-    // a file swapped in since the stat shows in the fstat after the read (ReadUnchanged).
+    if (::fstat(fd_, &st) != 0 || !accept(StampOf(st), S_ISDIR(st.st_mode))) {
+        if (openError_ != FileError::NotRegularFile) systemError_ = errno;
+        ::close(fd_);
+        fd_ = -1;
+        return;
+    }
     openError_ = FileError::None;
-    opened_ = StampOf(st);
 }
 
 FileSource::~FileSource() {
@@ -115,7 +208,34 @@ std::optional<FileStamp> FileSource::stamp() const {
         systemError_ = errno;
         return std::nullopt;
     }
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    clockSeconds_ = now.tv_sec;
+    clockNanoseconds_ = now.tv_nsec;
     return StampOf(st);
+}
+
+std::optional<FileStamp> FileSource::quietStamp(const FileStamp& stamp) const {
+    const std::int64_t quiet =
+        stamp.modifiedNanoseconds == 0 ? kCoarseQuietNanoseconds : kQuietNanoseconds;
+    timespec until{};
+    until.tv_sec = static_cast<time_t>(stamp.modifiedSeconds + quiet / kSecond);
+    until.tv_nsec = static_cast<long>(stamp.modifiedNanoseconds + quiet % kSecond);
+    if (until.tv_nsec >= kSecond) {
+        until.tv_sec += 1;
+        until.tv_nsec -= kSecond;
+    }
+    const auto before = [](std::int64_t s1, std::int64_t ns1, std::int64_t s2, std::int64_t ns2) {
+        return s1 < s2 || (s1 == s2 && ns1 < ns2);
+    };
+    const bool fromElsewhere =
+        before(clockSeconds_, clockNanoseconds_, stamp.modifiedSeconds, stamp.modifiedNanoseconds);
+    if (fromElsewhere || !before(clockSeconds_, clockNanoseconds_, until.tv_sec, until.tv_nsec)) {
+        return stamp;
+    }
+    while (::clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+    return this->stamp();
 }
 
 bool FileSource::rewind() {

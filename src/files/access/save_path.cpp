@@ -199,4 +199,12 @@ FileError ResolveSavePath(const std::string& path, Place& place, int& systemErro
     return error;
 }
 
+FileError TakeOldFileAgain(Fd& dir, std::string& name, const struct stat& st, Place& place,
+                           int& systemError) {
+    t_systemError = 0;
+    const FileError error = TakeOldFile(dir, name, st, place);
+    systemError = error == FileError::None ? 0 : t_systemError;
+    return error;
+}
+
 }  // namespace bw

@@ -53,4 +53,10 @@ struct Place {
 // ENOTDIR for a file on the way), 0 when no system call did.
 FileError ResolveSavePath(const std::string& path, Place& place, int& systemError);
 
+// Takes the file `st` describes at `name` in folder `dir` as the old file of `place`, as the end
+// of ResolveSavePath does, for a save that finds another file at the name than the one it took.
+// Returns None with `place` filled; fails as ResolveSavePath does at its last component.
+FileError TakeOldFileAgain(Fd& dir, std::string& name, const struct stat& st, Place& place,
+                           int& systemError);
+
 }  // namespace bw

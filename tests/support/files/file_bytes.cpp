@@ -1,5 +1,6 @@
 #include "support/files/file_bytes.h"
 
+#include <QDateTime>
 #include <QFile>
 
 namespace bw::testing {
@@ -13,7 +14,15 @@ std::optional<QByteArray> ReadBytes(const QString& path) {
 bool WriteBytes(const QString& path, QByteArrayView bytes) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           f.write(bytes.data(), bytes.size()) == bytes.size() && f.flush();
+           f.write(bytes.data(), bytes.size()) == bytes.size() && f.flush() &&
+           f.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                         QFileDevice::FileModificationTime);
+}
+
+bool SetModifiedMinuteAgo(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadWrite) && f.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                                                         QFileDevice::FileModificationTime);
 }
 
 QByteArray ToBytes(std::span<const std::uint8_t> bytes) {

@@ -2,10 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -65,11 +68,30 @@ bool WriteAllBytes(int fd, std::span<const std::uint8_t> bytes) {
     return done == bytes.size();
 }
 
+namespace {
+
+std::array<timespec, 2> MinuteAgo() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    now.tv_sec -= 60;
+    return {timespec{0, UTIME_OMIT}, now};
+}
+
+bool BackdateOpen(int fd) {
+    return ::futimens(fd, MinuteAgo().data()) == 0;
+}
+
+}  // namespace
+
 bool WriteFileBytes(const fs::path& path, std::span<const std::uint8_t> bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    const bool whole = WriteAllBytes(fd, bytes);
+    const bool whole = WriteAllBytes(fd, bytes) && BackdateOpen(fd);
     return ::close(fd) == 0 && whole;
+}
+
+bool SetModifiedMinuteAgo(const fs::path& path) {
+    return ::utimensat(AT_FDCWD, path.c_str(), MinuteAgo().data(), 0) == 0;
 }
 
 std::vector<std::string> FolderEntries(const fs::path& folder) {

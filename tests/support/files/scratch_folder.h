@@ -35,8 +35,12 @@ class ScratchFolder {
 
 // The whole content of a file; nothing when it does not exist or cannot be read.
 std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::filesystem::path& path);
-// Creates or replaces the file with `bytes`; false when it could not be written whole.
+// Creates or replaces the file with `bytes`, its modification time a minute back so that a load
+// takes it as quiet and reads it at once; false when it could not be written whole.
 bool WriteFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+// Sets the modification time of `path` a minute back, as if the file had been left alone that
+// long, so that a load reads it at once instead of waiting for a write under way; false on failure.
+bool SetModifiedMinuteAgo(const std::filesystem::path& path);
 // Writes all of `bytes` to the open `fd`, going on after an interrupted or short write; false
 // when the write stopped before the end. Leaves `fd` open.
 bool WriteAllBytes(int fd, std::span<const std::uint8_t> bytes);
