@@ -289,6 +289,20 @@ GroupError PatchGrouper::finish(PatchGroups& out) {
                          if (a.size != b.size) return a.size > b.size;
                          return members[a.begin] < members[b.begin];
                      });
+    // Members and names group after group, in the groups' new order.
+    PatchGroups ordered;
+    ordered.members.reserve(out.members.size());
+    ordered.names.reserve(out.names.size());
+    for (const PatchGroup& group : out.groups) {
+        const auto begin = static_cast<std::ptrdiff_t>(group.begin);
+        const auto end = static_cast<std::ptrdiff_t>(group.begin + group.size);
+        ordered.groups.push_back({ordered.members.size(), group.size, group.maxBytes});
+        ordered.members.insert(ordered.members.end(), out.members.begin() + begin,
+                               out.members.begin() + end);
+        ordered.names.insert(ordered.names.end(), out.names.begin() + begin,
+                             out.names.begin() + end);
+    }
+    out = std::move(ordered);
     return GroupError::None;
 }
 
