@@ -41,8 +41,8 @@ std::uint32_t Root(std::vector<std::uint32_t>& parent, std::uint32_t x) {
 
 // Sorts keys by their upper 32 bits, stably, so that keys made in rising order of their lower
 // 32 bits end up in the order of the whole key: four passes of a byte each.
-void SortByHighHalf(std::vector<std::uint64_t>& keys) {
-    std::vector<std::uint64_t> spare(keys.size());
+void SortByHighHalf(std::vector<std::uint64_t>& keys, std::vector<std::uint64_t>& spare) {
+    spare.resize(keys.size());
     for (int shift = 32; shift < 64; shift += 8) {
         std::array<std::size_t, 257> start{};
         for (const std::uint64_t key : keys) ++start[((key >> shift) & 0xFF) + 1];
@@ -72,8 +72,9 @@ PatchGrouper::PatchGrouper(GroupRule rule) : rule_(rule) {
 
 void PatchGrouper::reserve(std::size_t patches) {
     sounds_.reserve(patches);
-    if (rule_.nearBytes > 0)
-        parts_.reserve(patches * static_cast<std::size_t>(rule_.nearBytes + 1));
+    if (rule_.nearBytes > 0) {
+        partHashes_.reserve(patches * static_cast<std::size_t>(rule_.nearBytes + 1));
+    }
 }
 
 std::uint64_t PatchGrouper::hashOf(std::span<const std::uint8_t, kPatchBytes> data) const {
@@ -82,14 +83,13 @@ std::uint64_t PatchGrouper::hashOf(std::span<const std::uint8_t, kPatchBytes> da
     return XXH3_64bits(sound.data(), sound.size());
 }
 
-void PatchGrouper::addParts(std::span<const std::uint8_t> sound, std::uint32_t ordinal) {
+void PatchGrouper::addParts(std::span<const std::uint8_t> sound) {
     const auto parts = static_cast<std::size_t>(rule_.nearBytes + 1);
     for (std::size_t p = 0; p < parts; ++p) {
         const std::size_t begin = p * kSoundBytes / parts;
         const std::size_t end = (p + 1) * kSoundBytes / parts;
-        const auto hash =
-            static_cast<std::uint32_t>(XXH3_64bits_withSeed(sound.data() + begin, end - begin, p));
-        parts_.push_back((std::uint64_t{hash} << 32) | ordinal);
+        partHashes_.push_back(
+            static_cast<std::uint32_t>(XXH3_64bits_withSeed(sound.data() + begin, end - begin, p)));
     }
 }
 
@@ -100,7 +100,7 @@ std::uint32_t PatchGrouper::add(std::span<const std::uint8_t, kPatchBytes> data,
     if (rule_.nearBytes > 0) {
         const SoundData sound = SoundOf(data);
         hash = XXH3_64bits(sound.data(), sound.size());
-        addParts(sound, ordinal);
+        addParts(sound);
     } else {
         hash = hashOf(data);
     }
@@ -110,18 +110,31 @@ std::uint32_t PatchGrouper::add(std::span<const std::uint8_t, kPatchBytes> data,
     return ordinal;
 }
 
-// Marks each first patch of its sound that shares a part with another sound's first patch;
-// keeps in parts_ only the keys of first patches, sorted.
+// Marks each first patch of its sound that shares a part with another sound's first patch, and
+// keeps the runs of first patches that share a part. One part at a time, so that only one part's
+// keys are sorted at once; the part hashes are then let go.
 void PatchGrouper::findCandidates(std::vector<bool>& candidate) {
-    std::erase_if(parts_, [&](std::uint64_t key) {
-        const auto ordinal = static_cast<std::uint32_t>(key);
-        return class_[ordinal] != ordinal;
-    });
-    SortByHighHalf(parts_);
-    ForEachSharedPart(parts_, [&](std::size_t first, std::size_t last) {
-        for (std::size_t k = first; k < last; ++k)
-            candidate[static_cast<std::uint32_t>(parts_[k])] = true;
-    });
+    const auto parts = static_cast<std::size_t>(rule_.nearBytes + 1);
+    std::vector<std::uint64_t> keys;
+    std::vector<std::uint64_t> spare;
+    for (std::size_t p = 0; p < parts; ++p) {
+        keys.clear();
+        for (std::uint32_t ordinal = 0; ordinal < count_; ++ordinal) {
+            if (class_[ordinal] != ordinal) continue;
+            const std::uint32_t hash = partHashes_[std::size_t{ordinal} * parts + p];
+            keys.push_back((std::uint64_t{hash} << 32) | ordinal);
+        }
+        SortByHighHalf(keys, spare);
+        ForEachSharedPart(keys, [&](std::size_t first, std::size_t last) {
+            for (std::size_t k = first; k < last; ++k) {
+                const auto ordinal = static_cast<std::uint32_t>(keys[k]);
+                candidate[ordinal] = true;
+                shared_.push_back(ordinal);
+            }
+            sharedEnds_.push_back(shared_.size());
+        });
+    }
+    std::vector<std::uint32_t>().swap(partHashes_);
 }
 
 const std::vector<std::uint32_t>& PatchGrouper::wanted() {
@@ -206,12 +219,13 @@ std::span<const std::uint8_t> PatchGrouper::soundOf(std::uint32_t ordinal) const
 void PatchGrouper::linkNear() {
     parent_.resize(count_);
     std::iota(parent_.begin(), parent_.end(), 0U);
-    ForEachSharedPart(parts_, [&](std::size_t first, std::size_t last) {
+    std::size_t first = 0;
+    for (const std::size_t last : sharedEnds_) {
         for (std::size_t a = first; a < last; ++a) {
-            const auto x = static_cast<std::uint32_t>(parts_[a]);
+            const std::uint32_t x = shared_[a];
             const std::span<const std::uint8_t> soundX = soundOf(x);
             for (std::size_t b = a + 1; b < last; ++b) {
-                const auto y = static_cast<std::uint32_t>(parts_[b]);
+                const std::uint32_t y = shared_[b];
                 const std::uint32_t rootX = Root(parent_, x);
                 const std::uint32_t rootY = Root(parent_, y);
                 if (rootX == rootY) continue;
@@ -220,7 +234,8 @@ void PatchGrouper::linkNear() {
                 }
             }
         }
-    });
+        first = last;
+    }
 }
 
 void PatchGrouper::collectNear(PatchGroups& out) {

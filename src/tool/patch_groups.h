@@ -50,7 +50,7 @@ enum class GroupError {
 
 // Groups a stream of patches in two passes without keeping their bytes. add() takes every patch
 // in the order met and numbers it (its ordinal, from 0), keeping 12 bytes of it (and with a near
-// rule 8 bytes for each of nearBytes + 1 parts of it). wanted() then lists the few patches whose
+// rule 4 bytes for each of nearBytes + 1 parts of it). wanted() then lists the few patches whose
 // bytes it needs once more: those that may be in a group, for their names, and with a near rule
 // those that share a part with another sound, to count their differing bytes; the caller reads
 // them again in that (rising) order and gives each to provide(). finish() gives the groups.
@@ -91,7 +91,7 @@ class PatchGrouper {
     };
 
     std::uint64_t hashOf(std::span<const std::uint8_t, kPatchBytes> data) const;
-    void addParts(std::span<const std::uint8_t> sound, std::uint32_t ordinal);
+    void addParts(std::span<const std::uint8_t> sound);
     void findCandidates(std::vector<bool>& candidate);
     Wanted* wantedEntry(std::uint32_t ordinal);
     std::span<const std::uint8_t> soundOf(std::uint32_t ordinal) const;
@@ -102,7 +102,11 @@ class PatchGrouper {
     GroupRule rule_;
     std::uint32_t count_ = 0;
     std::vector<Sound> sounds_;
-    std::vector<std::uint64_t> parts_;  // part hash << 32 | ordinal, for a near rule
+    // A near rule: each patch's nearBytes + 1 part hashes until wanted(), then the runs of first
+    // patches that share a part, run after run (sharedEnds_ where each ends).
+    std::vector<std::uint32_t> partHashes_;
+    std::vector<std::uint32_t> shared_;
+    std::vector<std::size_t> sharedEnds_;
     std::unordered_map<std::uint32_t, PatchData> kept_;
     bool sorted_ = false;
     std::vector<Wanted> wanted_;
