@@ -73,7 +73,7 @@ PatchGrouper::PatchGrouper(GroupRule rule) : rule_(rule) {
 void PatchGrouper::reserve(std::size_t patches) {
     sounds_.reserve(patches);
     if (rule_.nearBytes > 0) {
-        partHashes_.reserve(patches * static_cast<std::size_t>(rule_.nearBytes + 1));
+        partHashes_.reserve(patches * static_cast<std::size_t>(rule_.nearBytes) + 1);
     }
 }
 
@@ -84,7 +84,7 @@ std::uint64_t PatchGrouper::hashOf(std::span<const std::uint8_t, kPatchBytes> da
 }
 
 void PatchGrouper::addParts(std::span<const std::uint8_t> sound) {
-    const auto parts = static_cast<std::size_t>(rule_.nearBytes + 1);
+    const auto parts = static_cast<std::size_t>(rule_.nearBytes) + 1;
     for (std::size_t p = 0; p < parts; ++p) {
         const std::size_t begin = p * kSoundBytes / parts;
         const std::size_t end = (p + 1) * kSoundBytes / parts;
@@ -114,7 +114,7 @@ std::uint32_t PatchGrouper::add(std::span<const std::uint8_t, kPatchBytes> data,
 // keeps the runs of first patches that share a part. One part at a time, so that only one part's
 // keys are sorted at once; the part hashes are then let go.
 void PatchGrouper::findCandidates(std::vector<bool>& candidate) {
-    const auto parts = static_cast<std::size_t>(rule_.nearBytes + 1);
+    const auto parts = static_cast<std::size_t>(rule_.nearBytes) + 1;
     std::vector<std::uint64_t> keys;
     std::vector<std::uint64_t> spare;
     for (std::size_t p = 0; p < parts; ++p) {
@@ -137,6 +137,19 @@ void PatchGrouper::findCandidates(std::vector<bool>& candidate) {
     std::vector<std::uint32_t>().swap(partHashes_);
 }
 
+// With sounds_ sorted: each patch's first patch of its sound, in class_.
+void PatchGrouper::markFirstOfSounds() {
+    class_.resize(count_);
+    for (std::size_t i = 0; i < sounds_.size();) {
+        std::size_t j = i;
+        while (j < sounds_.size() && sounds_[j].hash() == sounds_[i].hash()) {
+            class_[sounds_[j].ordinal] = sounds_[i].ordinal;
+            ++j;
+        }
+        i = j;
+    }
+}
+
 const std::vector<std::uint32_t>& PatchGrouper::wanted() {
     if (sorted_) return wantedOrdinals_;
     sorted_ = true;
@@ -147,15 +160,7 @@ const std::vector<std::uint32_t>& PatchGrouper::wanted() {
     const bool near = rule_.nearBytes > 0;
     std::vector<bool> candidate;
     if (near) {
-        class_.resize(count_);
-        for (std::size_t i = 0; i < sounds_.size();) {
-            std::size_t j = i;
-            while (j < sounds_.size() && sounds_[j].hash() == sounds_[i].hash()) {
-                class_[sounds_[j].ordinal] = sounds_[i].ordinal;
-                ++j;
-            }
-            i = j;
-        }
+        markFirstOfSounds();
         candidate.assign(count_, false);
         findCandidates(candidate);
     }

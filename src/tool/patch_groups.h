@@ -92,6 +92,7 @@ class PatchGrouper {
 
     std::uint64_t hashOf(std::span<const std::uint8_t, kPatchBytes> data) const;
     void addParts(std::span<const std::uint8_t> sound);
+    void markFirstOfSounds();
     void findCandidates(std::vector<bool>& candidate);
     Wanted* wantedEntry(std::uint32_t ordinal);
     std::span<const std::uint8_t> soundOf(std::uint32_t ordinal) const;
