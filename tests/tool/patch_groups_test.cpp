@@ -44,9 +44,9 @@ PatchData Renamed(PatchData patch, std::mt19937& random) {
     return patch;
 }
 
-// Mostly distinct patches, with renamed and exact copies, near copies of 1 to 20 bytes, chains whose ends
-// lie further apart than their links, and families that share whole blocks (so share parts) yet
-// differ widely elsewhere; all shuffled.
+// Mostly distinct patches, with renamed and exact copies, near copies of 1 to 20 bytes, chains
+// whose ends lie further apart than their links, and families that share whole blocks (so share
+// parts) yet differ widely elsewhere; all shuffled.
 std::vector<PatchData> Collection(unsigned seed) {
     std::mt19937 random(seed);
     std::vector<PatchData> patches;
