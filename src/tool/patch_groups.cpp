@@ -63,6 +63,134 @@ void ForEachSharedPart(const std::vector<std::uint64_t>& keys, Run run) {
     }
 }
 
+// Links, within a set of sounds that agree on all cells but `rest`, every two that differ in at
+// most `limit` cells. Two such differ only in `rest`, so they agree wholly on one of limit + 1
+// parts of it: a large set is split by those parts, recursively, and only small sets are
+// compared pair by pair. Cells on which the whole set agrees are dropped from `rest` first.
+struct NearLinker {
+    struct Member {
+        std::uint32_t ordinal;
+        const std::uint8_t* sound;
+    };
+    static constexpr std::size_t kSmallSet = 48;
+    static constexpr int kMaxDepth = 2;
+
+    int limit;
+    std::vector<std::uint32_t>& parent;
+
+    void linkPairs(std::span<const Member> members) {
+        for (std::size_t a = 0; a < members.size(); ++a) {
+            const std::span<const std::uint8_t> x(members[a].sound, kSoundBytes);
+            for (std::size_t b = a + 1; b < members.size(); ++b) {
+                const std::uint32_t rootX = Root(parent, members[a].ordinal);
+                const std::uint32_t rootY = Root(parent, members[b].ordinal);
+                if (rootX == rootY) continue;
+                const std::span<const std::uint8_t> y(members[b].sound, kSoundBytes);
+                if (DifferingBytes(x, y, limit) <= limit) {
+                    parent[std::max(rootX, rootY)] = std::min(rootX, rootY);
+                }
+            }
+        }
+    }
+
+    // Links each member within the limit of the first: sets of near copies of one sound, the
+    // common case, are then mostly linked before they are split.
+    void linkToFirst(std::span<const Member> members) {
+        const std::span<const std::uint8_t> first(members.front().sound, kSoundBytes);
+        for (const Member& m : members.subspan(1)) {
+            const std::uint32_t rootX = Root(parent, members.front().ordinal);
+            const std::uint32_t rootY = Root(parent, m.ordinal);
+            if (rootX == rootY) continue;
+            if (DifferingBytes(first, std::span(m.sound, kSoundBytes), limit) <= limit) {
+                parent[std::max(rootX, rootY)] = std::min(rootX, rootY);
+            }
+        }
+    }
+
+    // The hash of each member's cells rest[begin, end), beside its index.
+    static std::vector<std::pair<std::uint64_t, std::uint32_t>> PartKeys(
+        std::span<const Member> members, std::span<const std::uint16_t> cells) {
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> keys;
+        keys.reserve(members.size());
+        std::array<std::uint8_t, kSoundBytes> gathered{};
+        for (std::size_t m = 0; m < members.size(); ++m) {
+            for (std::size_t k = 0; k < cells.size(); ++k) gathered[k] = members[m].sound[cells[k]];
+            keys.emplace_back(XXH3_64bits(gathered.data(), cells.size()),
+                              static_cast<std::uint32_t>(m));
+        }
+        return keys;
+    }
+
+    // Drops from `rest` each part on which every member agrees; true when one was dropped.
+    bool dropAgreedParts(std::span<const Member> members, std::vector<std::uint16_t>& rest) const {
+        const auto parts = static_cast<std::size_t>(limit) + 1;
+        std::vector<std::uint16_t> kept;
+        for (std::size_t p = 0; p < parts; ++p) {
+            const std::span<const std::uint16_t> cells = std::span(rest).subspan(
+                p * rest.size() / parts, (p + 1) * rest.size() / parts - p * rest.size() / parts);
+            const bool agreed = std::all_of(cells.begin(), cells.end(), [&](std::uint16_t c) {
+                return std::all_of(members.begin(), members.end(), [&](const Member& m) {
+                    return m.sound[c] == members[0].sound[c];
+                });
+            });
+            if (!agreed) kept.insert(kept.end(), cells.begin(), cells.end());
+        }
+        const bool dropped = kept.size() < rest.size();
+        rest.swap(kept);
+        return dropped;
+    }
+
+    // True when the members are linked already, so that no split of them can add a link.
+    bool oneGroup(std::span<const Member> members) const {
+        const std::uint32_t root = Root(parent, members.front().ordinal);
+        return std::all_of(members.begin(), members.end(),
+                           [&](const Member& m) { return Root(parent, m.ordinal) == root; });
+    }
+
+    void link(std::span<const Member> members, std::vector<std::uint16_t> rest, int depth) {
+        if (oneGroup(members)) return;
+        while (members.size() > kSmallSet && depth < kMaxDepth &&
+               rest.size() > static_cast<std::size_t>(limit)) {
+            if (dropAgreedParts(members, rest)) continue;
+            linkToFirst(members);
+            if (oneGroup(members)) return;
+            splitByParts(members, rest, depth);
+            return;
+        }
+        if (rest.size() <= static_cast<std::size_t>(limit)) {
+            linkToFirst(members);  // they differ in at most the cells left
+        } else {
+            linkPairs(members);
+        }
+    }
+
+    void splitByParts(std::span<const Member> members, const std::vector<std::uint16_t>& rest,
+                      int depth) {
+        const auto parts = static_cast<std::size_t>(limit) + 1;
+        std::vector<Member> run;
+        for (std::size_t p = 0; p < parts; ++p) {
+            const std::size_t begin = p * rest.size() / parts;
+            const std::size_t end = (p + 1) * rest.size() / parts;
+            auto keys = PartKeys(members, std::span(rest).subspan(begin, end - begin));
+            std::sort(keys.begin(), keys.end());
+            std::vector<std::uint16_t> others(rest.begin(),
+                                              rest.begin() + static_cast<std::ptrdiff_t>(begin));
+            others.insert(others.end(), rest.begin() + static_cast<std::ptrdiff_t>(end),
+                          rest.end());
+            for (std::size_t i = 0; i < keys.size();) {
+                std::size_t j = i + 1;
+                while (j < keys.size() && keys[j].first == keys[i].first) ++j;
+                if (j - i >= 2) {
+                    run.clear();
+                    for (std::size_t k = i; k < j; ++k) run.push_back(members[keys[k].second]);
+                    link(run, others, depth + 1);
+                }
+                i = j;
+            }
+        }
+    }
+};
+
 }  // namespace
 
 PatchGrouper::PatchGrouper(GroupRule rule) : rule_(rule) {
@@ -132,6 +260,7 @@ void PatchGrouper::findCandidates(std::vector<bool>& candidate) {
                 shared_.push_back(ordinal);
             }
             sharedEnds_.push_back(shared_.size());
+            sharedParts_.push_back(static_cast<std::uint8_t>(p));
         });
     }
     std::vector<std::uint32_t>().swap(partHashes_);
@@ -224,21 +353,24 @@ std::span<const std::uint8_t> PatchGrouper::soundOf(std::uint32_t ordinal) const
 void PatchGrouper::linkNear() {
     parent_.resize(count_);
     std::iota(parent_.begin(), parent_.end(), 0U);
+    const auto parts = static_cast<std::size_t>(rule_.nearBytes) + 1;
+    NearLinker linker{rule_.nearBytes, parent_};
+    std::vector<NearLinker::Member> members;
     std::size_t first = 0;
-    for (const std::size_t last : sharedEnds_) {
-        for (std::size_t a = first; a < last; ++a) {
-            const std::uint32_t x = shared_[a];
-            const std::span<const std::uint8_t> soundX = soundOf(x);
-            for (std::size_t b = a + 1; b < last; ++b) {
-                const std::uint32_t y = shared_[b];
-                const std::uint32_t rootX = Root(parent_, x);
-                const std::uint32_t rootY = Root(parent_, y);
-                if (rootX == rootY) continue;
-                if (DifferingBytes(soundX, soundOf(y), rule_.nearBytes) <= rule_.nearBytes) {
-                    parent_[std::max(rootX, rootY)] = std::min(rootX, rootY);
-                }
-            }
+    for (std::size_t r = 0; r < sharedEnds_.size(); ++r) {
+        const std::size_t last = sharedEnds_[r];
+        members.clear();
+        for (std::size_t k = first; k < last; ++k) {
+            members.push_back({shared_[k], soundOf(shared_[k]).data()});
         }
+        // The rest: every cell of the sound but those of the part the run shares.
+        const std::size_t begin = sharedParts_[r] * kSoundBytes / parts;
+        const std::size_t end = (sharedParts_[r] + 1) * kSoundBytes / parts;
+        std::vector<std::uint16_t> rest;
+        for (std::size_t c = 0; c < kSoundBytes; ++c) {
+            if (c < begin || c >= end) rest.push_back(static_cast<std::uint16_t>(c));
+        }
+        linker.link(members, std::move(rest), 0);
         first = last;
     }
 }

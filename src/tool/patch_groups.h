@@ -108,6 +108,7 @@ class PatchGrouper {
     std::vector<std::uint32_t> partHashes_;
     std::vector<std::uint32_t> shared_;
     std::vector<std::size_t> sharedEnds_;
+    std::vector<std::uint8_t> sharedParts_;  // the part each run shares
     std::unordered_map<std::uint32_t, PatchData> kept_;
     bool sorted_ = false;
     std::vector<Wanted> wanted_;

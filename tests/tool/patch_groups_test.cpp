@@ -76,6 +76,31 @@ std::vector<PatchData> Collection(unsigned seed) {
     return patches;
 }
 
+// Many edits of one patch, of 1 to 10 bytes each or in two cells only, and many patches that
+// share one block yet differ widely elsewhere: sets of patches that share a part, too large to
+// compare pair by pair.
+std::vector<PatchData> EditsOfOne(unsigned seed) {
+    std::mt19937 random(seed);
+    const PatchData base = RandomPatch(random);
+    std::vector<PatchData> patches;
+    for (int i = 0; i < 300; ++i) {
+        patches.push_back(Changed(base, 1 + static_cast<int>(random() % 10), random));
+    }
+    for (int i = 0; i < 100; ++i) {  // sounds that differ only in two cells
+        PatchData patch = base;
+        patch[200] = static_cast<std::uint8_t>(random() % 128);
+        patch[201] = static_cast<std::uint8_t>(random() % 128);
+        patches.push_back(patch);
+    }
+    for (int i = 0; i < 120; ++i) {
+        PatchData patch = RandomPatch(random);
+        std::copy_n(base.begin() + 256, 64, patch.begin() + 256);  // Lower Partial 2
+        patches.push_back(patch);
+    }
+    std::shuffle(patches.begin(), patches.end(), random);
+    return patches;
+}
+
 int Distance(const PatchData& a, const PatchData& b, bool wholePatch) {
     int count = 0;
     for (int c = 0; c < kPatchBytes; ++c) {
@@ -169,10 +194,13 @@ TEST(PatchGrouper, AgreesWithAPairByPairSearch) {
         {"near 2", {false, 2}},     {"near 4", {false, 4}},     {"near 7", {false, 7}},
         {"near 16", {false, 16}},
     };
-    for (const unsigned seed : {1U, 2U, 3U}) {
-        const std::vector<PatchData> patches = Collection(seed);
+    std::vector<std::vector<PatchData>> collections;
+    for (const unsigned seed : {1U, 2U, 3U}) collections.push_back(Collection(seed));
+    for (const unsigned seed : {4U, 5U}) collections.push_back(EditsOfOne(seed));
+    for (std::size_t seed = 0; seed < collections.size(); ++seed) {
+        const std::vector<PatchData>& patches = collections[seed];
         for (const auto& r : rules) {
-            const std::string what = std::string(r.what) + ", seed " + std::to_string(seed);
+            const std::string what = std::string(r.what) + ", collection " + std::to_string(seed);
             PatchGroups groups;
             ASSERT_EQ(Group(patches, r.rule, groups), GroupError::None) << what;
             ExpectSameGroups(groups, BruteForce(patches, r.rule), what);
