@@ -73,6 +73,8 @@ struct NearLinker {
         const std::uint8_t* sound;
     };
     static constexpr std::size_t kSmallSet = 48;
+    // Deeper splits cost more than they save on sets of near copies of one sound, whose members
+    // turn up again in most parts of a split.
     static constexpr int kMaxDepth = 2;
 
     int limit;
