@@ -14,6 +14,7 @@ namespace {
 constexpr std::size_t kNameBegin = kNameFirstCell;
 constexpr std::size_t kNameEnd = kNameFirstCell + kNameCodes;
 constexpr std::size_t kSoundBytes = kPatchBytes - kNameCodes;  // 430
+constexpr std::uint64_t kCheckSeed = 0x5EED;
 
 using SoundData = std::array<std::uint8_t, kSoundBytes>;
 
@@ -193,6 +194,26 @@ struct NearLinker {
     }
 };
 
+// Appends the groups of one hash's run of patches (in the order met), parted by their second
+// hash, taken when read again: patches whose first hash met by chance are no group.
+template <typename Entry>
+void AppendByCheck(std::vector<const Entry*>& run, PatchGroups& out) {
+    std::stable_sort(run.begin(), run.end(),
+                     [](const Entry* a, const Entry* b) { return a->check < b->check; });
+    for (std::size_t a = 0; a < run.size();) {
+        std::size_t b = a + 1;
+        while (b < run.size() && run[b]->check == run[a]->check) ++b;
+        if (b - a >= 2) {
+            out.groups.push_back({out.members.size(), b - a, 0});
+            for (std::size_t k = a; k < b; ++k) {
+                out.members.push_back(run[k]->ordinal);
+                out.names.push_back(run[k]->name);
+            }
+        }
+        a = b;
+    }
+}
+
 }  // namespace
 
 PatchGrouper::PatchGrouper(GroupRule rule) : rule_(rule) {
@@ -207,10 +228,11 @@ void PatchGrouper::reserve(std::size_t patches) {
     }
 }
 
-std::uint64_t PatchGrouper::hashOf(std::span<const std::uint8_t, kPatchBytes> data) const {
-    if (rule_.wholePatch) return XXH3_64bits(data.data(), data.size());
+std::uint64_t PatchGrouper::hashOf(std::span<const std::uint8_t, kPatchBytes> data,
+                                   std::uint64_t seed) const {
+    if (rule_.wholePatch) return XXH3_64bits_withSeed(data.data(), data.size(), seed);
     const SoundData sound = SoundOf(data);
-    return XXH3_64bits(sound.data(), sound.size());
+    return XXH3_64bits_withSeed(sound.data(), sound.size(), seed);
 }
 
 void PatchGrouper::addParts(std::span<const std::uint8_t> sound) {
@@ -333,6 +355,7 @@ void PatchGrouper::provide(std::uint32_t ordinal, std::span<const std::uint8_t, 
     if (entry == nullptr) return;
     entry->given = true;
     entry->changed = hashOf(data) != entry->hash;
+    entry->check = hashOf(data, kCheckSeed);
     std::copy(data.begin() + kNameBegin, data.begin() + kNameEnd, entry->name.begin());
     if (entry->sound >= 0) {
         const SoundData sound = SoundOf(data);
@@ -411,15 +434,14 @@ void PatchGrouper::collectNear(PatchGroups& out) {
 }
 
 void PatchGrouper::collectExact(PatchGroups& out) {
+    std::vector<const Wanted*> run;
     for (std::size_t i = 0; i < sounds_.size();) {
         std::size_t j = i + 1;
         while (j < sounds_.size() && sounds_[j].hash() == sounds_[i].hash()) ++j;
         if (j - i >= 2) {
-            out.groups.push_back({out.members.size(), j - i, 0});
-            for (std::size_t k = i; k < j; ++k) {
-                out.members.push_back(sounds_[k].ordinal);
-                out.names.push_back(wantedEntry(sounds_[k].ordinal)->name);
-            }
+            run.clear();
+            for (std::size_t k = i; k < j; ++k) run.push_back(wantedEntry(sounds_[k].ordinal));
+            AppendByCheck(run, out);
         }
         i = j;
     }

@@ -85,12 +85,14 @@ class PatchGrouper {
         std::uint32_t ordinal;
         std::uint64_t hash;
         std::int32_t sound = -1;  // its bytes outside the name codes in sounds_, for a near rule
+        std::uint64_t check = 0;  // a second hash of what hash covers, taken by provide()
         bool given = false;
         bool changed = false;
         NameCodes name{};
     };
 
-    std::uint64_t hashOf(std::span<const std::uint8_t, kPatchBytes> data) const;
+    std::uint64_t hashOf(std::span<const std::uint8_t, kPatchBytes> data,
+                         std::uint64_t seed = 0) const;
     void addParts(std::span<const std::uint8_t> sound);
     void markFirstOfSounds();
     void findCandidates(std::vector<bool>& candidate);
