@@ -38,21 +38,21 @@ AfterSet ReadAfterSet(DumpWalk& walk, ReverbArea& area, bool toMessageEnd) {
 }
 
 FileError WriteBulkDump(const SetStream& stream, const ReverbArea& area,
-                        std::vector<std::uint8_t>& out,
-                        const std::function<void(int k)>& progress) {
+                        std::vector<std::uint8_t>& out, const std::function<void(int k)>& progress,
+                        std::uint8_t device) {
     // Both parts are checked before any progress is reported.
     if (!IsSevenBit(area)) {
         out.clear();
         return FileError::NotSevenBit;
     }
-    FileError error = WriteSetFile(stream, out, progress);
+    FileError error = WriteSetFile(stream, out, progress, device);
     std::uint32_t address = kReverbAddress;
     const std::span<const std::uint8_t> bytes(area);
     for (std::size_t s = 0; error == FileError::None && s < bytes.size(); s += kMessageBytes) {
         const auto data = bytes.subspan(s, std::min(kMessageBytes, bytes.size() - s));
         error = WriteDataSet(static_cast<std::uint8_t>((address >> 14) & 0x7F),
                              static_cast<std::uint8_t>((address >> 7) & 0x7F),
-                             static_cast<std::uint8_t>(address & 0x7F), data, out);
+                             static_cast<std::uint8_t>(address & 0x7F), data, out, device);
         address += static_cast<std::uint32_t>(data.size());
     }
     if (error != FileError::None) out.clear();

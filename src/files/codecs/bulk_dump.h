@@ -44,11 +44,12 @@ struct AfterSet {
 AfterSet ReadAfterSet(DumpWalk& walk, ReverbArea& area, bool toMessageEnd);
 
 // Replaces `out` with the 36,048-byte Bulk Dump of `stream` and `area`: the set file, then the
-// area in messages of 256 data bytes from 03-60-00 on (the last of 128), device 00h; `progress`
-// counts the patches as the set file does. Refuses bytes of 80h and above with NotSevenBit,
-// leaving `out` empty.
+// area in messages of 256 data bytes from 03-60-00 on (the last of 128), every message with
+// device ID `device`; `progress` counts the patches as the set file does. Refuses bytes of 80h
+// and above with NotSevenBit, leaving `out` empty.
 FileError WriteBulkDump(const SetStream& stream, const ReverbArea& area,
                         std::vector<std::uint8_t>& out,
-                        const std::function<void(int k)>& progress = {});
+                        const std::function<void(int k)>& progress = {},
+                        std::uint8_t device = 0x00);
 
 }  // namespace bw

@@ -52,7 +52,7 @@ SetFileRead ReadSetFile(ByteSource& source, ReverbArea& reverb, const SetProgres
 }
 
 FileError WriteSetFile(const SetStream& stream, std::vector<std::uint8_t>& out,
-                       const SetProgress& progress) {
+                       const SetProgress& progress, std::uint8_t device) {
     out.clear();
     if (!IsSevenBit(stream)) return FileError::NotSevenBit;
     out.reserve(kSetFileBytes);
@@ -63,7 +63,7 @@ FileError WriteSetFile(const SetStream& stream, std::vector<std::uint8_t>& out,
         const FileError error = WriteDataSet(
             high, middle, 0x00,
             bytes.subspan(static_cast<std::size_t>(m) * kSetMessageDataBytes, kSetMessageDataBytes),
-            out);
+            out, device);
         if (error != FileError::None) {
             out.clear();
             return error;
