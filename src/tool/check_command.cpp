@@ -230,7 +230,8 @@ bool CheckFile(const InputName& file, bool verbose, ToolOutput& output) {
     Reads reads;
     reads.set = SurveyedSet(file, MidiFileReading::AsRawBytes, verbose);
     if (Skipped(reads.set.read)) {
-        output.line(output.fileField(file.path) + "skipped: " + DescribeReadFailure(reads.set.read.failure));
+        output.line(output.fileField(file.path) +
+                    "skipped: " + DescribeReadFailure(reads.set.read.failure));
         return true;
     }
     if (reads.set.read.contentFailed() || verbose) {
@@ -247,7 +248,8 @@ bool CheckFile(const InputName& file, bool verbose, ToolOutput& output) {
     }
     if (const InputRead* failed = UnreadableRead(
             {&reads.set.read, &reads.patch.read, &reads.midiSet.read, &reads.midiPatch.read})) {
-        output.line(output.fileField(file.path) + "failed: " + DescribeReadFailure(failed->failure));
+        output.line(output.fileField(file.path) +
+                    "failed: " + DescribeReadFailure(failed->failure));
         return true;
     }
     const SurveyedRead& decisive = reads.decisive();

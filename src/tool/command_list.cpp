@@ -14,8 +14,8 @@ namespace {
 
 // In the order of the overall help.
 constexpr const ToolCommand* kCommands[] = {
-    &kNamesCommand, &kCheckCommand, &kConvertCommand, &kExtractCommand, &kDupsCommand,
-    &kDiffCommand,
+    &kNamesCommand,   &kCheckCommand, &kConvertCommand,
+    &kExtractCommand, &kDupsCommand,  &kDiffCommand,
 };
 
 }  // namespace

@@ -152,11 +152,12 @@ int RunDiff(CommandLine& line, ToolOutput& output) {
     for (const std::string& text : line.operands) {
         PatchItem item = ParsePatchItem(text);
         if (item.address && item.address->isBank()) {
-            return output.usageError("diff", Quoted(text) + " names a bank: diff compares two "
-                                                            "sets or two patches");
+            return output.usageError("diff", Quoted(text) +
+                                                 " names a bank: diff compares two "
+                                                 "sets or two patches");
         }
-        InputName input = item.file == "-" ? InputName::Standard(*line.standardInput)
-                                           : InputName(item.file);
+        InputName input =
+            item.file == "-" ? InputName::Standard(*line.standardInput) : InputName(item.file);
         operands.push_back({text, std::move(item), std::move(input)});
     }
     if (operands[0].item.file == "-" && operands[1].item.file == "-") {

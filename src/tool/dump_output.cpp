@@ -16,7 +16,8 @@ bool OutputIsNotInput(const InputName& in, const std::string& out, ToolOutput& o
     if (out == "-") {
         // Standard output appending to a file (>>) is written as the data go, onto the input
         // itself when it is the same file.
-        if (::fstat(output.outputDescriptor(), &outStat) != 0 || !S_ISREG(outStat.st_mode)) return true;
+        if (::fstat(output.outputDescriptor(), &outStat) != 0 || !S_ISREG(outStat.st_mode))
+            return true;
     } else if (::stat(out.c_str(), &outStat) != 0) {
         return true;  // a new file, or one the save refuses
     }

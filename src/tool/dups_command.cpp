@@ -62,9 +62,9 @@ void ProvideWanted(PatchGrouper& grouper, const PatchOrdinals& ordinals,
         const std::uint32_t f = ordinals.locate(wanted[w]).first;
         const FilePatches again = ReadPatches(files[f]);
         if (!again.read.ok() || again.isSet != sets[f]) {
-            output.fileFailed(files[f].path,
-                              again.read.ok() ? DescribeFileError(FileError::ChangedWhileRead)
-                                              : DescribeReadFailure(again.read.failure));
+            output.fileFailed(files[f].path, again.read.ok()
+                                                 ? DescribeFileError(FileError::ChangedWhileRead)
+                                                 : DescribeReadFailure(again.read.failure));
         }
         for (; w < wanted.size() && ordinals.locate(wanted[w]).first == f; ++w) {
             const std::uint32_t p = ordinals.locate(wanted[w]).second;
@@ -81,10 +81,9 @@ void PrintGroups(const PatchGroups& groups, const PatchOrdinals& ordinals,
         const PatchGroup& group = groups.groups[g];
         if (g > 0) output.line("");
         if (near) {
-            output.line(group.maxBytes == 0
-                            ? std::string("same")
-                            : "near, at most " + std::to_string(group.maxBytes) +
-                                  (group.maxBytes == 1 ? " byte" : " bytes"));
+            output.line(group.maxBytes == 0 ? std::string("same")
+                                            : "near, at most " + std::to_string(group.maxBytes) +
+                                                  (group.maxBytes == 1 ? " byte" : " bytes"));
         }
         for (std::size_t k = group.begin; k < group.begin + group.size; ++k) {
             const auto [f, p] = ordinals.locate(groups.members[k]);

@@ -65,7 +65,8 @@ constexpr OptionSpec kNamesOptions[] = {
 
 int RunNames(CommandLine& line, ToolOutput& output) {
     if (line.has(kPrintout) && line.has(kNullName)) {
-        return output.usageError("names", "--printout takes no --null: its lines are for a printer");
+        return output.usageError("names",
+                                 "--printout takes no --null: its lines are for a printer");
     }
     InputList files(std::move(line.inputs), line.has(kRecursiveName));
     return NamesCommand(files, line.has(kPrintout), output);

@@ -37,7 +37,8 @@ TEST_F(Diff, SetsSlotBySlot) {
     const SetStream oneByte = Bumped(a, 8, 13);
     const SetStream twoBlocks = Bumped(Bumped(a, 63, 64), 63, kNameCell + kNameCodes);
     const SetStream both = Bumped(With(a, 18, kNameCell, 61), 18, 200);
-    SetStream all = Bumped(Bumped(Bumped(With(renamed, 18, kNameCell, 61), 18, 200), 8, 13), 63, 64);
+    SetStream all =
+        Bumped(Bumped(Bumped(With(renamed, 18, kNameCell, 61), 18, 200), 8, 13), 63, 64);
     all = Bumped(all, 63, kNameCell + kNameCodes);
     SetStream swapped = a;  // 1-1 and 1-2 change places
     std::copy_n(a.begin(), kPatchBytes, swapped.begin() + kPatchBytes);
@@ -60,18 +61,30 @@ TEST_F(Diff, SetsSlotBySlot) {
         {"the same", a, {}, 0, ""},
         {"a name", renamed, {}, 1, renamedLine},
         {"one byte", oneByte, {}, 1, oneByteLine},
-        {"one byte, with -v", oneByte, {"-v"}, 1,
+        {"one byte, with -v",
+         oneByte,
+         {"-v"},
+         1,
          oneByteLine + "  Upper Partial 1 +13: " + Byte(a, 8, 13) + " -> " + Byte(oneByte, 8, 13) +
              "\n"},
         {"two blocks", twoBlocks, {}, 1, twoBlocksLine},
         {"name and sound", both, {}, 1, bothLine},
-        {"all of them, in slot order", all, {}, 1,
+        {"all of them, in slot order",
+         all,
+         {},
+         1,
          renamedLine + oneByteLine + bothLine + twoBlocksLine},
         {"--moved: a name alone is no move", renamed, {"--moved"}, 1, renamedLine},
-        {"--moved: two patches swapped", swapped, {"--moved"}, 1,
+        {"--moved: two patches swapped",
+         swapped,
+         {"--moved"},
+         1,
          "1-1\t" + NameAt(a, 0) + "\t" + NameAt(a, 1) + "\tmoved to 1-2\n" + "1-2\t" +
              NameAt(a, 1) + "\t" + NameAt(a, 0) + "\tmoved to 1-1\n"},
-        {"--moved -v: a move has no byte lines", swapped, {"--moved", "-v"}, 1,
+        {"--moved -v: a move has no byte lines",
+         swapped,
+         {"--moved", "-v"},
+         1,
          "1-1\t" + NameAt(a, 0) + "\t" + NameAt(a, 1) + "\tmoved to 1-2\n" + "1-2\t" +
              NameAt(a, 1) + "\t" + NameAt(a, 0) + "\tmoved to 1-1\n"},
     };
@@ -93,10 +106,10 @@ TEST_F(Diff, SetsSlotBySlot) {
     EXPECT_EQ(plain.status, 1);
     const std::vector<std::string> lines = Lines(plain.out);
     ASSERT_EQ(lines.size(), 2u) << plain.out;
-    EXPECT_EQ(lines[0].rfind("1-1\t" + NameAt(a, 0) + "\t" + NameAt(a, 1) + "\tname and sound: ", 0),
-              0u);
-    EXPECT_EQ(lines[1].rfind("1-2\t" + NameAt(a, 1) + "\t" + NameAt(a, 0) + "\tname and sound: ", 0),
-              0u);
+    EXPECT_EQ(
+        lines[0].rfind("1-1\t" + NameAt(a, 0) + "\t" + NameAt(a, 1) + "\tname and sound: ", 0), 0u);
+    EXPECT_EQ(
+        lines[1].rfind("1-2\t" + NameAt(a, 1) + "\t" + NameAt(a, 0) + "\tname and sound: ", 0), 0u);
 }
 
 TEST_F(Diff, TwoPatches) {
@@ -150,28 +163,35 @@ TEST_F(Diff, Trouble) {
         std::vector<std::string> args;
         std::string err;
     } cases[] = {
-        {"a set beside a patch", {"diff", set, patch},
+        {"a set beside a patch",
+         {"diff", set, patch},
          "bankwright-dump: '" + patch + "' is a single patch and '" + set +
              "' a set: diff compares two sets or two patches\n"},
-        {"a patch beside a set", {"diff", set + ":1-1", set},
+        {"a patch beside a set",
+         {"diff", set + ":1-1", set},
          "bankwright-dump: '" + set + ":1-1' is a single patch and '" + set +
              "' a set: diff compares two sets or two patches\n"},
         {"a missing file",
          {"diff", set, path("none.syx")},
          "bankwright-dump: " + path("none.syx") +
              ": cannot open the file for reading: No such file or directory\n"},
-        {"a file no load reads", {"diff", cut, set},
+        {"a file no load reads",
+         {"diff", cut, set},
          "bankwright-dump: " + cut + ": file ends before the data is complete\n"},
-        {"a place in a single-patch file", {"diff", patch + ":1-1", set + ":1-1"},
+        {"a place in a single-patch file",
+         {"diff", patch + ":1-1", set + ":1-1"},
          "bankwright-dump: " + patch + ": holds a single patch, not a set\n"},
-        {"a bank", {"diff", set + ":2", set + ":3"},
+        {"a bank",
+         {"diff", set + ":2", set + ":3"},
          "bankwright-dump: diff: '" + set +
              ":2' names a bank: diff compares two sets or two patches\n"
              "Try 'bankwright-dump diff --help'.\n"},
-        {"standard input twice", {"diff", "--", "-", "-:1-1"},
+        {"standard input twice",
+         {"diff", "--", "-", "-:1-1"},
          "bankwright-dump: diff: '-' (standard input) named more than once\n"
          "Try 'bankwright-dump diff --help'.\n"},
-        {"one operand", {"diff", set},
+        {"one operand",
+         {"diff", set},
          "bankwright-dump: diff: wrong number of arguments\nTry 'bankwright-dump diff --help'.\n"},
     };
     for (const auto& c : cases) {
@@ -187,7 +207,8 @@ TEST_F(Diff, ReverbAreasOfBulkDumps) {
     const SetStream a = fixtures::SampleSet(1);
     const std::vector<std::uint8_t> reverb = fixtures::SampleReverb(2);
     std::vector<std::uint8_t> other = reverb;
-    for (const std::size_t at : {0U, 100U, 6015U}) other[at] = static_cast<std::uint8_t>(other[at] ^ 1);
+    for (const std::size_t at : {0U, 100U, 6015U})
+        other[at] = static_cast<std::uint8_t>(other[at] ^ 1);
     const std::string bulk = put("bulk.syx", fixtures::BulkDump(a, reverb));
     const std::string same = put("same.syx", fixtures::BulkDump(a, reverb));
     const std::string changed = put("changed.syx", fixtures::BulkDump(a, other));

@@ -252,8 +252,7 @@ TEST_F(NamesAndCheck, PathsAsGiven) {
         // Overlong forms of '/' and of U+07FF, a surrogate, past U+10FFFF, a lead byte cut
         // short and continuation bytes alone: each byte on its own.
         {"\xc0\xaf \xe0\x9f\xbf.syx", "\\xC0\\xAF \\xE0\\x9F\\xBF.syx"},
-        {"\xed\xa0\x80 \xf4\x90\x80\x80.syx",
-         "\\xED\\xA0\\x80 \\xF4\\x90\\x80\\x80.syx"},
+        {"\xed\xa0\x80 \xf4\x90\x80\x80.syx", "\\xED\\xA0\\x80 \\xF4\\x90\\x80\\x80.syx"},
         {"\xe2\x82x \x80\xbf \xf8\x88.syx", "\\xE2\\x82x \\x80\\xBF \\xF8\\x88.syx"},
     };
     for (const auto& c : cases) {
