@@ -50,17 +50,31 @@ std::string ReadWholeFile(const InputName& input, DiffSide& side) {
     return DescribeReadFailure(patch.contentFailed() ? set.failure : patch.failure);
 }
 
-// Reads the patch `index` of the set in `input`.
-std::string ReadPatchOfSet(const InputName& input, int index, DiffSide& side) {
-    SetStream stream;
-    const InputRead set = ReadSetInput(input, MidiFileReading::AsRecordedStream, stream);
+// Reads the patch `index` of the k-th set in `input`: the first as the window reads it, a later
+// one through the reading of every set.
+std::string ReadPatchOfSet(const InputName& input, std::size_t k, int index, DiffSide& side) {
+    SetsRead every;
+    if (k == 1) {
+        every.read = ReadSetInput(input, MidiFileReading::AsRecordedStream, side.set);
+    } else {
+        every = ReadEverySet(input, MidiFileReading::AsRecordedStream, {}, k);
+    }
+    const InputRead& set = every.read;
     if (!set.ok()) {
         PatchData data;
         const InputRead patch = ReadPatchInput(input, MidiFileReading::AsRecordedStream, data);
         return set.contentFailed() && patch.ok() ? "holds a single patch, not a set"
                                                  : DescribeReadFailure(set.failure);
     }
-    const auto bytes = PatchBytesOf(stream, index);
+    if (k > 1) {
+        const std::size_t n = every.sets.size();
+        if (n < k) {
+            return "holds " + std::to_string(n) + (n == 1 ? " set" : " sets") + ", no set " +
+                   std::to_string(k);
+        }
+        side.set = every.sets[k - 1].stream;
+    }
+    const auto bytes = PatchBytesOf(side.set, index);
     std::copy(bytes.begin(), bytes.end(), side.patch.begin());
     return {};
 }
@@ -129,10 +143,9 @@ bool ReadOperand(const DiffOperand& operand, DiffSide& side, ToolOutput& output)
     std::string failure;
     if (!address) {
         failure = ReadWholeFile(operand.input, side);
-    } else if (address->set != 1) {
-        failure = "holds no set " + std::to_string(address->set);
     } else {
-        failure = ReadPatchOfSet(operand.input, address->index(), side);
+        failure = ReadPatchOfSet(operand.input, static_cast<std::size_t>(address->set),
+                                 address->index(), side);
     }
     if (failure.empty()) return true;
     output.fileFailed(operand.input.path, failure);

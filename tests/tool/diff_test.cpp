@@ -119,6 +119,11 @@ TEST_F(Diff, TwoPatches) {
     const std::string setB = put("b.syx", SetFileOf(b));
     const std::string patchA = put("one.syx", PatchFileOf(PatchOf(a, 8)));
     const std::string patchB = put("other.syx", PatchFileOf(PatchOf(b, 8)));
+    // Two sets in one file, as cat a.syx b.syx > both.syx makes it.
+    std::vector<std::uint8_t> twoSets = SetFileOf(a);
+    const std::vector<std::uint8_t> second = SetFileOf(b);
+    twoSets.insert(twoSets.end(), second.begin(), second.end());
+    const std::string both = put("both.syx", twoSets);
     // A set whose name holds a colon and ends like an address.
     const std::string colon = put("x:1-1", SetFileOf(a));
     const std::string changed =
@@ -137,6 +142,9 @@ TEST_F(Diff, TwoPatches) {
         {"a patch of a set and a single-patch file", {"diff", setA + ":2-1", patchA}, {}, 0, ""},
         {"two places of one set", {"diff", setB + ":2-1", setB + ":2-1"}, {}, 0, ""},
         {"the first set named k:", {"diff", setA + ":1:2-1", patchB}, {}, 1, changed},
+        {"the second set of a file", {"diff", both + ":1:2-1", both + ":2:2-1"}, {}, 1, changed},
+        {"the second set beside its own file", {"diff", both + ":2:2-1", patchB}, {}, 0, ""},
+        {"a set the file does not hold", {"diff", both + ":3:2-1", patchB}, {}, 2, ""},
         {"standard input", {"diff", patchA, "-"}, fromB, 1, changed},
         {"a colon in the file's name", {"diff", colon + ":2-1", patchB}, {}, 1, changed},
         {"a name that ends like an address is read as one (x, missing)",
