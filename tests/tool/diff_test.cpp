@@ -189,6 +189,9 @@ TEST_F(Diff, Trouble) {
         {"a place in a single-patch file",
          {"diff", patch + ":1-1", set + ":1-1"},
          "bankwright-dump: " + patch + ": holds a single patch, not a set\n"},
+        {"a set the file does not hold",
+         {"diff", set + ":1-1", set + ":2:1-1"},
+         "bankwright-dump: " + set + ": holds 1 set, no set 2\n"},
         {"a bank",
          {"diff", set + ":2", set + ":3"},
          "bankwright-dump: diff: '" + set +
