@@ -59,7 +59,7 @@ class CommandLine {
     // The files to read: every FILE, or the first operand alone (IN, SET), or the names of
     // --files0-from.
     std::vector<InputEntry> inputs;
-    // The run's standard input, for a command that reads "-" inside an operand of its own.
+    // Standard input, for a command that finds the files it reads among other operands.
     StandardInput* standardInput = nullptr;
 
   private:
