@@ -26,17 +26,18 @@ _bankwright_dump() {
     done
 
     if [[ -z $command ]]; then
-        mapfile -t COMPREPLY < <(compgen -W 'names check convert extract dups --help --version' -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W 'names check convert extract dups diff --help --version' -- "$cur")
         return 0
     fi
 
     local opts
     case $command in
-        names) opts='--printout -r --recursive --files0-from= -h --help' ;;
-        check) opts='-v --verbose -r --recursive --files0-from= -h --help' ;;
+        names) opts='--printout -z --null -r --recursive --files0-from= -h --help' ;;
+        check) opts='-v --verbose -z --null -r --recursive --files0-from= -h --help' ;;
         convert) opts='-p --patch --patches-only -h --help' ;;
         extract) opts='-h --help' ;;
-        dups) opts='--exact -r --recursive --files0-from= -h --help' ;;
+        dups) opts='--exact --near= -z --null -r --recursive --files0-from= -h --help' ;;
+        diff) opts='-v --verbose --moved -z --null -h --help' ;;
         *) return 0 ;;
     esac
 

@@ -8,12 +8,14 @@ extern const ToolCommand kCheckCommand;
 extern const ToolCommand kConvertCommand;
 extern const ToolCommand kExtractCommand;
 extern const ToolCommand kDupsCommand;
+extern const ToolCommand kDiffCommand;
 
 namespace {
 
 // In the order of the overall help.
 constexpr const ToolCommand* kCommands[] = {
-    &kNamesCommand, &kCheckCommand, &kConvertCommand, &kExtractCommand, &kDupsCommand,
+    &kNamesCommand,   &kCheckCommand, &kConvertCommand,
+    &kExtractCommand, &kDupsCommand,  &kDiffCommand,
 };
 
 }  // namespace

@@ -82,8 +82,8 @@ class PatchGrouper {
         std::uint64_t hash() const { return (std::uint64_t{hashHigh} << 32) | hashLow; }
     };
     struct Wanted {
-        std::uint32_t ordinal;
-        std::uint64_t hash;
+        std::uint32_t ordinal = 0;
+        std::uint64_t hash = 0;
         std::int32_t sound = -1;  // its bytes outside the name codes in sounds_, for a near rule
         std::uint64_t check = 0;  // a second hash of what hash covers, taken by provide()
         bool given = false;
