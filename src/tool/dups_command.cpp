@@ -1,8 +1,10 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,9 +42,11 @@ FilePatches ReadPatches(const InputName& file) {
 // read then reporting why it is not read.
 bool FirstSighting(const InputName& input, FileIdentities& identities) {
     struct stat st {};
+    const int flags = input.followLinks ? 0 : AT_SYMLINK_NOFOLLOW;
     const int got = input.standardInput ? ::fstat(input.standardInput->fd(), &st)
-                    : input.followLinks ? ::stat(input.path.c_str(), &st)
-                                        : ::lstat(input.path.c_str(), &st);
+                    : input.folder
+                        ? ::fstatat(input.folder->fd(), input.nameInFolder.c_str(), &st, flags)
+                        : ::fstatat(AT_FDCWD, input.path.c_str(), &st, flags);
     return got != 0 || !S_ISREG(st.st_mode) || identities.firstTime(st.st_dev, st.st_ino);
 }
 
@@ -58,6 +62,8 @@ class DupsFiles {
         paths_ += input.path;
         ends_.push_back(paths_.size());
         followLinks_.push_back(input.followLinks);
+        // What a walk met is opened again relative to its folder, never through its whole path.
+        folders_.push_back(input.folder);
         sets_.push_back(false);
     }
     std::size_t size() const { return ends_.size(); }
@@ -69,6 +75,10 @@ class DupsFiles {
         if (f == standardIndex_) return InputName::Standard(*standardInput_);
         InputName name{std::string(path(f))};
         name.followLinks = followLinks_[f];
+        if (folders_[f]) {
+            name.folder = folders_[f];
+            name.nameInFolder = name.path.substr(name.path.rfind('/') + 1);
+        }
         return name;
     }
     bool isSet(std::size_t f) const { return sets_[f]; }
@@ -78,6 +88,7 @@ class DupsFiles {
     std::string paths_;
     std::vector<std::size_t> ends_;
     std::vector<bool> followLinks_;
+    std::vector<std::shared_ptr<const HeldFolder>> folders_;
     std::vector<bool> sets_;
     StandardInput* standardInput_ = nullptr;
     std::size_t standardIndex_ = static_cast<std::size_t>(-1);

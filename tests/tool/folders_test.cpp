@@ -328,6 +328,8 @@ TEST_F(DumpToolTest, RecursionReachesTheBottomOfADeepChain) {
     usualLimit.prefix = {"prlimit", "--nofile=1024:"};
     const ToolRun names = run({"names", "-r", path("chain")}, usualLimit);
     const ToolRun check = run({"check", "-r", path("chain")}, usualLimit);
+    // dups reads every file twice, the second time after the walk has ended.
+    const ToolRun dups = run({"dups", "-r", path("chain")}, usualLimit);
     // Compared as truths: a difference would print every one of the 6,000 bytes of each path.
     EXPECT_EQ(names.err.substr(0, 300), "");
     EXPECT_EQ(names.status, 0);
@@ -336,6 +338,8 @@ TEST_F(DumpToolTest, RecursionReachesTheBottomOfADeepChain) {
         << names.out.substr(names.out.size() - std::min<std::size_t>(names.out.size(), 200));
     EXPECT_EQ(check.status, 0) << check.err.substr(0, 300);
     EXPECT_TRUE(check.out.starts_with(file + "\t")) << check.out.size() << " bytes";
+    EXPECT_EQ(dups.err.substr(0, 300), "");
+    EXPECT_EQ(dups.status, 0);
 }
 
 // A loop swaps a link to a folder outside the tree in for a folder of the tree, again and again,
