@@ -230,14 +230,13 @@ bool CheckFile(const InputName& file, bool verbose, ToolOutput& output) {
     Reads reads;
     reads.set = SurveyedSet(file, MidiFileReading::AsRawBytes, verbose);
     if (Skipped(reads.set.read)) {
-        output.line(EscapedPath(file.path) +
-                    "\tskipped: " + DescribeReadFailure(reads.set.read.failure));
+        output.line(output.fileField(file.path) + "skipped: " + DescribeReadFailure(reads.set.read.failure));
         return true;
     }
     if (reads.set.read.contentFailed() || verbose) {
         reads.patch = SurveyedPatch(file, MidiFileReading::AsRawBytes, verbose);
     }
-    std::string line = EscapedPath(file.path) + "\t" + WindowVerdict(reads);
+    std::string line = output.fileField(file.path) + WindowVerdict(reads);
     reads.midi = reads.set.read.midiFile;
     if (reads.midi) {
         reads.midiSet = SurveyedSet(file, MidiFileReading::AsRecordedStream, verbose);
@@ -248,14 +247,14 @@ bool CheckFile(const InputName& file, bool verbose, ToolOutput& output) {
     }
     if (const InputRead* failed = UnreadableRead(
             {&reads.set.read, &reads.patch.read, &reads.midiSet.read, &reads.midiPatch.read})) {
-        output.line(EscapedPath(file.path) + "\tfailed: " + DescribeReadFailure(failed->failure));
+        output.line(output.fileField(file.path) + "failed: " + DescribeReadFailure(failed->failure));
         return true;
     }
     const SurveyedRead& decisive = reads.decisive();
     const std::string unsound = Unsound(decisive);
     if (!unsound.empty()) line += "; unsound: " + unsound;
     output.line(line);
-    if (verbose) output.line(DetailLines(reads));
+    if (verbose) output.lines(DetailLines(reads));
     return !decisive.read.ok() || !unsound.empty();
 }
 
@@ -267,7 +266,7 @@ int CheckCommand(InputList& files, bool verbose, ToolOutput& output) {
         if (entry->failure.empty()) {
             anyFailed = CheckFile(entry->input, verbose, output) || anyFailed;
         } else if (entry->failureNamesInput) {
-            output.line(EscapedPath(entry->input.path) + "\tskipped: " + entry->failure);
+            output.line(output.fileField(entry->input.path) + "skipped: " + entry->failure);
             anyFailed = true;
         } else {
             ReportedFailure(*entry, output);
@@ -287,6 +286,7 @@ constexpr OptionSpec kVerbose{
 
 constexpr OptionSpec kCheckOptions[] = {
     kVerbose,
+    NullOption(),
     RecursiveOption("check the *.syx, *.d50, *.p50 and *.mid files below each folder"),
     FilesFromOption("the names of the files to check, each ended by a NUL, from F (- for\n"
                     "standard input) instead of the command line"),
@@ -301,7 +301,7 @@ int RunCheck(CommandLine& line, ToolOutput& output) {
 
 extern const ToolCommand kCheckCommand{
     .name = "check",
-    .synopsis = "check [-rv] FILE...",
+    .synopsis = "check [-rvz] FILE...",
     .summary =
         "what the window does with each file, and whether it\n"
         "is sound",

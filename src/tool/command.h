@@ -32,6 +32,14 @@ constexpr OptionSpec RecursiveOption(std::string_view help) {
 constexpr OptionSpec FilesFromOption(std::string_view help) {
     return {0, kFilesFromName, "F", "a file", help};
 }
+// Records for scripts, which the tool's output writes (ToolOutput::setNullRecords) for every
+// command that declares it.
+inline constexpr std::string_view kNullName = "--null";
+constexpr OptionSpec NullOption() {
+    return {'z', kNullName, "", "",
+            "end each record with NUL, not a newline, and write each file name as it\n"
+            "is, NUL after it instead of TAB"};
+}
 
 // What the command line gave one command: the options it named, its operands and the inputs
 // they name.
@@ -51,6 +59,8 @@ class CommandLine {
     // The files to read: every FILE, or the first operand alone (IN, SET), or the names of
     // --files0-from.
     std::vector<InputEntry> inputs;
+    // The run's standard input, for a command that reads "-" inside an operand of its own.
+    StandardInput* standardInput = nullptr;
 
   private:
     std::vector<std::pair<std::string_view, std::optional<std::string>>> given_;

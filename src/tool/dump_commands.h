@@ -4,6 +4,7 @@
 
 #include "tool/dump_input.h"
 #include "tool/input_list.h"
+#include "tool/patch_groups.h"
 #include "tool/tool_output.h"
 
 namespace bw {
@@ -18,6 +19,7 @@ int ConvertCommand(const InputName& in, const std::string& out, bool patch, bool
                    ToolOutput& output);
 // `index` is the place 0..63, as ParsePatchPlace gives it.
 int ExtractCommand(const InputName& set, int index, const std::string& out, ToolOutput& output);
-int DupsCommand(InputList& files, bool exact, ToolOutput& output);
+// Groups by `rule`; the near rule's groups each start with a line of their own.
+int DupsCommand(InputList& files, GroupRule rule, ToolOutput& output);
 
 }  // namespace bw

@@ -70,13 +70,14 @@ void ReadOnce(ByteSource& dump, const DumpPass& pass, Extent extent, const Surve
 
 template <typename Reader>
 InputRead ReadInput(const InputName& input, MidiFileReading reading, Extent extent,
-                    const Surveyed& surveyed, Reader&& reader) {
+                    const Surveyed& surveyed, Reader&& reader,
+                    std::size_t midiReadLimit = kReadLimit) {
     InputRead result;
     bool walked = false;
     // What counted in the last walk stays for check to show.
     const DumpOpened opened =
-        OpenDump(DumpInput{input.path, input.standardInput, input.followLinks}, reading,
-                 [&](ByteSource& source, const DumpPass& pass) {
+        OpenDump(DumpInput{input.path, input.standardInput, input.followLinks, midiReadLimit},
+                 reading, [&](ByteSource& source, const DumpPass& pass) {
                      walked = true;
                      result = InputRead{};
                      result.fileSize = pass.fileSize;
@@ -222,10 +223,12 @@ InputRead ReadPatchInput(const InputName& input, MidiFileReading reading, PatchD
 SetsRead ReadEverySet(const InputName& input, MidiFileReading reading, const Surveyed& surveyed,
                       std::size_t most) {
     SetsRead found;
+    if (input.standardInput) input.standardInput->allow(kEverySetInputLimit);
     const Extent extent =
         most == std::numeric_limits<std::size_t>::max() ? Extent::ToTheEnd : Extent::DataOnly;
-    found.read =
-        ReadInput(input, reading, extent, surveyed, [&](ByteSource& source, InputRead& result) {
+    found.read = ReadInput(
+        input, reading, extent, surveyed,
+        [&](ByteSource& source, InputRead& result) {
             // A file that changed under the read is read once more, from its first set.
             found.sets.clear();
             found.dataBytesAfter = 0;
@@ -242,8 +245,17 @@ SetsRead ReadEverySet(const InputName& input, MidiFileReading reading, const Sur
             }
             result.reverb = found.sets.front().reverb;
             result.reverbFailure = found.sets.front().reverbFailure;
-        });
+        },
+        kEverySetInputLimit);
     if (!found.read.ok()) found.sets.clear();
+    // Standard input's copy ends at its limit with one byte more: an input that goes on.
+    ReadFailure& ending = found.read.ending;
+    const bool toTheEnd = extent == Extent::ToTheEnd && found.read.ok();
+    if (toTheEnd && input.standardInput &&
+        (!ending.failed() || ending.error == FileError::Truncated) &&
+        input.standardInput->copy().bytes.size() > kEverySetInputLimit) {
+        ending.error = FileError::OverReadLimit;
+    }
     return found;
 }
 

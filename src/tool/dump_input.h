@@ -121,13 +121,18 @@ struct SetsRead {
     std::size_t dataBytesAfter = 0;  // data bytes after the last whole set, of one cut off
 };
 
+// The most bytes of standard input, or of a Standard MIDI File, a reading of every set takes:
+// about 2,250 sets. A regular System Exclusive file has no such bound: it ends.
+inline constexpr std::size_t kEverySetInputLimit = std::size_t{64} << 20;
+
 // Reads every set of `input` with the window's set reader, the first one as ReadSetInput does;
 // in System Exclusive (also as a MIDI file records it) the walk goes on after each set's data
 // through the next one, by the same rules, keeping a reverb area at 03-60-00 as convert does.
 // Raw data holds one set. The read limit counts from the end of the set before, so that a file
-// of many sets is read whole. Stops after `most` sets (the k-th set: most = k), else reads to
-// the end of the file. Fails as ReadSetInput fails, for the first set only: a later set cut
-// short ends the reading, with its reason in read.ending.
+// of many sets is read whole (standard input and a MIDI file up to kEverySetInputLimit). Stops
+// after `most` sets (the k-th set: most = k), else reads to the end of the file. Fails as
+// ReadSetInput fails, for the first set only: a later set cut short ends the reading, with its
+// reason in read.ending.
 SetsRead ReadEverySet(const InputName& input, MidiFileReading reading,
                       const Surveyed& surveyed = {},
                       std::size_t most = std::numeric_limits<std::size_t>::max());

@@ -14,7 +14,6 @@ int NamesCommand(InputList& files, bool printout, ToolOutput& output) {
     while (const std::optional<InputEntry> entry = files.next()) {
         if (ReportedFailure(*entry, output)) continue;
         const InputName& file = entry->input;
-        const std::string shownFile = EscapedPath(file.path);
         SetStream stream;
         if (printout) {
             const InputRead set = ReadSetInput(file, MidiFileReading::AsRecordedStream, stream);
@@ -22,7 +21,7 @@ int NamesCommand(InputList& files, bool printout, ToolOutput& output) {
                 output.fileFailed(file.path, DescribeReadFailure(set.failure));
                 continue;
             }
-            for (const std::string& printed : SetNamesPrintout(stream, shownFile)) {
+            for (const std::string& printed : SetNamesPrintout(stream, EscapedPath(file.path))) {
                 output.line(printed);
             }
             continue;
@@ -34,13 +33,13 @@ int NamesCommand(InputList& files, bool printout, ToolOutput& output) {
             output.fileFailed(file.path, DescribeReadFailure(read.failure));
             continue;
         }
+        const std::string fileField = output.fileField(file.path);
         if (!isSet) {
-            output.line(shownFile + "\t-\t" + ShownName(data));
+            output.line(fileField + "-\t" + ShownName(data));
             continue;
         }
         for (int p = 0; p < kSetPatches; ++p) {
-            line = shownFile;
-            line += '\t';
+            line = fileField;
             line += PatchPlace(p);
             line += '\t';
             line += ShownName(PatchBytesOf(stream, p));
@@ -58,12 +57,16 @@ constexpr OptionSpec kPrintout{
 
 constexpr OptionSpec kNamesOptions[] = {
     kPrintout,
+    NullOption(),
     RecursiveOption("read the *.syx, *.d50, *.p50 and *.mid files below each folder"),
     FilesFromOption("the names of the files to read, each ended by a NUL, from F (- for\n"
                     "standard input) instead of the command line"),
 };
 
 int RunNames(CommandLine& line, ToolOutput& output) {
+    if (line.has(kPrintout) && line.has(kNullName)) {
+        return output.usageError("names", "--printout takes no --null: its lines are for a printer");
+    }
     InputList files(std::move(line.inputs), line.has(kRecursiveName));
     return NamesCommand(files, line.has(kPrintout), output);
 }
@@ -72,7 +75,7 @@ int RunNames(CommandLine& line, ToolOutput& output) {
 
 extern const ToolCommand kNamesCommand{
     .name = "names",
-    .synopsis = "names [-r] [--printout] FILE...",
+    .synopsis = "names [-rz] [--printout] FILE...",
     .summary = "the names of the patches in each file",
     .about =
         "Usage: bankwright-dump names [OPTION]... FILE...\n"
@@ -83,7 +86,8 @@ extern const ToolCommand kNamesCommand{
         "single\n"
         "patch gives one line with - for its place. In FILE a tab, line end or backslash is "
         "written\n"
-        "\\t, \\n or \\\\, any other control character \\xHH. A FILE of - is standard input.\n",
+        "\\t, \\n or \\\\, any other control character and any byte that is not UTF-8 \\xHH (with\n"
+        "-z as it is). A FILE of - is standard input.\n",
     .options = kNamesOptions,
     .minOperands = 1,
     .maxOperands = -1,

@@ -219,8 +219,9 @@ TEST_F(NamesAndCheck, WhatIsNotARegularFileIsNeverOpened) {
 }
 
 // Paths are bytes as given; a tab, a line end or a backslash is written escaped, and so is every
-// byte a terminal takes as a command (C0 controls, DEL, C1 controls as UTF-8 has them), in the
-// lines, in the reasons and in the printout's heading alike. Letters stay, UTF-8 or not.
+// byte a terminal takes as a command (C0 controls, DEL, C1 controls as UTF-8 has them) and every
+// byte outside well-formed UTF-8, in the lines, in the reasons and in the printout's heading
+// alike. UTF-8 letters stay.
 TEST_F(NamesAndCheck, PathsAsGiven) {
     const PatchData patch = fixtures::SamplePatch(3);
     const struct {
@@ -230,7 +231,11 @@ TEST_F(NamesAndCheck, PathsAsGiven) {
         {"tab\there.syx", "tab\\there.syx"},
         {"line\nend\r.syx", "line\\nend\\r.syx"},
         {"back\\slash.syx", "back\\\\slash.syx"},
-        {"caf\xe9 \xff.syx", "caf\xe9 \xff.syx"},
+        {"caf\xe9 \xff.syx", "caf\\xE9 \\xFF.syx"},
+        // CSI of an 8-bit terminal.
+        {"csi\x9b"
+         "31m.syx",
+         "csi\\x9B31m.syx"},
         {"\x1b]0;owned\x07.syx", "\\x1B]0;owned\\x07.syx"},
         {"\x1b[31mred.syx", "\\x1B[31mred.syx"},
         {"\x01\x1f\x7f.syx", "\\x01\\x1F\\x7F.syx"},
@@ -238,9 +243,18 @@ TEST_F(NamesAndCheck, PathsAsGiven) {
          "31m.syx",
          "csi\\xC2\\x9B31m.syx"},
         {"c1\xc2\x80\xc2\x9f.syx", "c1\\xC2\\x80\\xC2\\x9F.syx"},
-        // UTF-8 letters whose second byte lies in 80h..9Fh, and a lone C2h, stay.
+        // UTF-8 letters whose second byte lies in 80h..9Fh stay; a lone C2h does not.
         {"\xc3\x89t\xc3\xa9 \xd0\x90 \xc2\xa9 \xc2.syx",
-         "\xc3\x89t\xc3\xa9 \xd0\x90 \xc2\xa9 \xc2.syx"},
+         "\xc3\x89t\xc3\xa9 \xd0\x90 \xc2\xa9 \\xC2.syx"},
+        // The longest forms at the edges of the table stay: U+FFFD, U+1F3B9, U+10FFFF.
+        {"\xef\xbf\xbd \xf0\x9f\x8e\xb9 \xf4\x8f\xbf\xbf.syx",
+         "\xef\xbf\xbd \xf0\x9f\x8e\xb9 \xf4\x8f\xbf\xbf.syx"},
+        // Overlong forms of '/' and of U+07FF, a surrogate, past U+10FFFF, a lead byte cut
+        // short and continuation bytes alone: each byte on its own.
+        {"\xc0\xaf \xe0\x9f\xbf.syx", "\\xC0\\xAF \\xE0\\x9F\\xBF.syx"},
+        {"\xed\xa0\x80 \xf4\x90\x80\x80.syx",
+         "\\xED\\xA0\\x80 \\xF4\\x90\\x80\\x80.syx"},
+        {"\xe2\x82x \x80\xbf \xf8\x88.syx", "\\xE2\\x82x \\x80\\xBF \\xF8\\x88.syx"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
