@@ -41,6 +41,12 @@ constexpr OptionSpec NullOption() {
             "is, NUL after it instead of TAB"};
 }
 
+// Every set of a file, not the first alone, for the commands that read many files.
+inline constexpr std::string_view kAllSetsName = "--all-sets";
+constexpr OptionSpec AllSetsOption(std::string_view help) {
+    return {'a', kAllSetsName, "", "", help};
+}
+
 // What the command line gave one command: the options it named, its operands and the inputs
 // they name.
 class CommandLine {

@@ -64,15 +64,33 @@ int ConvertCommand(const InputName& in, const std::string& out, bool patch, bool
     return output.exitStatus();
 }
 
-int ExtractCommand(const InputName& set, int index, const std::string& out, ToolOutput& output) {
+int ExtractCommand(const InputName& set, std::size_t k, int index, const std::string& out,
+                   ToolOutput& output) {
     if (!OutputIsNotInput(set, out, output)) return output.exitStatus();
+    // The first set as the window reads it; a later one through the reading of every set.
     SetStream stream;
-    const InputRead read = ReadSetInput(set, MidiFileReading::AsRecordedStream, stream);
+    SetsRead every;
+    InputRead read;
+    if (k == 1) {
+        read = ReadSetInput(set, MidiFileReading::AsRecordedStream, stream);
+    } else {
+        every = ReadEverySet(set, MidiFileReading::AsRecordedStream, {}, k);
+        read = every.read;
+    }
     if (!read.ok()) {
         output.fileFailed(set.path, HoldsSinglePatch(set, read)
                                         ? "holds a single patch, not a set"
                                         : DescribeReadFailure(read.failure));
         return output.exitStatus();
+    }
+    if (k > 1) {
+        if (every.sets.size() < k) {
+            const std::size_t n = every.sets.size();
+            output.fileFailed(set.path, "holds " + std::to_string(n) + (n == 1 ? " set" : " sets") +
+                                            ", no set " + std::to_string(k));
+            return output.exitStatus();
+        }
+        stream = every.sets[k - 1].stream;
     }
     PatchData data;
     const auto bytes = PatchBytesOf(stream, index);
@@ -95,12 +113,13 @@ int RunConvert(CommandLine& line, ToolOutput& output) {
 }
 
 int RunExtract(CommandLine& line, ToolOutput& output) {
-    const std::optional<int> place = ParsePatchPlace(line.operands[1]);
-    if (!place) {
-        return output.usageError("extract",
-                                 Quoted(line.operands[1]) + " is not a place b-s (1-1 to 8-8)");
+    const std::optional<PatchAddress> place = ParsePatchAddress(line.operands[1]);
+    if (!place || place->isBank()) {
+        return output.usageError(
+            "extract", Quoted(line.operands[1]) + " is not a place b-s (1-1 to 8-8) or k:b-s");
     }
-    return ExtractCommand(line.inputs.front().input, *place, line.operands[2], output);
+    return ExtractCommand(line.inputs.front().input, static_cast<std::size_t>(place->set),
+                          place->index(), line.operands[2], output);
 }
 
 }  // namespace
@@ -131,15 +150,16 @@ extern const ToolCommand kConvertCommand{
 
 extern const ToolCommand kExtractCommand{
     .name = "extract",
-    .synopsis = "extract SET b-s OUT",
+    .synopsis = "extract SET [k:]b-s OUT",
     .summary = "patch b-s of SET written to OUT as a single-patch file",
     .about =
-        "Usage: bankwright-dump extract SET b-s OUT\n"
+        "Usage: bankwright-dump extract SET [k:]b-s OUT\n"
         "Writes patch b-s of SET (bank and slot 1..8) to OUT as Save Patch writes it after Load "
         "Patch\n"
-        "Set and a click on that patch. OUT is replaced atomically; nothing else is written. OUT "
-        "may\n"
-        "not be the same file as SET. A SET of - is standard input; an OUT of - standard output.\n",
+        "Set and a click on that patch; k:b-s takes it from the k-th set in SET (1: the first).\n"
+        "OUT is replaced atomically; nothing else is written. OUT may not be the same file as "
+        "SET.\n"
+        "A SET of - is standard input; an OUT of - standard output.\n",
     .options = {},
     .minOperands = 3,
     .maxOperands = 3,

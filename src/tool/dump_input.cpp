@@ -259,6 +259,35 @@ SetsRead ReadEverySet(const InputName& input, MidiFileReading reading, const Sur
     return found;
 }
 
+DataBytesRead CountDataBytes(const InputName& input, MidiFileReading reading) {
+    DataBytesRead counted;
+    if (input.standardInput) input.standardInput->allow(kEverySetInputLimit);
+    counted.read = ReadInput(
+        input, reading, Extent::ToTheEnd, {},
+        [&](ByteSource& source, InputRead& result) {
+            counted.dataBytes = 0;
+            DumpWalk walk(source);
+            std::array<std::uint8_t, 4096> cells{};
+            const DumpRead done = walk.read(std::span(cells).first(1));
+            result.failure.error = done.error;
+            result.form = done.form;
+            if (!result.ok() || done.form != FileForm::SystemExclusive) return;
+            counted.dataBytes = 1;
+            for (;;) {
+                walk.renewLimit();
+                const FileError error = walk.readNextCells(cells);
+                counted.dataBytes += walk.cellsFilled();
+                if (error == FileError::None) continue;
+                if (error != FileError::Truncated || walk.insideMessage()) {
+                    EndedAt(walk, error, result.ending);
+                }
+                return;
+            }
+        },
+        kEverySetInputLimit);
+    return counted;
+}
+
 InputRead ReadSetOrPatchInput(const InputName& input, SetStream& stream, PatchData& data,
                               bool& isSet) {
     isSet = true;

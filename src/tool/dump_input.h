@@ -137,6 +137,19 @@ SetsRead ReadEverySet(const InputName& input, MidiFileReading reading,
                       const Surveyed& surveyed = {},
                       std::size_t most = std::numeric_limits<std::size_t>::max());
 
+// What a walk through every data byte of a System Exclusive dump found.
+struct DataBytesRead {
+    // Fails as ReadPatchInput fails when not even one data byte is read. Its `ending`: what
+    // stopped the walk before the end of the file, None when it got there between messages.
+    InputRead read;
+    std::uint64_t dataBytes = 0;  // raw data: none counted
+};
+
+// Walks `input` to its end and counts the data bytes of its data messages, by the window's rule
+// (DumpWalk), the read limit counting from each data byte. For a file no load reads whole, to
+// tell how much of a set it holds.
+DataBytesRead CountDataBytes(const InputName& input, MidiFileReading reading);
+
 // Reads `input` as convert reads it: as a set, and only when what it holds is not a set, once
 // more as a single patch. `isSet` tells which read held, when one did; a failure reports the
 // patch read's reason, unless that read too failed for content, when the set's says more.

@@ -17,22 +17,37 @@ namespace bw {
 
 namespace {
 
-// The patches of one file as the grouper takes them: a set's 64 or a single patch.
+// The patches of one file as the grouper takes them: a set's 64 (with -a, those of every set
+// in turn) or a single patch.
 struct FilePatches {
     InputRead read;
     bool isSet = false;
-    SetStream stream{};
+    std::vector<SetStream> sets;
     PatchData data{};
 
-    std::uint32_t count() const { return !read.ok() ? 0 : isSet ? kSetPatches : 1; }
+    std::uint32_t count() const {
+        if (!read.ok()) return 0;
+        return isSet ? static_cast<std::uint32_t>(sets.size()) * kSetPatches : 1;
+    }
     std::span<const std::uint8_t, kPatchBytes> patch(std::uint32_t p) const {
-        return isSet ? PatchBytesOf(stream, static_cast<int>(p)) : std::span(data);
+        if (!isSet) return std::span(data);
+        return PatchBytesOf(sets[p / kSetPatches], static_cast<int>(p % kSetPatches));
     }
 };
 
-FilePatches ReadPatches(const InputName& file) {
+FilePatches ReadPatches(const InputName& file, bool allSets) {
     FilePatches patches;
-    patches.read = ReadSetOrPatchInput(file, patches.stream, patches.data, patches.isSet);
+    if (allSets) {
+        SetsRead every = ReadEverySet(file, MidiFileReading::AsRecordedStream);
+        if (every.read.ok()) {
+            patches.read = every.read;
+            patches.isSet = true;
+            for (const FoundSet& set : every.sets) patches.sets.push_back(set.stream);
+            return patches;
+        }
+    }
+    patches.sets.resize(1);
+    patches.read = ReadSetOrPatchInput(file, patches.sets[0], patches.data, patches.isSet);
     return patches;
 }
 
@@ -55,16 +70,16 @@ std::string NameOf(const NameCodes& codes) {
 // Gives the grouper the bytes it wants once more, each file read again; a file that no longer
 // holds what the first reading found is reported.
 void ProvideWanted(PatchGrouper& grouper, const PatchOrdinals& ordinals,
-                   const std::vector<InputName>& files, const std::vector<bool>& sets,
+                   const std::vector<InputName>& files, const std::vector<bool>& sets, bool allSets,
                    ToolOutput& output) {
     const std::vector<std::uint32_t>& wanted = grouper.wanted();
     for (std::size_t w = 0; w < wanted.size();) {
         const std::uint32_t f = ordinals.locate(wanted[w]).first;
-        const FilePatches again = ReadPatches(files[f]);
+        const FilePatches again = ReadPatches(files[f], allSets);
         if (!again.read.ok() || again.isSet != sets[f]) {
-            output.fileFailed(files[f].path,
-                              again.read.ok() ? DescribeFileError(FileError::ChangedWhileRead)
-                                              : DescribeReadFailure(again.read.failure));
+            output.fileFailed(files[f].path, again.read.ok()
+                                                 ? DescribeFileError(FileError::ChangedWhileRead)
+                                                 : DescribeReadFailure(again.read.failure));
         }
         for (; w < wanted.size() && ordinals.locate(wanted[w]).first == f; ++w) {
             const std::uint32_t p = ordinals.locate(wanted[w]).second;
@@ -81,23 +96,24 @@ void PrintGroups(const PatchGroups& groups, const PatchOrdinals& ordinals,
         const PatchGroup& group = groups.groups[g];
         if (g > 0) output.line("");
         if (near) {
-            output.line(group.maxBytes == 0
-                            ? std::string("same")
-                            : "near, at most " + std::to_string(group.maxBytes) +
-                                  (group.maxBytes == 1 ? " byte" : " bytes"));
+            output.line(group.maxBytes == 0 ? std::string("same")
+                                            : "near, at most " + std::to_string(group.maxBytes) +
+                                                  (group.maxBytes == 1 ? " byte" : " bytes"));
         }
         for (std::size_t k = group.begin; k < group.begin + group.size; ++k) {
             const auto [f, p] = ordinals.locate(groups.members[k]);
             if (fileFields[f].empty()) fileFields[f] = output.fileField(files[f].path);
-            output.line(fileFields[f] + (sets[f] ? PatchPlace(static_cast<int>(p)) : "-") + "\t" +
-                        NameOf(groups.names[k]));
+            const std::string place =
+                sets[f] ? PatchPlaceInSet(p / kSetPatches + 1, static_cast<int>(p % kSetPatches))
+                        : "-";
+            output.line(fileFields[f] + place + "\t" + NameOf(groups.names[k]));
         }
     }
 }
 
 }  // namespace
 
-int DupsCommand(InputList& list, GroupRule rule, ToolOutput& output) {
+int DupsCommand(InputList& list, GroupRule rule, bool allSets, ToolOutput& output) {
     // The names first, so that the patches' table is made once at its size: a set file's 64 are
     // the common case. A file met again (by another name, or in folders that overlap) is read
     // once, so that no patch is a duplicate of itself.
@@ -113,7 +129,7 @@ int DupsCommand(InputList& list, GroupRule rule, ToolOutput& output) {
     PatchOrdinals ordinals;
     std::vector<bool> sets(files.size());
     for (std::size_t f = 0; f < files.size(); ++f) {
-        const FilePatches patches = ReadPatches(files[f]);
+        const FilePatches patches = ReadPatches(files[f], allSets);
         if (!patches.read.ok()) {
             output.fileFailed(files[f].path, DescribeReadFailure(patches.read.failure));
         }
@@ -123,7 +139,7 @@ int DupsCommand(InputList& list, GroupRule rule, ToolOutput& output) {
         const bool keep = files[f].standardInput != nullptr;
         for (std::uint32_t p = 0; p < patches.count(); ++p) grouper.add(patches.patch(p), keep);
     }
-    ProvideWanted(grouper, ordinals, files, sets, output);
+    ProvideWanted(grouper, ordinals, files, sets, allSets, output);
     PatchGroups groups;
     if (grouper.finish(groups) != GroupError::None) {
         output.error("the files changed while they were read; no groups written");
@@ -145,6 +161,7 @@ constexpr OptionSpec kNear{
 constexpr OptionSpec kDupsOptions[] = {
     kExact,
     kNear,
+    AllSetsOption("the patches of every set in a file, those of the k-th (from 2) as k:b-s"),
     NullOption(),
     RecursiveOption("read the *.syx, *.d50, *.p50 and *.mid files below each folder"),
     FilesFromOption("the names of the files to read, each ended by a NUL, from F (- for\n"
@@ -164,14 +181,14 @@ int RunDups(CommandLine& line, ToolOutput& output) {
         if (rule.wholePatch) return output.usageError("dups", "--near cannot go with --exact");
     }
     InputList files(std::move(line.inputs), line.has(kRecursiveName));
-    return DupsCommand(files, rule, output);
+    return DupsCommand(files, rule, line.has(kAllSetsName), output);
 }
 
 }  // namespace
 
 extern const ToolCommand kDupsCommand{
     .name = "dups",
-    .synopsis = "dups [-rz] [--exact | --near=N] FILE...",
+    .synopsis = "dups [-arz] [--exact | --near=N] FILE...",
     .summary = "patches that are the same sound under any name",
     .about =
         "Usage: bankwright-dump dups [OPTION]... FILE...\n"
