@@ -38,8 +38,8 @@ AfterSet ReadAfterSet(DumpWalk& walk, ReverbArea& area, bool toMessageEnd) {
 }
 
 FileError WriteBulkDump(const SetStream& stream, const ReverbArea& area,
-                        std::vector<std::uint8_t>& out) {
-    FileError error = WriteSetFile(stream, out);
+                        std::vector<std::uint8_t>& out, std::uint8_t device) {
+    FileError error = WriteSetFile(stream, out, {}, device);
     if (error == FileError::None && !IsSevenBit(area)) error = FileError::NotSevenBit;
     std::uint32_t address = kReverbAddress;
     const std::span<const std::uint8_t> bytes(area);
@@ -47,7 +47,7 @@ FileError WriteBulkDump(const SetStream& stream, const ReverbArea& area,
         const auto data = bytes.subspan(s, std::min(kMessageBytes, bytes.size() - s));
         error = WriteDataSet(static_cast<std::uint8_t>((address >> 14) & 0x7F),
                              static_cast<std::uint8_t>((address >> 7) & 0x7F),
-                             static_cast<std::uint8_t>(address & 0x7F), data, out);
+                             static_cast<std::uint8_t>(address & 0x7F), data, out, device);
         address += static_cast<std::uint32_t>(data.size());
     }
     if (error != FileError::None) out.clear();

@@ -43,9 +43,9 @@ struct AfterSet {
 AfterSet ReadAfterSet(DumpWalk& walk, ReverbArea& area, bool toMessageEnd);
 
 // Replaces `out` with the 36,048-byte Bulk Dump of `stream` and `area`: the set file, then the
-// area in messages of 256 data bytes from 03-60-00 on (the last of 128), device 00h. Refuses
-// bytes of 80h and above with NotSevenBit, leaving `out` empty.
+// area in messages of 256 data bytes from 03-60-00 on (the last of 128), every message with
+// device ID `device`. Refuses bytes of 80h and above with NotSevenBit, leaving `out` empty.
 FileError WriteBulkDump(const SetStream& stream, const ReverbArea& area,
-                        std::vector<std::uint8_t>& out);
+                        std::vector<std::uint8_t>& out, std::uint8_t device = 0x00);
 
 }  // namespace bw

@@ -11,9 +11,10 @@ std::uint8_t DataSetChecksum(int sum) {
 }
 
 FileError WriteDataSet(std::uint8_t a1, std::uint8_t a2, std::uint8_t a3,
-                       std::span<const std::uint8_t> data, std::vector<std::uint8_t>& out) {
+                       std::span<const std::uint8_t> data, std::vector<std::uint8_t>& out,
+                       std::uint8_t device) {
     const std::array<std::uint8_t, kDataSetHeaderBytes> header{
-        kSysExStart, kRolandId, kWrittenDeviceId, kD50ModelId, kDataSetCommand, a1, a2, a3};
+        kSysExStart, kRolandId, device, kD50ModelId, kDataSetCommand, a1, a2, a3};
     out.insert(out.end(), header.begin(), header.end());
     // The sum of a whole message fits in a long by far; only then find where it passed the limit.
     const long total = std::accumulate(data.begin(), data.end(), 0L) + a1 + a2 + a3;

@@ -18,14 +18,15 @@ PatchFileRead ReadPatchFile(ByteSource& source, std::size_t limit) {
     return result;
 }
 
-FileError WritePatchFile(const PatchData& data, std::vector<std::uint8_t>& out) {
+FileError WritePatchFile(const PatchData& data, std::vector<std::uint8_t>& out,
+                         std::uint8_t device) {
     out.clear();
     if (!IsSevenBit(data)) return FileError::NotSevenBit;
     out.reserve(kPatchFileBytes);
     const std::span<const std::uint8_t> cells(data);
-    FileError error = WriteDataSet(0x00, 0x00, 0x00, cells.first(kFirstMessageBytes), out);
+    FileError error = WriteDataSet(0x00, 0x00, 0x00, cells.first(kFirstMessageBytes), out, device);
     if (error == FileError::None) {
-        error = WriteDataSet(0x00, 0x02, 0x00, cells.subspan(kFirstMessageBytes), out);
+        error = WriteDataSet(0x00, 0x02, 0x00, cells.subspan(kFirstMessageBytes), out, device);
     }
     if (error != FileError::None) out.clear();
     return error;

@@ -24,7 +24,9 @@ struct PatchFileRead {
 PatchFileRead ReadPatchFile(ByteSource& source, std::size_t limit = kReadLimit);
 
 // Replaces `out` with the 468-byte file of `data` (messages at 00-00-00 and 00-02-00). Refuses
-// data holding a byte of 80h or above with NotSevenBit and leaves `out` empty.
-FileError WritePatchFile(const PatchData& data, std::vector<std::uint8_t>& out);
+// data holding a byte of 80h or above with NotSevenBit and leaves `out` empty. Both messages
+// carry `device`.
+FileError WritePatchFile(const PatchData& data, std::vector<std::uint8_t>& out,
+                         std::uint8_t device = 0x00);
 
 }  // namespace bw

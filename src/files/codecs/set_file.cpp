@@ -30,7 +30,7 @@ SetFileRead ReadSetFile(ByteSource& source, const SetProgress& progress, std::si
 }
 
 FileError WriteSetFile(const SetStream& stream, std::vector<std::uint8_t>& out,
-                       const SetProgress& progress) {
+                       const SetProgress& progress, std::uint8_t device) {
     out.clear();
     if (!IsSevenBit(stream)) return FileError::NotSevenBit;
     out.reserve(kSetFileBytes);
@@ -41,7 +41,7 @@ FileError WriteSetFile(const SetStream& stream, std::vector<std::uint8_t>& out,
         const FileError error = WriteDataSet(
             high, middle, 0x00,
             bytes.subspan(static_cast<std::size_t>(m) * kSetMessageDataBytes, kSetMessageDataBytes),
-            out);
+            out, device);
         if (error != FileError::None) {
             out.clear();
             return error;

@@ -43,8 +43,8 @@ SetFileRead ReadSetFile(ByteSource& source, const SetProgress& progress = {},
 
 // Replaces `out` with the 29,792-byte file of `stream`; `progress(k)` after each message, k =
 // patches written completely so far. Refuses a stream holding a byte of 80h or above with
-// NotSevenBit, leaving `out` empty and reporting no progress.
+// NotSevenBit, leaving `out` empty and reporting no progress. Every message carries `device`.
 FileError WriteSetFile(const SetStream& stream, std::vector<std::uint8_t>& out,
-                       const SetProgress& progress = {});
+                       const SetProgress& progress = {}, std::uint8_t device = 0x00);
 
 }  // namespace bw
