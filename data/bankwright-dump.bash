@@ -34,8 +34,8 @@ _bankwright_dump() {
     case $command in
         names) opts='--printout -r --recursive --files0-from= -h --help' ;;
         check) opts='-v --verbose -r --recursive --files0-from= -h --help' ;;
-        convert) opts='-p --patch --patches-only -h --help' ;;
-        extract) opts='-h --help' ;;
+        convert) opts='-p --patch --patches-only --device-id= -h --help' ;;
+        extract) opts='--device-id= -h --help' ;;
         dups) opts='--exact -r --recursive --files0-from= -h --help' ;;
         *) return 0 ;;
     esac

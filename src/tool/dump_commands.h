@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "tool/dump_input.h"
@@ -14,10 +16,12 @@ namespace bw {
 int NamesCommand(InputList& files, bool printout, ToolOutput& output);
 int CheckCommand(InputList& files, bool verbose, ToolOutput& output);
 // `patchesOnly`: a Bulk Dump's reverb area is left out, as the window's Save Patch Set leaves it.
+// `device`: the device ID written; nullopt keeps the input's (KeptDeviceId).
 int ConvertCommand(const InputName& in, const std::string& out, bool patch, bool patchesOnly,
-                   ToolOutput& output);
+                   std::optional<std::uint8_t> device, ToolOutput& output);
 // `index` is the place 0..63, as ParsePatchPlace gives it.
-int ExtractCommand(const InputName& set, int index, const std::string& out, ToolOutput& output);
+int ExtractCommand(const InputName& set, int index, const std::string& out,
+                   std::optional<std::uint8_t> device, ToolOutput& output);
 int DupsCommand(InputList& files, bool exact, ToolOutput& output);
 
 }  // namespace bw

@@ -77,7 +77,7 @@ expect 'check convert' bankwright-dump c
 expect '--help --version' bankwright-dump --
 expect '--files0-from= --help --recursive --verbose' bankwright-dump check --
 expect '--exact' bankwright-dump dups --e
-expect '--help --patch --patches-only -h -p' bankwright-dump convert -
+expect '--device-id= --help --patch --patches-only -h -p' bankwright-dump convert -
 expect '--files0-from=' bankwright-dump names --f
 expect '--printout' bankwright-dump names -r --p
 expect 'sets/a.syx sets/b.d50 sets/with space.syx' bankwright-dump names sets/
