@@ -100,6 +100,52 @@ InputRead ReadInput(const InputName& input, MidiFileReading reading, Extent exte
     return result;
 }
 
+void EndedAt(const DumpWalk& walk, FileError error, ReadFailure& ending) {
+    ending.error = error;
+    ending.insideMessage = walk.insideMessage();
+}
+
+// After the first set's data: each further set, and a reverb area right after a set, each read
+// within the walk's limit from the end of what came before.
+void ReadFurtherSets(DumpWalk& walk, std::size_t most, SetsRead& found, ReadFailure& ending) {
+    std::array<std::uint8_t, 1> next{};
+    for (;;) {
+        walk.renewLimit();
+        FileError error = walk.readNextCells(next);
+        if (error != FileError::None) {
+            // The end of the file between messages is the clean end.
+            if (error != FileError::Truncated || walk.insideMessage()) EndedAt(walk, error, ending);
+            return;
+        }
+        FoundSet& last = found.sets.back();
+        if (walk.firstCellAddress() == kReverbAddress && last.reverb == ReverbFound::None) {
+            last.area[0] = next[0];
+            error = walk.readNextCells(std::span(last.area).subspan(1));
+            if (error == FileError::None) {
+                last.reverb = ReverbFound::Complete;
+                continue;
+            }
+            last.reverb = ReverbFound::Incomplete;
+            last.reverbFailure.error = error;
+            last.reverbFailure.insideMessage = walk.insideMessage();
+            last.area.fill(0);
+            found.dataBytesAfter = 1 + walk.cellsFilled();
+            EndedAt(walk, error, ending);
+            return;
+        }
+        if (found.sets.size() >= most) return;
+        FoundSet& set = found.sets.emplace_back();
+        set.stream[0] = next[0];
+        error = walk.readNextCells(std::span(set.stream).subspan(1));
+        if (error != FileError::None) {
+            found.sets.pop_back();
+            found.dataBytesAfter = 1 + walk.cellsFilled();
+            EndedAt(walk, error, ending);
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 bool InputRead::contentFailed() const {
@@ -171,6 +217,34 @@ InputRead ReadPatchInput(const InputName& input, MidiFileReading reading, PatchD
             result.ending.insideMessage = walk.insideMessage();
         }
     });
+}
+
+SetsRead ReadEverySet(const InputName& input, MidiFileReading reading, const Surveyed& surveyed,
+                      std::size_t most) {
+    SetsRead found;
+    const Extent extent =
+        most == std::numeric_limits<std::size_t>::max() ? Extent::ToTheEnd : Extent::DataOnly;
+    found.read =
+        ReadInput(input, reading, extent, surveyed, [&](ByteSource& source, InputRead& result) {
+            // A file that changed under the read is read once more, from its first set.
+            found.sets.clear();
+            found.dataBytesAfter = 0;
+            DumpWalk walk(source);
+            const DumpRead done = walk.read(found.sets.emplace_back().stream);
+            result.failure.error = done.error;
+            result.form = done.form;
+            if (!result.ok()) {
+                found.sets.clear();
+                return;
+            }
+            if (done.form == FileForm::SystemExclusive) {
+                ReadFurtherSets(walk, most, found, result.ending);
+            }
+            result.reverb = found.sets.front().reverb;
+            result.reverbFailure = found.sets.front().reverbFailure;
+        });
+    if (!found.read.ok()) found.sets.clear();
+    return found;
 }
 
 InputRead ReadSetOrPatchInput(const InputName& input, SetStream& stream, PatchData& data,

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -100,6 +101,36 @@ InputRead ReadSetInput(const InputName& input, MidiFileReading reading, SetStrea
                        ReverbArea* reverb = nullptr);
 InputRead ReadPatchInput(const InputName& input, MidiFileReading reading, PatchData& data,
                          const Surveyed& surveyed = {}, Extent extent = Extent::DataOnly);
+
+// One whole set of a file that may hold several, with the reverb area of a Bulk Dump when its
+// data go on at 03-60-00 after it.
+struct FoundSet {
+    SetStream stream{};
+    ReverbFound reverb = ReverbFound::None;
+    ReadFailure reverbFailure{.part = ReadPart::ReverbArea};  // why the area is incomplete
+    ReverbArea area{};                                        // zeros unless it is complete
+};
+
+// What ReadEverySet read.
+struct SetsRead {
+    // The read of the first set, as ReadSetInput reads it. Its `ending`: what kept the reading
+    // of every set from the end of the file, None when only the end or stepped-over messages
+    // follow the last whole set (and its reverb area).
+    InputRead read;
+    std::vector<FoundSet> sets;      // in file order; empty unless read.ok()
+    std::size_t dataBytesAfter = 0;  // data bytes after the last whole set, of one cut off
+};
+
+// Reads every set of `input` with the window's set reader, the first one as ReadSetInput does;
+// in System Exclusive (also as a MIDI file records it) the walk goes on after each set's data
+// through the next one, by the same rules, keeping a reverb area at 03-60-00 as convert does.
+// Raw data holds one set. The read limit counts from the end of the set before, so that a file
+// of many sets is read whole. Stops after `most` sets (the k-th set: most = k), else reads to
+// the end of the file. Fails as ReadSetInput fails, for the first set only: a later set cut
+// short ends the reading, with its reason in read.ending.
+SetsRead ReadEverySet(const InputName& input, MidiFileReading reading,
+                      const Surveyed& surveyed = {},
+                      std::size_t most = std::numeric_limits<std::size_t>::max());
 
 // Reads `input` as convert reads it: as a set, and only when what it holds is not a set, once
 // more as a single patch. `isSet` tells which read held, when one did; a failure reports the

@@ -94,7 +94,11 @@ FileError DumpWalk::Cursor::endError(FileError atEnd) const {
     return over_ ? FileError::OverReadLimit : atEnd;
 }
 
-DumpWalk::DumpWalk(ByteSource& source, std::size_t limit) : cursor_(source, limit) {}
+void DumpWalk::Cursor::renew(std::size_t limit) {
+    limit_ = taken_ + std::min(limit, std::numeric_limits<std::size_t>::max() - 1 - taken_);
+}
+
+DumpWalk::DumpWalk(ByteSource& source, std::size_t limit) : cursor_(source, limit), limit_(limit) {}
 
 FileError DumpWalk::failed(std::span<std::uint8_t> cells, FileError error) {
     // Half-read cells carry no meaning; make them plain zeros rather than stale bytes.
@@ -286,7 +290,7 @@ inline std::optional<FileError> DumpWalk::skippedBytes(std::span<const std::uint
 
 // The bytes read first lie in the cells themselves; the walk compacts them in place, which is
 // safe because it always writes behind the byte it reads (at least a header's length behind).
-FileError DumpWalk::walk(std::span<std::uint8_t> cells, std::size_t s, const CellsFilled& filled) {
+FileError DumpWalk::walk(std::span<std::uint8_t> cells, std::size_t& s, const CellsFilled& filled) {
     for (;;) {
         std::optional<FileError> done;
         if (s == cells.size()) {
@@ -328,15 +332,17 @@ DumpRead DumpWalk::read(std::span<std::uint8_t> cells, const CellsFilled& filled
         cursor_.consume(1);
         place_ = Place::Header;
         offset_ = 1;
-        result.error = walk(cells, 0, filled);
+        std::size_t s = 0;
+        result.error = walk(cells, s, filled);
     }
     if (result.error != FileError::None) failed(cells, result.error);
     return result;
 }
 
 FileError DumpWalk::readNextCells(std::span<std::uint8_t> cells) {
+    filled_ = 0;
     if (stopReason_ != FileError::None) return failed(cells, stopReason_);
-    std::size_t s = 0;
+    std::size_t& s = filled_;
     if (holdsByte_) {
         // The byte after the last read's cells was data after all.
         cells[0] = heldByte_;

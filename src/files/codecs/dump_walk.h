@@ -62,6 +62,11 @@ class DumpWalk {
     // Reads on to the F7h of the message that holds the last cell filled. Returns None when it
     // gets there; otherwise fails as readNextCells() fails.
     FileError finishMessage();
+    // Lets the walk read `limit` bytes again, counted from where it stands: a file of many sets
+    // holds each within the limit of the one before.
+    void renewLimit() { cursor_.renew(limit_); }
+    // The cells the last readNextCells() filled before it ended: all of them when it succeeded.
+    std::size_t cellsFilled() const { return filled_; }
 
     // The address of the first cell of the last read or readNextCells(): its message's address
     // (a1 * 16384 + a2 * 128 + a3) plus its place among that message's bytes from offset 8.
@@ -88,11 +93,13 @@ class DumpWalk {
         void consume(std::size_t n) { begin_ += n; }
         // Why fill() came back empty: `atEnd` when the source simply ended.
         FileError endError(FileError atEnd) const;
+        // Lets `limit` more bytes through from the last one taken.
+        void renew(std::size_t limit);
 
       private:
         static constexpr std::size_t kBufferBytes = std::size_t{32} * 1024;
         ByteSource& source_;
-        const std::size_t limit_;
+        std::size_t limit_;
         std::array<std::uint8_t, kBufferBytes>
             buffer_;  // only the bytes a refill read are looked at
         const std::uint8_t* data_ = buffer_.data();
@@ -109,7 +116,7 @@ class DumpWalk {
 
     FileError readRaw(std::span<std::uint8_t> cells, const CellsFilled& filled);
     // Fills cells s.. of `cells`, then reads the byte after them.
-    FileError walk(std::span<std::uint8_t> cells, std::size_t s, const CellsFilled& filled);
+    FileError walk(std::span<std::uint8_t> cells, std::size_t& s, const CellsFilled& filled);
     // The walk's steps, each on the bytes at hand where the walk stands: nullopt while it goes
     // on, else its result. `s` is the next cell to fill.
     std::optional<FileError> byteAfterCells(std::size_t& s, const CellsFilled& filled);
@@ -124,6 +131,8 @@ class DumpWalk {
     FileError failed(std::span<std::uint8_t> cells, FileError error);
 
     Cursor cursor_;
+    const std::size_t limit_;
+    std::size_t filled_ = 0;
     Place place_ = Place::Outside;
     int offset_ = 0;  // header bytes of the current message read, its F0h included
     std::array<std::uint8_t, 8> header_{};
