@@ -58,6 +58,8 @@ class CommandLine {
     // The files to read: every FILE, or the first operand alone (IN, SET), or the names of
     // --files0-from.
     std::vector<InputEntry> inputs;
+    // Standard input, for a command that finds the files it reads among other operands.
+    StandardInput* standardInput = nullptr;
 
   private:
     std::vector<std::pair<std::string_view, std::optional<std::string>>> given_;

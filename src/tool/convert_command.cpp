@@ -14,19 +14,6 @@ namespace bw {
 
 namespace {
 
-// A file that is no set because it holds one patch, as Save Patch writes it (addresses from
-// 00-00-00) or as raw data of less than two patches, rather than a set cut short.
-bool HoldsSinglePatch(const InputName& file, const InputRead& setRead) {
-    if (!setRead.contentFailed()) return false;
-    PatchData data;
-    std::optional<std::uint32_t> first;
-    const InputRead patch = ReadPatchInput(file, MidiFileReading::AsRecordedStream, data,
-                                           [&](const DumpSurvey& s) { first = s.firstAddress(); });
-    if (!patch.ok()) return false;
-    if (patch.form == FileForm::Raw) return patch.fileSize < std::uint64_t{2} * kPatchBytes;
-    return first == 0u;
-}
-
 // Keeps the device IDs of the data messages a read took, for the device ID a write keeps.
 Surveyed KeepDevices(std::vector<std::uint8_t>& devices) {
     return [&devices](const DumpSurvey& survey) { devices = survey.devices(); };

@@ -258,4 +258,15 @@ InputRead ReadSetOrPatchInput(const InputName& input, SetStream& stream, PatchDa
     return patch.ok() || !patch.contentFailed() ? patch : set;
 }
 
+bool HoldsSinglePatch(const InputName& file, const InputRead& setRead) {
+    if (!setRead.contentFailed()) return false;
+    PatchData data;
+    std::optional<std::uint32_t> first;
+    const InputRead patch = ReadPatchInput(file, MidiFileReading::AsRecordedStream, data,
+                                           [&](const DumpSurvey& s) { first = s.firstAddress(); });
+    if (!patch.ok()) return false;
+    if (patch.form == FileForm::Raw) return patch.fileSize < std::uint64_t{2} * kPatchBytes;
+    return first == 0u;
+}
+
 }  // namespace bw

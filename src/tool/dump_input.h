@@ -138,4 +138,9 @@ SetsRead ReadEverySet(const InputName& input, MidiFileReading reading,
 InputRead ReadSetOrPatchInput(const InputName& input, SetStream& stream, PatchData& data,
                               bool& isSet);
 
+// True when `file`, whose set read `setRead` failed, is no set because it holds one patch, as Save
+// Patch writes it (addresses from 00-00-00) or as raw data of less than two patches, rather than
+// a set cut short. Reads the file once more, as a single patch.
+bool HoldsSinglePatch(const InputName& file, const InputRead& setRead);
+
 }  // namespace bw
