@@ -7,13 +7,16 @@ extern const ToolCommand kNamesCommand;
 extern const ToolCommand kCheckCommand;
 extern const ToolCommand kConvertCommand;
 extern const ToolCommand kExtractCommand;
+extern const ToolCommand kComposeCommand;
+extern const ToolCommand kRenameCommand;
 extern const ToolCommand kDupsCommand;
 
 namespace {
 
 // In the order of the overall help.
 constexpr const ToolCommand* kCommands[] = {
-    &kNamesCommand, &kCheckCommand, &kConvertCommand, &kExtractCommand, &kDupsCommand,
+    &kNamesCommand,   &kCheckCommand,  &kConvertCommand, &kExtractCommand,
+    &kComposeCommand, &kRenameCommand, &kDupsCommand,
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "tool/dump_input.h"
@@ -17,11 +19,12 @@ int NamesCommand(InputList& files, bool printout, bool allSets, ToolOutput& outp
 // `allSets`: every set of a file read, and what follows the last judged.
 int CheckCommand(InputList& files, bool verbose, bool allSets, ToolOutput& output);
 // `patchesOnly`: a Bulk Dump's reverb area is left out, as the window's Save Patch Set leaves it.
+// `device`: the device ID written; nullopt keeps the input's (KeptDeviceId).
 int ConvertCommand(const InputName& in, const std::string& out, bool patch, bool patchesOnly,
-                   ToolOutput& output);
+                   std::optional<std::uint8_t> device, ToolOutput& output);
 // `index` is the place 0..63, as ParsePatchPlace gives it, in the `k`-th set of SET (from 1).
 int ExtractCommand(const InputName& set, std::size_t k, int index, const std::string& out,
-                   ToolOutput& output);
+                   std::optional<std::uint8_t> device, ToolOutput& output);
 // Groups by `rule`; the near rule's groups each start with a line of their own.
 // `allSets`: every set of a file, the patches of the k-th (from 2) at "k:b-s".
 int DupsCommand(InputList& files, GroupRule rule, bool allSets, ToolOutput& output);

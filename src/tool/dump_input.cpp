@@ -1,5 +1,6 @@
 #include "tool/dump_input.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <optional>
@@ -108,7 +109,20 @@ void EndedAt(const DumpWalk& walk, FileError error, ReadFailure& ending) {
 
 // After the first set's data: each further set, and a reverb area right after a set, each read
 // within the walk's limit from the end of what came before.
-void ReadFurtherSets(DumpWalk& walk, std::size_t most, SetsRead& found, ReadFailure& ending) {
+// The device IDs a survey met since the last call, added to `set`'s.
+void TakeDevices(DumpSurvey* survey, FoundSet& set) {
+    if (!survey) return;
+    for (const std::uint8_t id : survey->devices()) {
+        if (std::find(set.devices.begin(), set.devices.end(), id) == set.devices.end()) {
+            set.devices.push_back(id);
+        }
+    }
+    std::sort(set.devices.begin(), set.devices.end());
+    survey->forgetDevices();
+}
+
+void ReadFurtherSets(DumpWalk& walk, std::size_t most, SetsRead& found, ReadFailure& ending,
+                     DumpSurvey* devices) {
     std::array<std::uint8_t, 1> next{};
     for (;;) {
         walk.renewLimit();
@@ -124,6 +138,7 @@ void ReadFurtherSets(DumpWalk& walk, std::size_t most, SetsRead& found, ReadFail
             error = walk.readNextCells(std::span(last.area).subspan(1));
             if (error == FileError::None) {
                 last.reverb = ReverbFound::Complete;
+                TakeDevices(devices, last);
                 continue;
             }
             last.reverb = ReverbFound::Incomplete;
@@ -138,6 +153,7 @@ void ReadFurtherSets(DumpWalk& walk, std::size_t most, SetsRead& found, ReadFail
         FoundSet& set = found.sets.emplace_back();
         set.stream[0] = next[0];
         error = walk.readNextCells(std::span(set.stream).subspan(1));
+        TakeDevices(devices, set);
         if (error != FileError::None) {
             found.sets.pop_back();
             found.dataBytesAfter = 1 + walk.cellsFilled();
@@ -221,7 +237,7 @@ InputRead ReadPatchInput(const InputName& input, MidiFileReading reading, PatchD
 }
 
 SetsRead ReadEverySet(const InputName& input, MidiFileReading reading, const Surveyed& surveyed,
-                      std::size_t most) {
+                      std::size_t most, bool devices) {
     SetsRead found;
     if (input.standardInput) input.standardInput->allow(kEverySetInputLimit);
     const Extent extent =
@@ -232,8 +248,12 @@ SetsRead ReadEverySet(const InputName& input, MidiFileReading reading, const Sur
             // A file that changed under the read is read once more, from its first set.
             found.sets.clear();
             found.dataBytesAfter = 0;
-            DumpWalk walk(source);
+            std::optional<DumpSurvey> survey;
+            if (devices) survey.emplace(source);
+            DumpWalk walk(survey ? static_cast<ByteSource&>(*survey) : source);
             const DumpRead done = walk.read(found.sets.emplace_back().stream);
+            DumpSurvey* const seen = survey ? &*survey : nullptr;
+            TakeDevices(seen, found.sets.back());
             result.failure.error = done.error;
             result.form = done.form;
             if (!result.ok()) {
@@ -241,7 +261,7 @@ SetsRead ReadEverySet(const InputName& input, MidiFileReading reading, const Sur
                 return;
             }
             if (done.form == FileForm::SystemExclusive) {
-                ReadFurtherSets(walk, most, found, result.ending);
+                ReadFurtherSets(walk, most, found, result.ending, seen);
             }
             result.reverb = found.sets.front().reverb;
             result.reverbFailure = found.sets.front().reverbFailure;
@@ -297,6 +317,17 @@ InputRead ReadSetOrPatchInput(const InputName& input, SetStream& stream, PatchDa
     isSet = false;
     const InputRead patch = ReadPatchInput(input, MidiFileReading::AsRecordedStream, data);
     return patch.ok() || !patch.contentFailed() ? patch : set;
+}
+
+bool HoldsSinglePatch(const InputName& file, const InputRead& setRead) {
+    if (!setRead.contentFailed()) return false;
+    PatchData data;
+    std::optional<std::uint32_t> first;
+    const InputRead patch = ReadPatchInput(file, MidiFileReading::AsRecordedStream, data,
+                                           [&](const DumpSurvey& s) { first = s.firstAddress(); });
+    if (!patch.ok()) return false;
+    if (patch.form == FileForm::Raw) return patch.fileSize < std::uint64_t{2} * kPatchBytes;
+    return first == 0u;
 }
 
 }  // namespace bw

@@ -109,6 +109,9 @@ struct FoundSet {
     ReverbFound reverb = ReverbFound::None;
     ReadFailure reverbFailure{.part = ReadPart::ReverbArea};  // why the area is incomplete
     ReverbArea area{};                                        // zeros unless it is complete
+    // With ReadEverySet's `devices`: the device IDs of its data messages (its reverb area's
+    // included), in rising order.
+    std::vector<std::uint8_t> devices;
 };
 
 // What ReadEverySet read.
@@ -130,12 +133,13 @@ inline constexpr std::size_t kEverySetInputLimit = std::size_t{64} << 20;
 // through the next one, by the same rules, keeping a reverb area at 03-60-00 as convert does.
 // Raw data holds one set. The read limit counts from the end of the set before, so that a file
 // of many sets is read whole (standard input and a MIDI file up to kEverySetInputLimit). Stops
-// after `most` sets (the k-th set: most = k), else reads to the end of the file. Fails as
-// ReadSetInput fails, for the first set only: a later set cut short ends the reading, with its
-// reason in read.ending.
+// after `most` sets (the k-th set: most = k), else reads to the end of the file. With `devices`,
+// each set tells the device IDs of its own messages. Fails as ReadSetInput fails, for the first
+// set only: a later set cut short ends the reading, with its reason in read.ending.
 SetsRead ReadEverySet(const InputName& input, MidiFileReading reading,
                       const Surveyed& surveyed = {},
-                      std::size_t most = std::numeric_limits<std::size_t>::max());
+                      std::size_t most = std::numeric_limits<std::size_t>::max(),
+                      bool devices = false);
 
 // What a walk through every data byte of a System Exclusive dump found.
 struct DataBytesRead {
@@ -155,5 +159,10 @@ DataBytesRead CountDataBytes(const InputName& input, MidiFileReading reading);
 // patch read's reason, unless that read too failed for content, when the set's says more.
 InputRead ReadSetOrPatchInput(const InputName& input, SetStream& stream, PatchData& data,
                               bool& isSet);
+
+// True when `file`, whose set read `setRead` failed, is no set because it holds one patch, as Save
+// Patch writes it (addresses from 00-00-00) or as raw data of less than two patches, rather than
+// a set cut short. Reads the file once more, as a single patch.
+bool HoldsSinglePatch(const InputName& file, const InputRead& setRead);
 
 }  // namespace bw
