@@ -25,6 +25,10 @@ int ConvertCommand(const InputName& in, const std::string& out, bool patch, bool
 // `index` is the place 0..63, as ParsePatchPlace gives it, in the `k`-th set of SET (from 1).
 int ExtractCommand(const InputName& set, std::size_t k, int index, const std::string& out,
                    std::optional<std::uint8_t> device, ToolOutput& output);
+// Every set of IN to its own new file in the folder DIR (with `patches`, every patch), never
+// over a file there; `device` as for convert.
+int SplitCommand(const InputName& in, const std::string& dir, bool patches,
+                 std::optional<std::uint8_t> device, ToolOutput& output);
 // Groups by `rule`; the near rule's groups each start with a line of their own.
 // `allSets`: every set of a file, the patches of the k-th (from 2) at "k:b-s".
 int DupsCommand(InputList& files, GroupRule rule, bool allSets, ToolOutput& output);
