@@ -9,6 +9,7 @@ extern const ToolCommand kConvertCommand;
 extern const ToolCommand kExtractCommand;
 extern const ToolCommand kComposeCommand;
 extern const ToolCommand kRenameCommand;
+extern const ToolCommand kSplitCommand;
 extern const ToolCommand kDupsCommand;
 
 namespace {
@@ -16,7 +17,7 @@ namespace {
 // In the order of the overall help.
 constexpr const ToolCommand* kCommands[] = {
     &kNamesCommand,   &kCheckCommand,  &kConvertCommand, &kExtractCommand,
-    &kComposeCommand, &kRenameCommand, &kDupsCommand,
+    &kComposeCommand, &kRenameCommand, &kSplitCommand,   &kDupsCommand,
 };
 
 }  // namespace

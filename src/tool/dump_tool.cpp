@@ -117,6 +117,7 @@ int RunDumpTool(const std::vector<std::string>& args, std::FILE* out, std::FILE*
     }
     CommandLine line;
     if (const ExitNow exit = ParseCommandLine(**command, args, line, output)) return *exit;
+    output.setNullRecords(line.has(kNullName));
     StandardInput standardInput(in);
     line.standardInput = &standardInput;
     const std::optional<std::string> listName = line.value(kFilesFromName);
