@@ -89,7 +89,11 @@ TEST_F(MidiFiles, AsTheSameDumpInASysExFile) {
         ASSERT_EQ(run({"convert", syx, path("from-syx")}).status, 0);
         EXPECT_EQ(get(path("from-mid")), get(path("from-syx")));
         ASSERT_EQ(run({"extract", mid, "4-4", path("one-mid")}).status, 0);
-        EXPECT_EQ(get(path("one-mid")), PatchFileOf(PatchOf(WindowSet(sysex).stream, 3 * 8 + 3)));
+        // The dump's device ID is kept.
+        std::vector<std::uint8_t> one;
+        ASSERT_EQ(WritePatchFile(PatchOf(WindowSet(sysex).stream, 3 * 8 + 3), one, 0x05),
+                  FileError::None);
+        EXPECT_EQ(get(path("one-mid")), one);
     }
 }
 
