@@ -27,20 +27,21 @@ _bankwright_dump() {
     done
 
     if [[ -z $command ]]; then
-        mapfile -t COMPREPLY < <(compgen -W 'names check convert extract compose rename split dups --help --version' -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W 'names check convert extract compose rename split dups diff --help --version' -- "$cur")
         return 0
     fi
 
     local opts
     case $command in
-        names) opts='--printout -a --all-sets -r --recursive --files0-from= -h --help' ;;
-        check) opts='-v --verbose -a --all-sets -r --recursive --files0-from= -h --help' ;;
+        names) opts='--printout -a --all-sets -z --null -r --recursive --files0-from= -h --help' ;;
+        check) opts='-v --verbose -a --all-sets -z --null -r --recursive --files0-from= -h --help' ;;
         convert) opts='-p --patch --patches-only --device-id= -h --help' ;;
         extract) opts='--device-id= -h --help' ;;
         compose) opts='--base= --patches-only --from-file= --device-id= -h --help' ;;
         rename) opts='-o --output= --device-id= -h --help' ;;
         split) opts='--patches --device-id= -h --help' ;;
-        dups) opts='--exact -a --all-sets -r --recursive --files0-from= -h --help' ;;
+        dups) opts='--exact --near= -a --all-sets -z --null -r --recursive --files0-from= -h --help' ;;
+        diff) opts='-v --verbose --moved -z --null -h --help' ;;
         *) return 0 ;;
     esac
 

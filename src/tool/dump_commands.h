@@ -29,8 +29,9 @@ int ExtractCommand(const InputName& set, std::size_t k, int index, const std::st
 // over a file there; `device` as for convert.
 int SplitCommand(const InputName& in, const std::string& dir, bool patches,
                  std::optional<std::uint8_t> device, ToolOutput& output);
-// Groups by `rule`; the near rule's groups each start with a line of their own.
-// `allSets`: every set of a file, the patches of the k-th (from 2) at "k:b-s".
-int DupsCommand(InputList& files, GroupRule rule, bool allSets, ToolOutput& output);
+// Groups by `rule`; the near rule's groups each start with a line of their own. The list is let
+// go once its files are known, before their patches are read. `allSets`: every set of a file,
+// the patches of the k-th (from 2) at "k:b-s".
+int DupsCommand(InputList files, GroupRule rule, bool allSets, ToolOutput& output);
 
 }  // namespace bw

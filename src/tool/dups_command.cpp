@@ -17,37 +17,41 @@ namespace bw {
 
 namespace {
 
-// The patches of one file as the grouper takes them: a set's 64 (with -a, those of every set
-// in turn) or a single patch.
+// The patches of one file as the grouper takes them: a set's 64 (with -a, those of every set in
+// turn) or a single patch.
 struct FilePatches {
     InputRead read;
     bool isSet = false;
-    std::vector<SetStream> sets;
+    SetStream stream{};
+    std::vector<SetStream> more;  // -a: the sets after the first
     PatchData data{};
 
     std::uint32_t count() const {
         if (!read.ok()) return 0;
-        return isSet ? static_cast<std::uint32_t>(sets.size()) * kSetPatches : 1;
+        return isSet ? static_cast<std::uint32_t>(1 + more.size()) * kSetPatches : 1;
     }
     std::span<const std::uint8_t, kPatchBytes> patch(std::uint32_t p) const {
         if (!isSet) return std::span(data);
-        return PatchBytesOf(sets[p / kSetPatches], static_cast<int>(p % kSetPatches));
+        const std::uint32_t set = p / kSetPatches;
+        return PatchBytesOf(set == 0 ? stream : more[set - 1], static_cast<int>(p % kSetPatches));
     }
 };
 
 FilePatches ReadPatches(const InputName& file, bool allSets) {
     FilePatches patches;
     if (allSets) {
-        SetsRead every = ReadEverySet(file, MidiFileReading::AsRecordedStream);
+        const SetsRead every = ReadEverySet(file, MidiFileReading::AsRecordedStream);
         if (every.read.ok()) {
             patches.read = every.read;
             patches.isSet = true;
-            for (const FoundSet& set : every.sets) patches.sets.push_back(set.stream);
+            patches.stream = every.sets.front().stream;
+            for (std::size_t k = 1; k < every.sets.size(); ++k) {
+                patches.more.push_back(every.sets[k].stream);
+            }
             return patches;
         }
     }
-    patches.sets.resize(1);
-    patches.read = ReadSetOrPatchInput(file, patches.sets[0], patches.data, patches.isSet);
+    patches.read = ReadSetOrPatchInput(file, patches.stream, patches.data, patches.isSet);
     return patches;
 }
 
@@ -61,25 +65,86 @@ bool FirstSighting(const InputName& input, FileIdentities& identities) {
     return got != 0 || !S_ISREG(st.st_mode) || identities.firstTime(st.st_dev, st.st_ino);
 }
 
+// The files of a run, each once, in the order met: their paths one after another, so that a
+// collection's names take little room beside its patches.
+class DupsFiles {
+  public:
+    void add(const InputName& input) {
+        if (input.standardInput) {
+            standardInput_ = input.standardInput;
+            standardIndex_ = ends_.size();
+        }
+        paths_ += input.path;
+        ends_.push_back(paths_.size());
+        followLinks_.push_back(input.followLinks);
+        sets_.push_back(false);
+    }
+    std::size_t size() const { return ends_.size(); }
+    std::string_view path(std::size_t f) const {
+        const std::size_t begin = f == 0 ? 0 : ends_[f - 1];
+        return std::string_view(paths_).substr(begin, ends_[f] - begin);
+    }
+    InputName input(std::size_t f) const {
+        if (f == standardIndex_) return InputName::Standard(*standardInput_);
+        InputName name{std::string(path(f))};
+        name.followLinks = followLinks_[f];
+        return name;
+    }
+    bool isSet(std::size_t f) const { return sets_[f]; }
+    void setIsSet(std::size_t f, bool isSet) { sets_[f] = isSet; }
+
+  private:
+    std::string paths_;
+    std::vector<std::size_t> ends_;
+    std::vector<bool> followLinks_;
+    std::vector<bool> sets_;
+    StandardInput* standardInput_ = nullptr;
+    std::size_t standardIndex_ = static_cast<std::size_t>(-1);
+};
+
+// Takes every file of `list` once; the list and what told the files apart go with the return.
+DupsFiles TakeFiles(InputList list, ToolOutput& output) {
+    DupsFiles files;
+    FileIdentities identities;
+    while (std::optional<InputEntry> entry = list.next()) {
+        if (ReportedFailure(*entry, output)) continue;
+        if (FirstSighting(entry->input, identities)) files.add(entry->input);
+    }
+    return files;
+}
+
 std::string NameOf(const NameCodes& codes) {
     std::array<std::uint8_t, kNameFirstCell + kNameCodes> cells{};
     std::copy(codes.begin(), codes.end(), cells.begin() + kNameFirstCell);
     return ShownName(cells);
 }
 
-// Gives the grouper the bytes it wants once more, each file read again; a file that no longer
-// holds what the first reading found is reported.
-void ProvideWanted(PatchGrouper& grouper, const PatchOrdinals& ordinals,
-                   const std::vector<InputName>& files, const std::vector<bool>& sets, bool allSets,
-                   ToolOutput& output) {
+// Reads every file and gives the grouper its patches, then the bytes it wants once more, each
+// file read again; a file that no longer holds what the first reading found is reported.
+void GivePatches(PatchGrouper& grouper, PatchOrdinals& ordinals, DupsFiles& files, bool allSets,
+                 ToolOutput& output) {
+    grouper.reserve(files.size() * kSetPatches);
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        const InputName input = files.input(f);
+        const FilePatches patches = ReadPatches(input, allSets);
+        if (!patches.read.ok()) {
+            output.fileFailed(input.path, DescribeReadFailure(patches.read.failure));
+        }
+        files.setIsSet(f, patches.isSet);
+        ordinals.addFile(patches.count());
+        // Standard input cannot be read again: its patches are kept.
+        const bool keep = input.standardInput != nullptr;
+        for (std::uint32_t p = 0; p < patches.count(); ++p) grouper.add(patches.patch(p), keep);
+    }
     const std::vector<std::uint32_t>& wanted = grouper.wanted();
     for (std::size_t w = 0; w < wanted.size();) {
         const std::uint32_t f = ordinals.locate(wanted[w]).first;
-        const FilePatches again = ReadPatches(files[f], allSets);
-        if (!again.read.ok() || again.isSet != sets[f]) {
-            output.fileFailed(files[f].path, again.read.ok()
-                                                 ? DescribeFileError(FileError::ChangedWhileRead)
-                                                 : DescribeReadFailure(again.read.failure));
+        const InputName input = files.input(f);
+        const FilePatches again = ReadPatches(input, allSets);
+        if (!again.read.ok() || again.isSet != files.isSet(f)) {
+            output.fileFailed(input.path, again.read.ok()
+                                              ? DescribeFileError(FileError::ChangedWhileRead)
+                                              : DescribeReadFailure(again.read.failure));
         }
         for (; w < wanted.size() && ordinals.locate(wanted[w]).first == f; ++w) {
             const std::uint32_t p = ordinals.locate(wanted[w]).second;
@@ -88,10 +153,8 @@ void ProvideWanted(PatchGrouper& grouper, const PatchOrdinals& ordinals,
     }
 }
 
-void PrintGroups(const PatchGroups& groups, const PatchOrdinals& ordinals,
-                 const std::vector<InputName>& files, const std::vector<bool>& sets, bool near,
-                 ToolOutput& output) {
-    std::vector<std::string> fileFields(files.size());
+void PrintGroups(const PatchGroups& groups, const PatchOrdinals& ordinals, const DupsFiles& files,
+                 bool near, ToolOutput& output) {
     for (std::size_t g = 0; g < groups.groups.size(); ++g) {
         const PatchGroup& group = groups.groups[g];
         if (g > 0) output.line("");
@@ -102,51 +165,34 @@ void PrintGroups(const PatchGroups& groups, const PatchOrdinals& ordinals,
         }
         for (std::size_t k = group.begin; k < group.begin + group.size; ++k) {
             const auto [f, p] = ordinals.locate(groups.members[k]);
-            if (fileFields[f].empty()) fileFields[f] = output.fileField(files[f].path);
             const std::string place =
-                sets[f] ? PatchPlaceInSet(p / kSetPatches + 1, static_cast<int>(p % kSetPatches))
-                        : "-";
-            output.line(fileFields[f] + place + "\t" + NameOf(groups.names[k]));
+                files.isSet(f)
+                    ? PatchPlaceInSet(p / kSetPatches + 1, static_cast<int>(p % kSetPatches))
+                    : "-";
+            output.line(output.fileField(files.path(f)) + place + "\t" + NameOf(groups.names[k]));
         }
     }
 }
 
 }  // namespace
 
-int DupsCommand(InputList& list, GroupRule rule, bool allSets, ToolOutput& output) {
+int DupsCommand(InputList list, GroupRule rule, bool allSets, ToolOutput& output) {
     // The names first, so that the patches' table is made once at its size: a set file's 64 are
     // the common case. A file met again (by another name, or in folders that overlap) is read
     // once, so that no patch is a duplicate of itself.
-    std::vector<InputName> files;
-    files.reserve(list.givenCount());
-    FileIdentities identities;
-    while (std::optional<InputEntry> entry = list.next()) {
-        if (ReportedFailure(*entry, output)) continue;
-        if (FirstSighting(entry->input, identities)) files.push_back(std::move(entry->input));
-    }
-    PatchGrouper grouper(rule);
-    grouper.reserve(files.size() * kSetPatches);
+    DupsFiles files = TakeFiles(std::move(list), output);
     PatchOrdinals ordinals;
-    std::vector<bool> sets(files.size());
-    for (std::size_t f = 0; f < files.size(); ++f) {
-        const FilePatches patches = ReadPatches(files[f], allSets);
-        if (!patches.read.ok()) {
-            output.fileFailed(files[f].path, DescribeReadFailure(patches.read.failure));
-        }
-        sets[f] = patches.isSet;
-        ordinals.addFile(patches.count());
-        // Standard input cannot be read again: its patches are kept.
-        const bool keep = files[f].standardInput != nullptr;
-        for (std::uint32_t p = 0; p < patches.count(); ++p) grouper.add(patches.patch(p), keep);
-    }
-    ProvideWanted(grouper, ordinals, files, sets, allSets, output);
     PatchGroups groups;
-    if (grouper.finish(groups) != GroupError::None) {
-        output.error("the files changed while they were read; no groups written");
-        output.markFailed();
-        return output.exitStatus();
+    {
+        PatchGrouper grouper(rule);
+        GivePatches(grouper, ordinals, files, allSets, output);
+        if (grouper.finish(groups) != GroupError::None) {
+            output.error("the files changed while they were read; no groups written");
+            output.markFailed();
+            return output.exitStatus();
+        }
     }
-    PrintGroups(groups, ordinals, files, sets, rule.nearBytes > 0, output);
+    PrintGroups(groups, ordinals, files, rule.nearBytes > 0, output);
     return output.exitStatus();
 }
 
@@ -180,8 +226,8 @@ int RunDups(CommandLine& line, ToolOutput& output) {
         }
         if (rule.wholePatch) return output.usageError("dups", "--near cannot go with --exact");
     }
-    InputList files(std::move(line.inputs), line.has(kRecursiveName));
-    return DupsCommand(files, rule, line.has(kAllSetsName), output);
+    return DupsCommand(InputList(std::move(line.inputs), line.has(kRecursiveName)), rule,
+                       line.has(kAllSetsName), output);
 }
 
 }  // namespace

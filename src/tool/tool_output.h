@@ -43,6 +43,8 @@ class ToolOutput {
     void lines(std::string_view text);
     // Text written to standard output as it is: the help, the version.
     void text(std::string_view text);
+    // The descriptor records and bytes go to, for a look at what it is; -1 when it has none.
+    int outputDescriptor() const { return ::fileno(out_); }
     // Bytes of a file written to standard output ("-" as OUT), whole.
     void bytes(std::span<const std::uint8_t> data);
     // Reports a file that could not be handled and marks the run as failed.

@@ -72,11 +72,13 @@ cd "$work" || exit 1
 mkdir sets
 touch sets/a.syx sets/b.d50 'sets/with space.syx' list
 
-expect '--help --version check compose convert dups extract names rename split' bankwright-dump ''
+expect '--help --version check compose convert diff dups extract names rename split' bankwright-dump ''
 expect 'check compose convert' bankwright-dump c
 expect '--help --version' bankwright-dump --
-expect '--all-sets --files0-from= --help --recursive --verbose' bankwright-dump check --
+expect '--all-sets --files0-from= --help --null --recursive --verbose' bankwright-dump check --
 expect '--exact' bankwright-dump dups --e
+expect '--near=' bankwright-dump dups --ne
+expect '--moved' bankwright-dump diff --m
 expect '--device-id= --help --patch --patches-only -h -p' bankwright-dump convert -
 expect '--files0-from=' bankwright-dump names --f
 expect '--printout' bankwright-dump names -r --p

@@ -97,7 +97,8 @@ TEST_F(Dups, SameFileByAnyName) {
     const std::string one = put("one.syx", PatchFileOf(shared));
     ASSERT_EQ(::mkdir(path("sub").c_str(), 0755), 0);
     const std::string set = put("sub/set.syx", SetFileOf(DistinctSet(0)));
-    const std::string other = put("sub/other.syx", SetFileOf(WithPatch(DistinctSet(100), 9, shared)));
+    const std::string other =
+        put("sub/other.syx", SetFileOf(WithPatch(DistinctSet(100), 9, shared)));
     ASSERT_EQ(::symlink(one.c_str(), path("link.syx").c_str()), 0);
     Streams fromOne;
     fromOne.inputFile = one;

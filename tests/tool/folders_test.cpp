@@ -123,11 +123,17 @@ TEST_F(Folders, Recursive) {
     for (const std::string& line : Lines(check.out)) {
         if (!line.empty() && line[0] != ' ') checked.push_back(line.substr(0, line.find('\t')));
     }
-    const std::vector<std::string> met = {
-        tree + "/.hidden.syx",    tree + "/B.SYX",     tree + "/a.syx",
-        tree + "/cut.syx",        tree + "/d.Mid",     tree + "/e.d50",
-        tree + "/f.P50",          tree + "/sub/deeper/y.syx", tree + "/sub/z.syx",
-        tree + "/sub2.syx/x.syx", tree + "/\xff\xfe caf\xe9.syx"};
+    const std::vector<std::string> met = {tree + "/.hidden.syx",
+                                          tree + "/B.SYX",
+                                          tree + "/a.syx",
+                                          tree + "/cut.syx",
+                                          tree + "/d.Mid",
+                                          tree + "/e.d50",
+                                          tree + "/f.P50",
+                                          tree + "/sub/deeper/y.syx",
+                                          tree + "/sub/z.syx",
+                                          tree + "/sub2.syx/x.syx",
+                                          tree + "/\xff\xfe caf\xe9.syx"};
     std::vector<std::string> shown = met;
     shown.back() = tree + "/\\xFF\\xFE caf\\xE9.syx";
     EXPECT_EQ(checked, shown);
@@ -179,6 +185,15 @@ TEST_F(Folders, FilesFromAList) {
         const ToolRun d = run({"dups", "--exact", "--files0-from=-"}, streams);
         EXPECT_EQ(d.status, 1);
         EXPECT_EQ(d.out, "");  // a file named twice is read once
+        // Standard input by another name is standard input all the same.
+        for (const std::string name : {"/dev/stdin", "/dev/fd/0", "/proc/self/fd/0"}) {
+            SCOPED_TRACE(name);
+            const ToolRun named = run({"names", "--files0-from=" + name}, streams);
+            EXPECT_EQ(named.status, 1);
+            EXPECT_EQ(named.out, Set(a, 1) + Set(a, 1));
+            EXPECT_EQ(named.err, "bankwright-dump: " + name +
+                                     ":2: '-' not allowed in a list read from standard input\n");
+        }
     }
     {
         SCOPED_TRACE("'-' in a list from a file is standard input");
