@@ -107,8 +107,6 @@ void EndedAt(const DumpWalk& walk, FileError error, ReadFailure& ending) {
     ending.insideMessage = walk.insideMessage();
 }
 
-// After the first set's data: each further set, and a reverb area right after a set, each read
-// within the walk's limit from the end of what came before.
 // The device IDs a survey met since the last call, added to `set`'s.
 void TakeDevices(DumpSurvey* survey, FoundSet& set) {
     if (!survey) return;
@@ -121,6 +119,8 @@ void TakeDevices(DumpSurvey* survey, FoundSet& set) {
     survey->forgetDevices();
 }
 
+// After the first set's data: each further set, and a reverb area right after a set, each read
+// within the walk's limit from the end of what came before.
 void ReadFurtherSets(DumpWalk& walk, std::size_t most, SetsRead& found, ReadFailure& ending,
                      DumpSurvey* devices) {
     std::array<std::uint8_t, 1> next{};
