@@ -130,6 +130,17 @@ TEST_F(AllSets, ExtractFromTheKthSet) {
         EXPECT_EQ(get(path("out.syx")), PatchFileOf(PatchOf(c.set, c.index)));
     }
 
+    // The device ID kept is that of the set the patch comes from: 07h, though the first set's is
+    // 00h.
+    fixtures::DumpLayout from7 = fixtures::SetFileLayout();
+    from7.device = 0x07;
+    const std::string mixed =
+        put("mixed.syx", Joined({SetFileOf(kA), fixtures::SysExDump(kB, from7)}));
+    ASSERT_EQ(run({"extract", mixed, "2:1-2", path("seven.syx")}).status, 0);
+    fixtures::DumpLayout patch7 = fixtures::PatchFileLayout();
+    patch7.device = 0x07;
+    EXPECT_EQ(get(path("seven.syx")), fixtures::SysExDump(PatchOf(kB, 1), patch7));
+
     const ToolRun missing = run({"extract", file, "3:1-1", path("none.syx")});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "bankwright-dump: " + file + ": holds 2 sets, no set 3\n");
