@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tool/device_id.h"
+
 namespace bw {
 
 namespace {
@@ -179,6 +181,19 @@ std::string CommandsHelp(std::span<const ToolCommand* const> commands) {
         AppendEntry(help, head, command->summary, kSummaryColumn);
     }
     return help;
+}
+
+DeviceIdChoice ChosenDeviceId(std::string_view command, const CommandLine& line,
+                              ToolOutput& output) {
+    DeviceIdChoice choice;
+    const std::optional<std::string> text = line.value(kDeviceIdName);
+    if (!text) return choice;
+    choice.id = ParseDeviceId(*text);
+    if (!choice.id) {
+        choice.usage = output.usageError(
+            command, Quoted(*text) + " is not a device ID: two hex digits, 00 to 0F");
+    }
+    return choice;
 }
 
 }  // namespace bw

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -39,6 +40,18 @@ constexpr OptionSpec NullOption() {
     return {'z', kNullName, "", "",
             "end each record with NUL, not a newline, and write each file name as it\n"
             "is, NUL after it instead of TAB"};
+}
+
+// Every set of a file, not the first alone, for the commands that read many files.
+inline constexpr std::string_view kAllSetsName = "--all-sets";
+constexpr OptionSpec AllSetsOption(std::string_view help) {
+    return {'a', kAllSetsName, "", "", help};
+}
+
+// The option of every command that writes a dump: the device ID byte of each message written.
+inline constexpr std::string_view kDeviceIdName = "--device-id";
+constexpr OptionSpec DeviceIdOption(std::string_view help) {
+    return {0, kDeviceIdName, "HH", "a device ID", help};
 }
 
 // What the command line gave one command: the options it named, its operands and the inputs
@@ -88,6 +101,15 @@ struct ToolCommand {
     // Runs the command on its command line; returns the exit status.
     int (*run)(CommandLine& line, ToolOutput& output) = nullptr;
 };
+
+// The device ID --device-id chose: `id` is nullopt when the option was not given. A value that is
+// no device ID is a usage error of `command` on `output`, its exit status in `usage`.
+struct DeviceIdChoice {
+    std::optional<std::uint8_t> id;
+    std::optional<int> usage;
+};
+DeviceIdChoice ChosenDeviceId(std::string_view command, const CommandLine& line,
+                              ToolOutput& output);
 
 // Returns `text` in single quotes, escaped as a path in a line, for a usage error.
 std::string Quoted(std::string_view text);

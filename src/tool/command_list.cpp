@@ -7,6 +7,9 @@ extern const ToolCommand kNamesCommand;
 extern const ToolCommand kCheckCommand;
 extern const ToolCommand kConvertCommand;
 extern const ToolCommand kExtractCommand;
+extern const ToolCommand kComposeCommand;
+extern const ToolCommand kRenameCommand;
+extern const ToolCommand kSplitCommand;
 extern const ToolCommand kDupsCommand;
 extern const ToolCommand kDiffCommand;
 
@@ -14,8 +17,8 @@ namespace {
 
 // In the order of the overall help.
 constexpr const ToolCommand* kCommands[] = {
-    &kNamesCommand,   &kCheckCommand, &kConvertCommand,
-    &kExtractCommand, &kDupsCommand,  &kDiffCommand,
+    &kNamesCommand,  &kCheckCommand, &kConvertCommand, &kExtractCommand, &kComposeCommand,
+    &kRenameCommand, &kSplitCommand, &kDupsCommand,    &kDiffCommand,
 };
 
 }  // namespace

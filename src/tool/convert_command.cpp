@@ -4,6 +4,7 @@
 
 #include "files/codecs/bulk_dump.h"
 #include "tool/command.h"
+#include "tool/device_id.h"
 #include "tool/dump_commands.h"
 #include "tool/dump_input.h"
 #include "tool/dump_output.h"
@@ -13,71 +14,87 @@ namespace bw {
 
 namespace {
 
-// A file that is no set because it holds one patch, as Save Patch writes it (addresses from
-// 00-00-00) or as raw data of less than two patches, rather than a set cut short.
-bool HoldsSinglePatch(const InputName& file, const InputRead& setRead) {
-    if (!setRead.contentFailed()) return false;
-    PatchData data;
-    std::optional<std::uint32_t> first;
-    const InputRead patch = ReadPatchInput(file, MidiFileReading::AsRecordedStream, data,
-                                           [&](const DumpSurvey& s) { first = s.firstAddress(); });
-    if (!patch.ok()) return false;
-    if (patch.form == FileForm::Raw) return patch.fileSize < std::uint64_t{2} * kPatchBytes;
-    return first == 0u;
+// Keeps the device IDs of the data messages a read took, for the device ID a write keeps.
+Surveyed KeepDevices(std::vector<std::uint8_t>& devices) {
+    return [&devices](const DumpSurvey& survey) { devices = survey.devices(); };
 }
 
 }  // namespace
 
 int ConvertCommand(const InputName& in, const std::string& out, bool patch, bool patchesOnly,
-                   ToolOutput& output) {
+                   std::optional<std::uint8_t> device, ToolOutput& output) {
     if (!OutputIsNotInput(in, out, output)) return output.exitStatus();
+    std::vector<std::uint8_t> devices;
     if (patch) {
         PatchData data;
-        const InputRead read = ReadPatchInput(in, MidiFileReading::AsRecordedStream, data);
+        const InputRead read =
+            ReadPatchInput(in, MidiFileReading::AsRecordedStream, data, KeepDevices(devices));
         if (!read.ok()) {
             output.fileFailed(in.path, DescribeReadFailure(read.failure));
         } else {
-            WritePatchOutput(in, out, data, output);
+            WritePatchOutput(in, out, data, device.value_or(KeptDeviceId(devices)), output);
         }
         return output.exitStatus();
     }
     SetStream stream;
     ReverbArea reverb;
     const InputRead read =
-        ReadSetInput(in, MidiFileReading::AsRecordedStream, stream, {},
+        ReadSetInput(in, MidiFileReading::AsRecordedStream, stream, KeepDevices(devices),
                      patchesOnly ? Extent::DataOnly : Extent::ThroughReverbArea, &reverb);
     if (!read.ok()) {
         output.fileFailed(in.path, DescribeReadFailure(read.failure));
         return output.exitStatus();
     }
+    const std::uint8_t written = device.value_or(KeptDeviceId(devices));
     // A Bulk Dump stays whole: its reverb types after the 112 messages of the patches.
     if (read.reverb == ReverbFound::Complete) {
         std::vector<std::uint8_t> bytes;
-        const FileError encoded = WriteBulkDump(stream, reverb, bytes);
+        const FileError encoded = WriteBulkDump(stream, reverb, bytes, {}, written);
         WriteEncodedOutput(in, out, encoded, bytes, output);
         return output.exitStatus();
     }
-    if (WriteSetOutput(in, out, stream, output) && read.reverb == ReverbFound::Incomplete) {
+    if (WriteSetOutput(in, out, stream, written, output) &&
+        read.reverb == ReverbFound::Incomplete) {
         output.fileNote(in.path, "the reverb area was incomplete and not written (" +
                                      DescribeReadFailure(read.reverbFailure) + ")");
     }
     return output.exitStatus();
 }
 
-int ExtractCommand(const InputName& set, int index, const std::string& out, ToolOutput& output) {
+int ExtractCommand(const InputName& set, std::size_t k, int index, const std::string& out,
+                   std::optional<std::uint8_t> device, ToolOutput& output) {
     if (!OutputIsNotInput(set, out, output)) return output.exitStatus();
+    // The first set as the window reads it; a later one through the reading of every set.
     SetStream stream;
-    const InputRead read = ReadSetInput(set, MidiFileReading::AsRecordedStream, stream);
+    SetsRead every;
+    InputRead read;
+    std::vector<std::uint8_t> devices;
+    if (k == 1) {
+        read = ReadSetInput(set, MidiFileReading::AsRecordedStream, stream, KeepDevices(devices));
+    } else {
+        every = ReadEverySet(set, MidiFileReading::AsRecordedStream, {}, k, true);
+        read = every.read;
+    }
     if (!read.ok()) {
         output.fileFailed(set.path, HoldsSinglePatch(set, read)
                                         ? "holds a single patch, not a set"
                                         : DescribeReadFailure(read.failure));
         return output.exitStatus();
     }
+    if (k > 1) {
+        if (every.sets.size() < k) {
+            const std::size_t n = every.sets.size();
+            output.fileFailed(set.path, "holds " + std::to_string(n) + (n == 1 ? " set" : " sets") +
+                                            ", no set " + std::to_string(k));
+            return output.exitStatus();
+        }
+        stream = every.sets[k - 1].stream;
+        devices = every.sets[k - 1].devices;
+    }
     PatchData data;
     const auto bytes = PatchBytesOf(stream, index);
     std::copy(bytes.begin(), bytes.end(), data.begin());
-    WritePatchOutput(set, out, data, output);
+    WritePatchOutput(set, out, data, device.value_or(KeptDeviceId(devices)), output);
     return output.exitStatus();
 }
 
@@ -87,34 +104,45 @@ constexpr OptionSpec kPatch{'p', "--patch", "", "",
                             "read IN as Load Patch does and write OUT as Save Patch does"};
 constexpr OptionSpec kPatchesOnly{0, "--patches-only", "", "",
                                   "the 112 messages alone, as the window saves a set"};
-constexpr OptionSpec kConvertOptions[] = {kPatch, kPatchesOnly};
+constexpr OptionSpec kDeviceId = DeviceIdOption(
+    "the device ID of every message written, 00 to 0F (the D-50's basic\n"
+    "channel less one); without it, that of IN's data messages when they\n"
+    "all carry the same one of those, else 00");
+constexpr OptionSpec kConvertOptions[] = {kPatch, kPatchesOnly, kDeviceId};
+constexpr OptionSpec kExtractOptions[] = {kDeviceId};
 
 int RunConvert(CommandLine& line, ToolOutput& output) {
+    const DeviceIdChoice device = ChosenDeviceId("convert", line, output);
+    if (device.usage) return *device.usage;
     return ConvertCommand(line.inputs.front().input, line.operands[1], line.has(kPatch),
-                          line.has(kPatchesOnly), output);
+                          line.has(kPatchesOnly), device.id, output);
 }
 
 int RunExtract(CommandLine& line, ToolOutput& output) {
-    const std::optional<int> place = ParsePatchPlace(line.operands[1]);
-    if (!place) {
-        return output.usageError("extract",
-                                 Quoted(line.operands[1]) + " is not a place b-s (1-1 to 8-8)");
+    const DeviceIdChoice device = ChosenDeviceId("extract", line, output);
+    if (device.usage) return *device.usage;
+    const std::optional<PatchAddress> place = ParsePatchAddress(line.operands[1]);
+    if (!place || place->isBank()) {
+        return output.usageError(
+            "extract", Quoted(line.operands[1]) + " is not a place b-s (1-1 to 8-8) or k:b-s");
     }
-    return ExtractCommand(line.inputs.front().input, *place, line.operands[2], output);
+    return ExtractCommand(line.inputs.front().input, static_cast<std::size_t>(place->set),
+                          place->index(), line.operands[2], device.id, output);
 }
 
 }  // namespace
 
 extern const ToolCommand kConvertCommand{
     .name = "convert",
-    .synopsis = "convert [-p | --patches-only] IN OUT",
+    .synopsis = "convert [-p | --patches-only] [--device-id=HH] IN OUT",
     .summary =
         "IN written to OUT as Save Patch Set (Save Patch) does,\n"
         "a Bulk Dump's reverb types kept",
     .about =
         "Usage: bankwright-dump convert [OPTION]... IN OUT\n"
         "Reads IN as Load Patch Set does (a Standard MIDI File as the dump it records) and writes\n"
-        "OUT as Save Patch Set does: 112 messages of 256 data bytes from 02-00-00, device 00h.\n"
+        "OUT as Save Patch Set does: 112 messages of 256 data bytes from 02-00-00, with IN's\n"
+        "device ID (00h unless all its data messages carry the same one, 00h to 0Fh).\n"
         "When IN is a Bulk Dump (its data go on at 03-60-00 with the reverb types 17 to 32), "
         "those\n"
         "6,016 bytes follow in the same form: 24 more messages, 36,048 bytes in all. A reverb "
@@ -131,16 +159,17 @@ extern const ToolCommand kConvertCommand{
 
 extern const ToolCommand kExtractCommand{
     .name = "extract",
-    .synopsis = "extract SET b-s OUT",
+    .synopsis = "extract [--device-id=HH] SET [k:]b-s OUT",
     .summary = "patch b-s of SET written to OUT as a single-patch file",
     .about =
-        "Usage: bankwright-dump extract SET b-s OUT\n"
+        "Usage: bankwright-dump extract [OPTION]... SET [k:]b-s OUT\n"
         "Writes patch b-s of SET (bank and slot 1..8) to OUT as Save Patch writes it after Load "
         "Patch\n"
-        "Set and a click on that patch. OUT is replaced atomically; nothing else is written. OUT "
-        "may\n"
-        "not be the same file as SET. A SET of - is standard input; an OUT of - standard output.\n",
-    .options = {},
+        "Set and a click on that patch; k:b-s takes it from the k-th set in SET (1: the first).\n"
+        "OUT is replaced atomically; nothing else is written. OUT may not be the same file as "
+        "SET.\n"
+        "A SET of - is standard input; an OUT of - standard output.\n",
+    .options = kExtractOptions,
     .minOperands = 3,
     .maxOperands = 3,
     .readsManyFiles = false,

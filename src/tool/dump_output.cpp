@@ -56,16 +56,16 @@ bool WriteEncodedOutput(const InputName& in, const std::string& out, FileError e
 }
 
 bool WriteSetOutput(const InputName& in, const std::string& out, const SetStream& stream,
-                    ToolOutput& output) {
+                    std::uint8_t device, ToolOutput& output) {
     std::vector<std::uint8_t> bytes;
-    const FileError encoded = WriteSetFile(stream, bytes);
+    const FileError encoded = WriteSetFile(stream, bytes, {}, device);
     return WriteEncodedOutput(in, out, encoded, bytes, output);
 }
 
 bool WritePatchOutput(const InputName& in, const std::string& out, const PatchData& data,
-                      ToolOutput& output) {
+                      std::uint8_t device, ToolOutput& output) {
     std::vector<std::uint8_t> bytes;
-    const FileError encoded = WritePatchFile(data, bytes);
+    const FileError encoded = WritePatchFile(data, bytes, device);
     return WriteEncodedOutput(in, out, encoded, bytes, output);
 }
 

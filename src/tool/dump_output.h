@@ -25,10 +25,11 @@ bool WriteOutput(const std::string& out, std::span<const std::uint8_t> bytes, To
 bool WriteEncodedOutput(const InputName& in, const std::string& out, FileError encoded,
                         std::span<const std::uint8_t> bytes, ToolOutput& output);
 
-// `stream` / `data` written to OUT as Save Patch Set / Save Patch write them, as above.
+// `stream` / `data` written to OUT as Save Patch Set / Save Patch write them, as above, every
+// message with device ID `device`.
 bool WriteSetOutput(const InputName& in, const std::string& out, const SetStream& stream,
-                    ToolOutput& output);
+                    std::uint8_t device, ToolOutput& output);
 bool WritePatchOutput(const InputName& in, const std::string& out, const PatchData& data,
-                      ToolOutput& output);
+                      std::uint8_t device, ToolOutput& output);
 
 }  // namespace bw

@@ -19,21 +19,40 @@ namespace bw {
 
 namespace {
 
-// The patches of one file as the grouper takes them: a set's 64 or a single patch.
+// The patches of one file as the grouper takes them: a set's 64 (with -a, those of every set in
+// turn) or a single patch.
 struct FilePatches {
     InputRead read;
     bool isSet = false;
     SetStream stream{};
+    std::vector<SetStream> more;  // -a: the sets after the first
     PatchData data{};
 
-    std::uint32_t count() const { return !read.ok() ? 0 : isSet ? kSetPatches : 1; }
+    std::uint32_t count() const {
+        if (!read.ok()) return 0;
+        return isSet ? static_cast<std::uint32_t>(1 + more.size()) * kSetPatches : 1;
+    }
     std::span<const std::uint8_t, kPatchBytes> patch(std::uint32_t p) const {
-        return isSet ? PatchBytesOf(stream, static_cast<int>(p)) : std::span(data);
+        if (!isSet) return std::span(data);
+        const std::uint32_t set = p / kSetPatches;
+        return PatchBytesOf(set == 0 ? stream : more[set - 1], static_cast<int>(p % kSetPatches));
     }
 };
 
-FilePatches ReadPatches(const InputName& file) {
+FilePatches ReadPatches(const InputName& file, bool allSets) {
     FilePatches patches;
+    if (allSets) {
+        const SetsRead every = ReadEverySet(file, MidiFileReading::AsRecordedStream);
+        if (every.read.ok()) {
+            patches.read = every.read;
+            patches.isSet = true;
+            patches.stream = every.sets.front().stream;
+            for (std::size_t k = 1; k < every.sets.size(); ++k) {
+                patches.more.push_back(every.sets[k].stream);
+            }
+            return patches;
+        }
+    }
     patches.read = ReadSetOrPatchInput(file, patches.stream, patches.data, patches.isSet);
     return patches;
 }
@@ -113,12 +132,12 @@ std::string NameOf(const NameCodes& codes) {
 
 // Reads every file and gives the grouper its patches, then the bytes it wants once more, each
 // file read again; a file that no longer holds what the first reading found is reported.
-void GivePatches(PatchGrouper& grouper, PatchOrdinals& ordinals, DupsFiles& files,
+void GivePatches(PatchGrouper& grouper, PatchOrdinals& ordinals, DupsFiles& files, bool allSets,
                  ToolOutput& output) {
     grouper.reserve(files.size() * kSetPatches);
     for (std::size_t f = 0; f < files.size(); ++f) {
         const InputName input = files.input(f);
-        const FilePatches patches = ReadPatches(input);
+        const FilePatches patches = ReadPatches(input, allSets);
         if (!patches.read.ok()) {
             output.fileFailed(input.path, DescribeReadFailure(patches.read.failure));
         }
@@ -132,7 +151,7 @@ void GivePatches(PatchGrouper& grouper, PatchOrdinals& ordinals, DupsFiles& file
     for (std::size_t w = 0; w < wanted.size();) {
         const std::uint32_t f = ordinals.locate(wanted[w]).first;
         const InputName input = files.input(f);
-        const FilePatches again = ReadPatches(input);
+        const FilePatches again = ReadPatches(input, allSets);
         if (!again.read.ok() || again.isSet != files.isSet(f)) {
             output.fileFailed(input.path, again.read.ok()
                                               ? DescribeFileError(FileError::ChangedWhileRead)
@@ -157,16 +176,18 @@ void PrintGroups(const PatchGroups& groups, const PatchOrdinals& ordinals, const
         }
         for (std::size_t k = group.begin; k < group.begin + group.size; ++k) {
             const auto [f, p] = ordinals.locate(groups.members[k]);
-            output.line(output.fileField(files.path(f)) +
-                        (files.isSet(f) ? PatchPlace(static_cast<int>(p)) : "-") + "\t" +
-                        NameOf(groups.names[k]));
+            const std::string place =
+                files.isSet(f)
+                    ? PatchPlaceInSet(p / kSetPatches + 1, static_cast<int>(p % kSetPatches))
+                    : "-";
+            output.line(output.fileField(files.path(f)) + place + "\t" + NameOf(groups.names[k]));
         }
     }
 }
 
 }  // namespace
 
-int DupsCommand(InputList list, GroupRule rule, ToolOutput& output) {
+int DupsCommand(InputList list, GroupRule rule, bool allSets, ToolOutput& output) {
     // The names first, so that the patches' table is made once at its size: a set file's 64 are
     // the common case. A file met again (by another name, or in folders that overlap) is read
     // once, so that no patch is a duplicate of itself.
@@ -175,7 +196,7 @@ int DupsCommand(InputList list, GroupRule rule, ToolOutput& output) {
     PatchGroups groups;
     {
         PatchGrouper grouper(rule);
-        GivePatches(grouper, ordinals, files, output);
+        GivePatches(grouper, ordinals, files, allSets, output);
         if (grouper.finish(groups) != GroupError::None) {
             output.error("the files changed while they were read; no groups written");
             output.markFailed();
@@ -197,6 +218,7 @@ constexpr OptionSpec kNear{
 constexpr OptionSpec kDupsOptions[] = {
     kExact,
     kNear,
+    AllSetsOption("the patches of every set in a file, those of the k-th (from 2) as k:b-s"),
     NullOption(),
     RecursiveOption("read the *.syx, *.d50, *.p50 and *.mid files below each folder"),
     FilesFromOption("the names of the files to read, each ended by a NUL, from F (- for\n"
@@ -215,14 +237,15 @@ int RunDups(CommandLine& line, ToolOutput& output) {
         }
         if (rule.wholePatch) return output.usageError("dups", "--near cannot go with --exact");
     }
-    return DupsCommand(InputList(std::move(line.inputs), line.has(kRecursiveName)), rule, output);
+    return DupsCommand(InputList(std::move(line.inputs), line.has(kRecursiveName)), rule,
+                       line.has(kAllSetsName), output);
 }
 
 }  // namespace
 
 extern const ToolCommand kDupsCommand{
     .name = "dups",
-    .synopsis = "dups [-rz] [--exact | --near=N] FILE...",
+    .synopsis = "dups [-arz] [--exact | --near=N] FILE...",
     .summary = "patches that are the same sound under any name",
     .about =
         "Usage: bankwright-dump dups [OPTION]... FILE...\n"

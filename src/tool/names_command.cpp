@@ -9,7 +9,30 @@
 
 namespace bw {
 
-int NamesCommand(InputList& files, bool printout, ToolOutput& output) {
+namespace {
+
+// The lines of every set of `file`; false when its first set cannot be read, for the reading as
+// a set or a single patch to tell more.
+bool EverySetLines(const InputName& file, ToolOutput& output) {
+    const SetsRead every = ReadEverySet(file, MidiFileReading::AsRecordedStream);
+    if (!every.read.ok()) return false;
+    const std::string fileField = output.fileField(file.path);
+    std::string line;
+    for (std::size_t k = 0; k < every.sets.size(); ++k) {
+        for (int p = 0; p < kSetPatches; ++p) {
+            line = fileField;
+            line += PatchPlaceInSet(k + 1, p);
+            line += '\t';
+            line += ShownName(PatchBytesOf(every.sets[k].stream, p));
+            output.line(line);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int NamesCommand(InputList& files, bool printout, bool allSets, ToolOutput& output) {
     std::string line;
     while (const std::optional<InputEntry> entry = files.next()) {
         if (ReportedFailure(*entry, output)) continue;
@@ -26,6 +49,7 @@ int NamesCommand(InputList& files, bool printout, ToolOutput& output) {
             }
             continue;
         }
+        if (allSets && EverySetLines(file, output)) continue;
         PatchData data;
         bool isSet = false;
         const InputRead read = ReadSetOrPatchInput(file, stream, data, isSet);
@@ -57,6 +81,7 @@ constexpr OptionSpec kPrintout{
 
 constexpr OptionSpec kNamesOptions[] = {
     kPrintout,
+    AllSetsOption("the patches of every set in a file, those of the k-th (from 2) as k:b-s"),
     NullOption(),
     RecursiveOption("read the *.syx, *.d50, *.p50 and *.mid files below each folder"),
     FilesFromOption("the names of the files to read, each ended by a NUL, from F (- for\n"
@@ -64,19 +89,22 @@ constexpr OptionSpec kNamesOptions[] = {
 };
 
 int RunNames(CommandLine& line, ToolOutput& output) {
+    if (line.has(kPrintout) && line.has(kAllSetsName)) {
+        return output.usageError("names", "--printout takes no --all-sets: it prints one set");
+    }
     if (line.has(kPrintout) && line.has(kNullName)) {
         return output.usageError("names",
                                  "--printout takes no --null: its lines are for a printer");
     }
     InputList files(std::move(line.inputs), line.has(kRecursiveName));
-    return NamesCommand(files, line.has(kPrintout), output);
+    return NamesCommand(files, line.has(kPrintout), line.has(kAllSetsName), output);
 }
 
 }  // namespace
 
 extern const ToolCommand kNamesCommand{
     .name = "names",
-    .synopsis = "names [-rz] [--printout] FILE...",
+    .synopsis = "names [-arz] [--printout] FILE...",
     .summary = "the names of the patches in each file",
     .about =
         "Usage: bankwright-dump names [OPTION]... FILE...\n"
@@ -85,7 +113,8 @@ extern const ToolCommand kNamesCommand{
         "TAB,\n"
         "the name as the window shows it without trailing spaces. A file that loads only as a "
         "single\n"
-        "patch gives one line with - for its place. In FILE a tab, line end or backslash is "
+        "patch gives one line with - for its place; with -a, every set in the file follows. In "
+        "FILE a tab, line end or backslash is "
         "written\n"
         "\\t, \\n or \\\\, any other control character and any byte that is not UTF-8 \\xHH (with\n"
         "-z as it is). A FILE of - is standard input.\n",

@@ -72,14 +72,14 @@ cd "$work" || exit 1
 mkdir sets
 touch sets/a.syx sets/b.d50 'sets/with space.syx' list
 
-expect '--help --version check convert diff dups extract names' bankwright-dump ''
-expect 'check convert' bankwright-dump c
+expect '--help --version check compose convert diff dups extract names rename split' bankwright-dump ''
+expect 'check compose convert' bankwright-dump c
 expect '--help --version' bankwright-dump --
-expect '--files0-from= --help --null --recursive --verbose' bankwright-dump check --
+expect '--all-sets --files0-from= --help --null --recursive --verbose' bankwright-dump check --
 expect '--exact' bankwright-dump dups --e
 expect '--near=' bankwright-dump dups --ne
 expect '--moved' bankwright-dump diff --m
-expect '--help --patch --patches-only -h -p' bankwright-dump convert -
+expect '--device-id= --help --patch --patches-only -h -p' bankwright-dump convert -
 expect '--files0-from=' bankwright-dump names --f
 expect '--printout' bankwright-dump names -r --p
 expect 'sets/a.syx sets/b.d50 sets/with space.syx' bankwright-dump names sets/
@@ -90,6 +90,12 @@ expect '--files0-from=list' bankwright-dump dups --files0-from=l
 expect '3-1 3-2 3-3 3-4 3-5 3-6 3-7 3-8' bankwright-dump extract sets/a.syx 3-
 expect 'sets' bankwright-dump extract sets/a.syx 3-3 se
 expect 'sets/a.syx' bankwright-dump convert -p sets/a
+expect '2-1 2-2 2-3 2-4 2-5 2-6 2-7 2-8' bankwright-dump rename -o out.syx sets/a.syx 2-
+expect '2-1 2-2 2-3 2-4 2-5 2-6 2-7 2-8' bankwright-dump rename --device-id 05 sets/a.syx 2-
+expect '--device-id= --help --patches -h' bankwright-dump split -
+expect 'sets' bankwright-dump split sets/a.syx ''
+expect 'sets/a.syx' bankwright-dump compose --base = sets/a
+expect '--base=' bankwright-dump compose --b
 expect '' bankwright-dump frobnicate --
 
 exit $failed

@@ -84,9 +84,9 @@ TEST_F(Folders, WithoutRecursionAFolderFails) {
         const ToolRun r = run({command, path("tree"), file, path("tree-link")});
         EXPECT_EQ(r.status, 1);
         if (std::string(command) == "check") {
-            EXPECT_EQ(r.out, path("tree") + "\tskipped: is a folder\n" + file +
-                                 "\tLoad Patch Set reads it as System Exclusive\n" +
-                                 path("tree-link") + "\tskipped: is a folder\n");
+            EXPECT_EQ(r.out, path("tree") + "\tunreadable\tskipped: is a folder\n" + file +
+                                 "\tsound\tLoad Patch Set reads it as System Exclusive\n" +
+                                 path("tree-link") + "\tunreadable\tskipped: is a folder\n");
         } else {
             EXPECT_EQ(r.err, "bankwright-dump: " + path("tree") +
                                  ": is a folder\nbankwright-dump: " + path("tree-link") +

@@ -75,7 +75,7 @@ TEST_F(MidiFiles, AsTheSameDumpInASysExFile) {
 
         const ToolRun check = run({"check", mid});
         EXPECT_EQ(check.status, 0);
-        EXPECT_EQ(check.out, mid + "\t" + WindowVerdict(midiBytes) +
+        EXPECT_EQ(check.out, mid + "\tsound\t" + WindowVerdict(midiBytes) +
                                  "; a Standard MIDI File, from which convert reads a set\n");
         const ToolRun verbose = run({"check", "--verbose", mid});
         const std::string form = "  form: Standard MIDI File, format " +
@@ -89,7 +89,11 @@ TEST_F(MidiFiles, AsTheSameDumpInASysExFile) {
         ASSERT_EQ(run({"convert", syx, path("from-syx")}).status, 0);
         EXPECT_EQ(get(path("from-mid")), get(path("from-syx")));
         ASSERT_EQ(run({"extract", mid, "4-4", path("one-mid")}).status, 0);
-        EXPECT_EQ(get(path("one-mid")), PatchFileOf(PatchOf(WindowSet(sysex).stream, 3 * 8 + 3)));
+        // The dump's device ID is kept.
+        std::vector<std::uint8_t> one;
+        ASSERT_EQ(WritePatchFile(PatchOf(WindowSet(sysex).stream, 3 * 8 + 3), one, 0x05),
+                  FileError::None);
+        EXPECT_EQ(get(path("one-mid")), one);
     }
 }
 
@@ -137,7 +141,8 @@ TEST_F(MidiFiles, Failures) {
 
         // Whether convert's patch is whole the rest of the file tells: here it is cut off.
         const ToolRun check = run({"check", mid});
-        EXPECT_EQ(check.out, mid + "\t" + WindowVerdict(c.bytes) + "; a Standard MIDI File, " +
+        EXPECT_EQ(check.out, mid + (c.patchLoads ? "\tunsound\t" : "\tunreadable\t") +
+                                 WindowVerdict(c.bytes) + "; a Standard MIDI File, " +
                                  (c.patchLoads ? "from which convert --patch reads a patch; "
                                                  "convert fails: "
                                                : "from which convert reads nothing: ") +

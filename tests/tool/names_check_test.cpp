@@ -65,19 +65,26 @@ TEST_F(NamesAndCheck, NamesOverTheDumpVariants) {
 TEST_F(NamesAndCheck, CheckOverTheDumpVariants) {
     const auto files = writeVariants();
     std::vector<std::string> args = {"check"};
-    std::vector<std::string> expected;
+    struct Expected {
+        std::string path;
+        std::string text;
+        bool loads = false;
+    };
+    std::vector<Expected> expected;
     for (const Written& f : files) {
         args.push_back(f.path);
         const SetFileRead set = WindowSet(f.bytes);
         const PatchFileRead patch = WindowPatch(f.bytes);
         const std::string reason(DescribeFileError(set.error));
         if (set.error == FileError::None) {
-            expected.push_back(f.path + "\tLoad Patch Set reads it as " + FormName(set.form));
+            expected.push_back({f.path, "Load Patch Set reads it as " + FormName(set.form), true});
         } else if (patch.error == FileError::None) {
-            expected.push_back(f.path + "\tLoad Patch reads it as " + FormName(patch.form) +
-                               "; Load Patch Set fails: " + reason);
+            expected.push_back({f.path,
+                                "Load Patch reads it as " + FormName(patch.form) +
+                                    "; Load Patch Set fails: " + reason,
+                                true});
         } else {
-            expected.push_back(f.path + "\tno load reads it: " + reason);
+            expected.push_back({f.path, "no load reads it: " + reason});
         }
     }
     const ToolRun r = run(args);
@@ -87,9 +94,15 @@ TEST_F(NamesAndCheck, CheckOverTheDumpVariants) {
     ASSERT_EQ(lines.size(), expected.size()) << r.out;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
-        const std::string& want = expected[i];
-        EXPECT_TRUE(line == want || line.rfind(want + "; unsound: ", 0) == 0) << line << "\nnot\n"
-                                                                              << want;
+        const Expected& want = expected[i];
+        if (!want.loads) {
+            EXPECT_EQ(line, want.path + "\tunreadable\t" + want.text);
+            continue;
+        }
+        EXPECT_TRUE(line == want.path + "\tsound\t" + want.text ||
+                    line.rfind(want.path + "\tunsound\t" + want.text + "; unsound: ", 0) == 0)
+            << line << "\nnot\n"
+            << want.text;
     }
 }
 
@@ -146,7 +159,7 @@ TEST_F(NamesAndCheck, OddFiles) {
         const bool skipped = f.reason == "not a regular file" || f.reason == "is a folder" ||
                              f.reason.rfind("cannot", 0) == 0;
         const bool readFailed = f.reason.rfind("read error", 0) == 0;
-        checkOut += f.path + "\t" +
+        checkOut += f.path + (f.reason.empty() ? "\tsound\t" : "\tunreadable\t") +
                     (f.reason.empty() ? "Load Patch Set reads it as System Exclusive"
                      : readFailed     ? "failed: " + f.reason
                                       : (skipped ? "skipped: " : "no load reads it: ") + f.reason) +
@@ -365,9 +378,10 @@ TEST_F(NamesAndCheck, CheckVerbose) {
          fixtures::RawDump(sample, 100),
          0,
          {"  form: raw data", "  bytes read: 28672; after the data: 100"}},
+        // Load Patch reads its first patch whole, but the file ends inside a message.
         {"cut.syx",
          fixtures::TruncatedTo(SetFileOf(sample), 1000),
-         0,
+         1,
          {"  as a set: fails: file ends before the data is complete", "  as a single patch: loads",
           "  bytes read: 532; after the data: 468"}},
         {"capture.syx",
@@ -446,7 +460,8 @@ TEST_F(NamesAndCheck, CheckVerdicts) {
          setLoads + "; unsound: cut off inside a message", 1},
         {"set whose last message ends with a new one", noEnd,
          setLoads + "; unsound: a status byte inside a message", 1},
-        {"set and a cut message after it", cutTrailer, setLoads, 0},
+        {"set and a cut message after it", cutTrailer,
+         setLoads + "; unsound: cut off inside a message", 1},
         {"patch cut right after its last data byte", fixtures::TruncatedTo(patch, patch.size() - 2),
          patchLoads + "; unsound: cut off inside a message", 1},
         {"Bulk Dump cut inside a reverb message",
@@ -473,7 +488,13 @@ TEST_F(NamesAndCheck, CheckVerdicts) {
         SCOPED_TRACE(c.name);
         const std::string p = put("v" + std::to_string(n++) + ".syx", c.bytes);
         const ToolRun r = run({"check", p});
-        EXPECT_EQ(r.out, p + "\t" + c.verdict + "\n");
+        // The keyword: sound when the file loads and nothing is wrong, unsound when its line says
+        // why, unreadable when no load reads it.
+        const std::string keyword = c.status == 0 ? "sound"
+                                    : c.verdict.find("; unsound: ") != std::string::npos
+                                        ? "unsound"
+                                        : "unreadable";
+        EXPECT_EQ(r.out, p + "\t" + keyword + "\t" + c.verdict + "\n");
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err, "");
     }

@@ -62,7 +62,7 @@ TEST_F(NullRecords, NamesAndCheck) {
             const std::vector<std::string> records = Records(check.out);
             ASSERT_GE(records.size(), 4u);
             EXPECT_EQ(records[0], setFile);
-            EXPECT_EQ(records[1].find("Load Patch Set reads it"), 0u) << records[1];
+            EXPECT_EQ(records[1].find("sound\tLoad Patch Set reads it"), 0u) << records[1];
             std::size_t next = 2;
             if (verbose) {
                 while (next < records.size() && records[next].rfind("  ", 0) == 0) ++next;
@@ -70,7 +70,7 @@ TEST_F(NullRecords, NamesAndCheck) {
             }
             ASSERT_GE(records.size(), next + 2) << check.out;
             EXPECT_EQ(records[next], cut);
-            EXPECT_EQ(records[next + 1].find("no load reads"), 0u) << records[next + 1];
+            EXPECT_EQ(records[next + 1].find("unreadable\tno load reads"), 0u) << records[next + 1];
             for (std::size_t r = next + 2; r < records.size(); ++r) {
                 EXPECT_EQ(records[r].rfind("  ", 0), 0u) << records[r];
             }

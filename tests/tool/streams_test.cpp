@@ -52,13 +52,15 @@ TEST_F(StandardStreams, InputThroughAPipe) {
         {"check of a single patch",
          {"check", "-"},
          one,
-         "-\tLoad Patch reads it as System Exclusive; Load Patch Set fails: file ends before the "
+         "-\tsound\tLoad Patch reads it as System Exclusive; Load Patch Set fails: file ends "
+         "before the "
          "data is complete\n",
          0},
         {"check of a MIDI file",
          {"check", "-"},
          midi,
-         "-\tLoad Patch Set reads it as raw data; a Standard MIDI File, from which convert reads "
+         "-\tsound\tLoad Patch Set reads it as raw data; a Standard MIDI File, from which convert "
+         "reads "
          "a set\n",
          0},
         {"dups of standard input and a file",
