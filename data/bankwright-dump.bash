@@ -27,19 +27,21 @@ _bankwright_dump() {
     done
 
     if [[ -z $command ]]; then
-        mapfile -t COMPREPLY < <(compgen -W 'names check convert extract compose rename dups --help --version' -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W 'names check convert extract compose rename split dups diff --help --version' -- "$cur")
         return 0
     fi
 
     local opts
     case $command in
-        names) opts='--printout -r --recursive --files0-from= -h --help' ;;
-        check) opts='-v --verbose -r --recursive --files0-from= -h --help' ;;
+        names) opts='--printout -a --all-sets -z --null -r --recursive --files0-from= -h --help' ;;
+        check) opts='-v --verbose -a --all-sets -z --null -r --recursive --files0-from= -h --help' ;;
         convert) opts='-p --patch --patches-only --device-id= -h --help' ;;
         extract) opts='--device-id= -h --help' ;;
         compose) opts='--base= --patches-only --from-file= --device-id= -h --help' ;;
         rename) opts='-o --output= --device-id= -h --help' ;;
-        dups) opts='--exact -r --recursive --files0-from= -h --help' ;;
+        split) opts='--patches --device-id= -h --help' ;;
+        dups) opts='--exact --near= -a --all-sets -z --null -r --recursive --files0-from= -h --help' ;;
+        diff) opts='-v --verbose --moved -z --null -h --help' ;;
         *) return 0 ;;
     esac
 
@@ -58,6 +60,11 @@ _bankwright_dump() {
         if [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]]; then
             compopt -o nospace 2>/dev/null
         fi
+        return 0
+    elif [[ $command == split && $operands -eq 1 ]]; then
+        # The folder split writes to.
+        compopt -o filenames 2>/dev/null
+        mapfile -t COMPREPLY < <(compgen -d -- "$cur")
         return 0
     elif [[ ($command == extract || $command == rename) && $operands -eq 1 ]]; then
         mapfile -t COMPREPLY < <(compgen -W '1-1 1-2 1-3 1-4 1-5 1-6 1-7 1-8 2-1 2-2 2-3 2-4 2-5 2-6 2-7 2-8 3-1 3-2 3-3 3-4 3-5 3-6 3-7 3-8 4-1 4-2 4-3 4-4 4-5 4-6 4-7 4-8 5-1 5-2 5-3 5-4 5-5 5-6 5-7 5-8 6-1 6-2 6-3 6-4 6-5 6-6 6-7 6-8 7-1 7-2 7-3 7-4 7-5 7-6 7-7 7-8 8-1 8-2 8-3 8-4 8-5 8-6 8-7 8-8' -- "$cur")

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
@@ -107,7 +108,26 @@ struct SurveyedRead {
     InputRead read;
     std::string detail;
     bool highByte = false;  // the cells read hold a byte of 80h or above
+    // A patch read holds a name code past the 64 of the D-50's character table.
+    bool nameOutsideTable = false;
+    bool isSet = false;
 };
+
+bool NameOutsideTable(std::span<const std::uint8_t, kPatchBytes> patch) {
+    const auto name = patch.subspan(kNameFirstCell, kNameCodes);
+    return std::any_of(name.begin(), name.end(), [](std::uint8_t code) { return code > 63; });
+}
+
+// 28672 as "28,672".
+std::string Thousands(std::uint64_t n) {
+    const std::string digits = std::to_string(n);
+    std::string text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+        text += digits[i];
+    }
+    return text;
+}
 
 // Each read goes on past the data to where a sound file ends (Extent::ToTheEnd).
 SurveyedRead SurveyedSet(const InputName& file, MidiFileReading reading, bool verbose) {
@@ -117,6 +137,10 @@ SurveyedRead SurveyedSet(const InputName& file, MidiFileReading reading, bool ve
     if (verbose) surveyed = [&](const DumpSurvey& survey) { result.detail = SurveyLines(survey); };
     result.read = ReadSetInput(file, reading, stream, surveyed, Extent::ToTheEnd);
     result.highByte = result.read.ok() && !IsSevenBit(stream);
+    result.isSet = true;
+    for (int p = 0; result.read.ok() && p < kSetPatches && !result.nameOutsideTable; ++p) {
+        result.nameOutsideTable = NameOutsideTable(PatchBytesOf(stream, p));
+    }
     return result;
 }
 
@@ -127,6 +151,7 @@ SurveyedRead SurveyedPatch(const InputName& file, MidiFileReading reading, bool 
     if (verbose) surveyed = [&](const DumpSurvey& survey) { result.detail = SurveyLines(survey); };
     result.read = ReadPatchInput(file, reading, data, surveyed, Extent::ToTheEnd);
     result.highByte = result.read.ok() && !IsSevenBit(data);
+    result.nameOutsideTable = result.read.ok() && NameOutsideTable(data);
     return result;
 }
 
@@ -137,16 +162,6 @@ const InputRead* UnreadableRead(std::initializer_list<const InputRead*> reads) {
         if (!read->ok() && !read->contentFailed()) return read;
     }
     return nullptr;
-}
-
-// Why a file the verdict's read loads is no sound D-50 file; empty when it is one.
-std::string Unsound(const SurveyedRead& decisive) {
-    if (!decisive.read.ok()) return {};
-    // No D-50 patch holds such a byte, and no save can write it.
-    if (decisive.read.form == FileForm::Raw && decisive.highByte) {
-        return "raw data with a byte of 80h or above";
-    }
-    return DescribeReadFailure(decisive.read.ending);
 }
 
 std::string LoadLine(const char* what, const InputRead& read) {
@@ -171,6 +186,73 @@ struct Reads {
         return !decisiveSet.read.ok() && decisivePatch.read.ok() ? decisivePatch : decisiveSet;
     }
 };
+
+// What check reads on to past the verdict's load: every set of the file, or every data byte.
+struct ReadOn {
+    bool allSets = false;      // -a: what remains after the last whole set counts
+    std::size_t moreSets = 0;  // whole sets after the first
+};
+
+bool EndsInsideMessage(const ReadFailure& ending) {
+    return ending.error == FileError::Truncated && ending.insideMessage &&
+           ending.midiError == MidiError::None;
+}
+
+// After a set the verdict's load reads: today's reason (the set's last message, a reverb area),
+// else the end of the file inside a message; with -a, anything but the end or stepped-over
+// messages after the last whole set.
+std::string AfterSetUnsound(const InputName& file, MidiFileReading reading,
+                            const SurveyedRead& decisive, ReadOn& on) {
+    const SetsRead every = ReadEverySet(file, reading);
+    if (every.read.ok()) on.moreSets = every.sets.size() - 1;
+    const ReadFailure& ending = every.read.ending;
+    if (on.allSets && every.read.ok()) {
+        if (!ending.failed()) return {};
+        if (ending.error == FileError::Truncated && !ending.insideMessage &&
+            ending.midiError == MidiError::None) {
+            return Thousands(every.dataBytesAfter) + " data bytes after the last set";
+        }
+        return DescribeReadFailure(ending);
+    }
+    std::string reason = DescribeReadFailure(decisive.read.ending);
+    if (reason.empty() && EndsInsideMessage(ending)) reason = DescribeReadFailure(ending);
+    return reason;
+}
+
+// After the patch of Load Patch, when no set loads: the end of the file inside a message, or
+// more data than a patch but less than a set (a set dump cut off between messages).
+std::string AfterPatchUnsound(const InputName& file, MidiFileReading reading,
+                              const SurveyedRead& decisive) {
+    std::string reason = DescribeReadFailure(decisive.read.ending);
+    if (!reason.empty()) return reason;
+    const DataBytesRead all = CountDataBytes(file, reading);
+    if (!all.read.ok()) return {};
+    if (EndsInsideMessage(all.read.ending)) return DescribeReadFailure(all.read.ending);
+    // Only a walk that got to the end of the file tells a set cut short.
+    if (!all.read.ending.failed() && all.dataBytes > std::uint64_t{kPatchBytes} &&
+        all.dataBytes < std::uint64_t{kSetBytes}) {
+        return "cut off, " + Thousands(all.dataBytes) + " of " + Thousands(kSetBytes) +
+               " data bytes";
+    }
+    return {};
+}
+
+// Why a file the verdict's read loads is no sound D-50 file; empty when it is one.
+std::string Unsound(const InputName& file, const Reads& reads, ReadOn& on) {
+    const SurveyedRead& decisive = reads.decisive();
+    if (!decisive.read.ok()) return {};
+    if (decisive.read.form == FileForm::Raw) {
+        // No D-50 patch holds such a byte, and no save can write it.
+        if (decisive.highByte) return "raw data with a byte of 80h or above";
+        // The character table has 64 entries: text, for one, is no D-50 data.
+        if (decisive.nameOutsideTable) return "raw data with name codes outside the D-50 table";
+        return {};
+    }
+    const MidiFileReading reading =
+        reads.midi ? MidiFileReading::AsRecordedStream : MidiFileReading::AsRawBytes;
+    return decisive.isSet ? AfterSetUnsound(file, reading, decisive, on)
+                          : AfterPatchUnsound(file, reading, decisive);
+}
 
 // What the window's loads do with the file.
 std::string WindowVerdict(const Reads& reads) {
@@ -224,50 +306,70 @@ std::string DetailLines(const Reads& reads) {
     return detail;
 }
 
+// The line of a file: FILE, its keyword (sound, unsound or unreadable), its text.
+std::string CheckLine(const InputName& file, std::string_view keyword, std::string_view text,
+                      const ToolOutput& output) {
+    std::string line = output.fileField(file.path);
+    line += keyword;
+    line += '\t';
+    line += text;
+    return line;
+}
+
 // Checks one file and writes its line (and its detail); true when the file failed or is
 // unsound.
-bool CheckFile(const InputName& file, bool verbose, ToolOutput& output) {
+bool CheckFile(const InputName& file, bool verbose, bool allSets, ToolOutput& output) {
     Reads reads;
     reads.set = SurveyedSet(file, MidiFileReading::AsRawBytes, verbose);
     if (Skipped(reads.set.read)) {
-        output.line(EscapedPath(file.path) +
-                    "\tskipped: " + DescribeReadFailure(reads.set.read.failure));
+        output.line(CheckLine(file, "unreadable",
+                              "skipped: " + DescribeReadFailure(reads.set.read.failure), output));
         return true;
     }
     if (reads.set.read.contentFailed() || verbose) {
         reads.patch = SurveyedPatch(file, MidiFileReading::AsRawBytes, verbose);
     }
-    std::string line = EscapedPath(file.path) + "\t" + WindowVerdict(reads);
+    std::string text = WindowVerdict(reads);
     reads.midi = reads.set.read.midiFile;
     if (reads.midi) {
         reads.midiSet = SurveyedSet(file, MidiFileReading::AsRecordedStream, verbose);
         if (reads.midiSet.read.contentFailed() || verbose) {
             reads.midiPatch = SurveyedPatch(file, MidiFileReading::AsRecordedStream, verbose);
         }
-        line += MidiVerdict(reads);
+        text += MidiVerdict(reads);
     }
     if (const InputRead* failed = UnreadableRead(
             {&reads.set.read, &reads.patch.read, &reads.midiSet.read, &reads.midiPatch.read})) {
-        output.line(EscapedPath(file.path) + "\tfailed: " + DescribeReadFailure(failed->failure));
+        output.line(CheckLine(file, "unreadable", "failed: " + DescribeReadFailure(failed->failure),
+                              output));
         return true;
     }
     const SurveyedRead& decisive = reads.decisive();
-    const std::string unsound = Unsound(decisive);
-    if (!unsound.empty()) line += "; unsound: " + unsound;
-    output.line(line);
-    if (verbose) output.line(DetailLines(reads));
+    ReadOn on{.allSets = allSets};
+    const std::string unsound = Unsound(file, reads, on);
+    if (!unsound.empty()) text += "; unsound: " + unsound;
+    if (!allSets && on.moreSets > 0) {
+        text += "; " + std::to_string(on.moreSets) +
+                (on.moreSets == 1 ? " more set" : " more sets") + " after the data";
+    }
+    const char* keyword = !decisive.read.ok() ? "unreadable"
+                          : unsound.empty()   ? "sound"
+                                              : "unsound";
+    output.line(CheckLine(file, keyword, text, output));
+    if (verbose) output.lines(DetailLines(reads));
     return !decisive.read.ok() || !unsound.empty();
 }
 
 }  // namespace
 
-int CheckCommand(InputList& files, bool verbose, ToolOutput& output) {
+int CheckCommand(InputList& files, bool verbose, bool allSets, ToolOutput& output) {
     bool anyFailed = false;
     while (const std::optional<InputEntry> entry = files.next()) {
         if (entry->failure.empty()) {
-            anyFailed = CheckFile(entry->input, verbose, output) || anyFailed;
+            anyFailed = CheckFile(entry->input, verbose, allSets, output) || anyFailed;
         } else if (entry->failureNamesInput) {
-            output.line(EscapedPath(entry->input.path) + "\tskipped: " + entry->failure);
+            output.line(
+                CheckLine(entry->input, "unreadable", "skipped: " + entry->failure, output));
             anyFailed = true;
         } else {
             ReportedFailure(*entry, output);
@@ -287,6 +389,9 @@ constexpr OptionSpec kVerbose{
 
 constexpr OptionSpec kCheckOptions[] = {
     kVerbose,
+    AllSetsOption("read every set in a file to its end: what follows the last whole set,\n"
+                  "but messages stepped over, makes the file unsound"),
+    NullOption(),
     RecursiveOption("check the *.syx, *.d50, *.p50 and *.mid files below each folder"),
     FilesFromOption("the names of the files to check, each ended by a NUL, from F (- for\n"
                     "standard input) instead of the command line"),
@@ -294,33 +399,37 @@ constexpr OptionSpec kCheckOptions[] = {
 
 int RunCheck(CommandLine& line, ToolOutput& output) {
     InputList files(std::move(line.inputs), line.has(kRecursiveName));
-    return CheckCommand(files, line.has(kVerbose), output);
+    return CheckCommand(files, line.has(kVerbose), line.has(kAllSetsName), output);
 }
 
 }  // namespace
 
 extern const ToolCommand kCheckCommand{
     .name = "check",
-    .synopsis = "check [-rv] FILE...",
+    .synopsis = "check [-arvz] FILE...",
     .summary =
         "what the window does with each file, and whether it\n"
         "is sound",
     .about =
         "Usage: bankwright-dump check [OPTION]... FILE...\n"
         "  or:  bankwright-dump check [OPTION]... --files0-from=F\n"
-        "For each file, one line: FILE, TAB, what the window's Load Patch Set and Load Patch do "
-        "with\n"
-        "it, and why. A Standard MIDI File is read by the window as raw data; the line also says\n"
+        "For each file, one line: FILE, TAB, a keyword (sound, unsound or unreadable), TAB, what "
+        "the\n"
+        "window's Load Patch Set and Load Patch do with it, and why. A Standard MIDI File is read "
+        "by the window as raw data; the line also says\n"
         "what convert reads from it. Anything but a regular file is skipped unopened. A FILE of -\n"
         "is standard input.\n"
         "A file that loads but is no sound D-50 file gets \"; unsound: \" and the reason at the "
         "end "
         "of\n"
-        "its line: cut off (check reads on to the end of the message holding the last data byte, "
-        "of a\n"
-        "Bulk Dump through its reverb types, and a MIDI file to its end), or raw data with a byte "
-        "of\n"
-        "80h or above. The exit status is then 1, as for a file no load reads.\n",
+        "its line: cut off (check reads on to the end of the file), or raw data with a byte of 80h "
+        "or\n"
+        "above or with name codes outside the D-50 table. The exit status is then 1, as for a "
+        "file\n"
+        "no load reads. Further sets after the first are counted at the end of the line; with -a "
+        "they\n"
+        "are read, and anything after the last whole set but messages stepped over is "
+        "unsound.\n",
     .options = kCheckOptions,
     .minOperands = 1,
     .maxOperands = -1,

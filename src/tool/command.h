@@ -33,6 +33,20 @@ constexpr OptionSpec RecursiveOption(std::string_view help) {
 constexpr OptionSpec FilesFromOption(std::string_view help) {
     return {0, kFilesFromName, "F", "a file", help};
 }
+// Records for scripts, which the tool's output writes (ToolOutput::setNullRecords) for every
+// command that declares it.
+inline constexpr std::string_view kNullName = "--null";
+constexpr OptionSpec NullOption() {
+    return {'z', kNullName, "", "",
+            "end each record with NUL, not a newline, and write each file name as it\n"
+            "is, NUL after it instead of TAB"};
+}
+
+// Every set of a file, not the first alone, for the commands that read many files.
+inline constexpr std::string_view kAllSetsName = "--all-sets";
+constexpr OptionSpec AllSetsOption(std::string_view help) {
+    return {'a', kAllSetsName, "", "", help};
+}
 
 // The option of every command that writes a dump: the device ID byte of each message written.
 inline constexpr std::string_view kDeviceIdName = "--device-id";
@@ -58,7 +72,7 @@ class CommandLine {
     // The files to read: every FILE, or the first operand alone (IN, SET), or the names of
     // --files0-from.
     std::vector<InputEntry> inputs;
-    // Standard input, for a command that finds the files it reads among other operands.
+    // The run's standard input, for a command that reads "-" inside an operand of its own.
     StandardInput* standardInput = nullptr;
 
   private:

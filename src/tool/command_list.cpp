@@ -9,14 +9,16 @@ extern const ToolCommand kConvertCommand;
 extern const ToolCommand kExtractCommand;
 extern const ToolCommand kComposeCommand;
 extern const ToolCommand kRenameCommand;
+extern const ToolCommand kSplitCommand;
 extern const ToolCommand kDupsCommand;
+extern const ToolCommand kDiffCommand;
 
 namespace {
 
 // In the order of the overall help.
 constexpr const ToolCommand* kCommands[] = {
-    &kNamesCommand,   &kCheckCommand,  &kConvertCommand, &kExtractCommand,
-    &kComposeCommand, &kRenameCommand, &kDupsCommand,
+    &kNamesCommand,  &kCheckCommand, &kConvertCommand, &kExtractCommand, &kComposeCommand,
+    &kRenameCommand, &kSplitCommand, &kDupsCommand,    &kDiffCommand,
 };
 
 }  // namespace

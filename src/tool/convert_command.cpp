@@ -61,18 +61,35 @@ int ConvertCommand(const InputName& in, const std::string& out, bool patch, bool
     return output.exitStatus();
 }
 
-int ExtractCommand(const InputName& set, int index, const std::string& out,
+int ExtractCommand(const InputName& set, std::size_t k, int index, const std::string& out,
                    std::optional<std::uint8_t> device, ToolOutput& output) {
     if (!OutputIsNotInput(set, out, output)) return output.exitStatus();
+    // The first set as the window reads it; a later one through the reading of every set.
     SetStream stream;
+    SetsRead every;
+    InputRead read;
     std::vector<std::uint8_t> devices;
-    const InputRead read =
-        ReadSetInput(set, MidiFileReading::AsRecordedStream, stream, KeepDevices(devices));
+    if (k == 1) {
+        read = ReadSetInput(set, MidiFileReading::AsRecordedStream, stream, KeepDevices(devices));
+    } else {
+        every = ReadEverySet(set, MidiFileReading::AsRecordedStream, {}, k, true);
+        read = every.read;
+    }
     if (!read.ok()) {
         output.fileFailed(set.path, HoldsSinglePatch(set, read)
                                         ? "holds a single patch, not a set"
                                         : DescribeReadFailure(read.failure));
         return output.exitStatus();
+    }
+    if (k > 1) {
+        if (every.sets.size() < k) {
+            const std::size_t n = every.sets.size();
+            output.fileFailed(set.path, "holds " + std::to_string(n) + (n == 1 ? " set" : " sets") +
+                                            ", no set " + std::to_string(k));
+            return output.exitStatus();
+        }
+        stream = every.sets[k - 1].stream;
+        devices = every.sets[k - 1].devices;
     }
     PatchData data;
     const auto bytes = PatchBytesOf(stream, index);
@@ -104,12 +121,13 @@ int RunConvert(CommandLine& line, ToolOutput& output) {
 int RunExtract(CommandLine& line, ToolOutput& output) {
     const DeviceIdChoice device = ChosenDeviceId("extract", line, output);
     if (device.usage) return *device.usage;
-    const std::optional<int> place = ParsePatchPlace(line.operands[1]);
-    if (!place) {
-        return output.usageError("extract",
-                                 Quoted(line.operands[1]) + " is not a place b-s (1-1 to 8-8)");
+    const std::optional<PatchAddress> place = ParsePatchAddress(line.operands[1]);
+    if (!place || place->isBank()) {
+        return output.usageError(
+            "extract", Quoted(line.operands[1]) + " is not a place b-s (1-1 to 8-8) or k:b-s");
     }
-    return ExtractCommand(line.inputs.front().input, *place, line.operands[2], device.id, output);
+    return ExtractCommand(line.inputs.front().input, static_cast<std::size_t>(place->set),
+                          place->index(), line.operands[2], device.id, output);
 }
 
 }  // namespace
@@ -141,15 +159,16 @@ extern const ToolCommand kConvertCommand{
 
 extern const ToolCommand kExtractCommand{
     .name = "extract",
-    .synopsis = "extract [--device-id=HH] SET b-s OUT",
+    .synopsis = "extract [--device-id=HH] SET [k:]b-s OUT",
     .summary = "patch b-s of SET written to OUT as a single-patch file",
     .about =
-        "Usage: bankwright-dump extract [OPTION]... SET b-s OUT\n"
+        "Usage: bankwright-dump extract [OPTION]... SET [k:]b-s OUT\n"
         "Writes patch b-s of SET (bank and slot 1..8) to OUT as Save Patch writes it after Load "
         "Patch\n"
-        "Set and a click on that patch. OUT is replaced atomically; nothing else is written. OUT "
-        "may\n"
-        "not be the same file as SET. A SET of - is standard input; an OUT of - standard output.\n",
+        "Set and a click on that patch; k:b-s takes it from the k-th set in SET (1: the first).\n"
+        "OUT is replaced atomically; nothing else is written. OUT may not be the same file as "
+        "SET.\n"
+        "A SET of - is standard input; an OUT of - standard output.\n",
     .options = kExtractOptions,
     .minOperands = 3,
     .maxOperands = 3,

@@ -1,5 +1,6 @@
 #include "tool/dump_input.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <optional>
@@ -70,13 +71,14 @@ void ReadOnce(ByteSource& dump, const DumpPass& pass, Extent extent, const Surve
 
 template <typename Reader>
 InputRead ReadInput(const InputName& input, MidiFileReading reading, Extent extent,
-                    const Surveyed& surveyed, Reader&& reader) {
+                    const Surveyed& surveyed, Reader&& reader,
+                    std::size_t midiReadLimit = kReadLimit) {
     InputRead result;
     bool walked = false;
     // What counted in the last walk stays for check to show.
     const DumpOpened opened =
-        OpenDump(DumpInput{input.path, input.standardInput, input.followLinks}, reading,
-                 [&](ByteSource& source, const DumpPass& pass) {
+        OpenDump(DumpInput{input.path, input.standardInput, input.followLinks, midiReadLimit},
+                 reading, [&](ByteSource& source, const DumpPass& pass) {
                      walked = true;
                      result = InputRead{};
                      result.fileSize = pass.fileSize;
@@ -105,9 +107,22 @@ void EndedAt(const DumpWalk& walk, FileError error, ReadFailure& ending) {
     ending.insideMessage = walk.insideMessage();
 }
 
+// The device IDs a survey met since the last call, added to `set`'s.
+void TakeDevices(DumpSurvey* survey, FoundSet& set) {
+    if (!survey) return;
+    for (const std::uint8_t id : survey->devices()) {
+        if (std::find(set.devices.begin(), set.devices.end(), id) == set.devices.end()) {
+            set.devices.push_back(id);
+        }
+    }
+    std::sort(set.devices.begin(), set.devices.end());
+    survey->forgetDevices();
+}
+
 // After the first set's data: each further set, and a reverb area right after a set, each read
 // within the walk's limit from the end of what came before.
-void ReadFurtherSets(DumpWalk& walk, std::size_t most, SetsRead& found, ReadFailure& ending) {
+void ReadFurtherSets(DumpWalk& walk, std::size_t most, SetsRead& found, ReadFailure& ending,
+                     DumpSurvey* devices) {
     std::array<std::uint8_t, 1> next{};
     for (;;) {
         walk.renewLimit();
@@ -123,6 +138,7 @@ void ReadFurtherSets(DumpWalk& walk, std::size_t most, SetsRead& found, ReadFail
             error = walk.readNextCells(std::span(last.area).subspan(1));
             if (error == FileError::None) {
                 last.reverb = ReverbFound::Complete;
+                TakeDevices(devices, last);
                 continue;
             }
             last.reverb = ReverbFound::Incomplete;
@@ -137,6 +153,7 @@ void ReadFurtherSets(DumpWalk& walk, std::size_t most, SetsRead& found, ReadFail
         FoundSet& set = found.sets.emplace_back();
         set.stream[0] = next[0];
         error = walk.readNextCells(std::span(set.stream).subspan(1));
+        TakeDevices(devices, set);
         if (error != FileError::None) {
             found.sets.pop_back();
             found.dataBytesAfter = 1 + walk.cellsFilled();
@@ -220,17 +237,23 @@ InputRead ReadPatchInput(const InputName& input, MidiFileReading reading, PatchD
 }
 
 SetsRead ReadEverySet(const InputName& input, MidiFileReading reading, const Surveyed& surveyed,
-                      std::size_t most) {
+                      std::size_t most, bool devices) {
     SetsRead found;
+    if (input.standardInput) input.standardInput->allow(kEverySetInputLimit);
     const Extent extent =
         most == std::numeric_limits<std::size_t>::max() ? Extent::ToTheEnd : Extent::DataOnly;
-    found.read =
-        ReadInput(input, reading, extent, surveyed, [&](ByteSource& source, InputRead& result) {
+    found.read = ReadInput(
+        input, reading, extent, surveyed,
+        [&](ByteSource& source, InputRead& result) {
             // A file that changed under the read is read once more, from its first set.
             found.sets.clear();
             found.dataBytesAfter = 0;
-            DumpWalk walk(source);
+            std::optional<DumpSurvey> survey;
+            if (devices) survey.emplace(source);
+            DumpWalk walk(survey ? static_cast<ByteSource&>(*survey) : source);
             const DumpRead done = walk.read(found.sets.emplace_back().stream);
+            DumpSurvey* const seen = survey ? &*survey : nullptr;
+            TakeDevices(seen, found.sets.back());
             result.failure.error = done.error;
             result.form = done.form;
             if (!result.ok()) {
@@ -238,13 +261,51 @@ SetsRead ReadEverySet(const InputName& input, MidiFileReading reading, const Sur
                 return;
             }
             if (done.form == FileForm::SystemExclusive) {
-                ReadFurtherSets(walk, most, found, result.ending);
+                ReadFurtherSets(walk, most, found, result.ending, seen);
             }
             result.reverb = found.sets.front().reverb;
             result.reverbFailure = found.sets.front().reverbFailure;
-        });
+        },
+        kEverySetInputLimit);
     if (!found.read.ok()) found.sets.clear();
+    // Standard input's copy ends at its limit with one byte more: an input that goes on.
+    ReadFailure& ending = found.read.ending;
+    const bool toTheEnd = extent == Extent::ToTheEnd && found.read.ok();
+    if (toTheEnd && input.standardInput &&
+        (!ending.failed() || ending.error == FileError::Truncated) &&
+        input.standardInput->copy().bytes.size() > kEverySetInputLimit) {
+        ending.error = FileError::OverReadLimit;
+    }
     return found;
+}
+
+DataBytesRead CountDataBytes(const InputName& input, MidiFileReading reading) {
+    DataBytesRead counted;
+    if (input.standardInput) input.standardInput->allow(kEverySetInputLimit);
+    counted.read = ReadInput(
+        input, reading, Extent::ToTheEnd, {},
+        [&](ByteSource& source, InputRead& result) {
+            counted.dataBytes = 0;
+            DumpWalk walk(source);
+            std::array<std::uint8_t, 4096> cells{};
+            const DumpRead done = walk.read(std::span(cells).first(1));
+            result.failure.error = done.error;
+            result.form = done.form;
+            if (!result.ok() || done.form != FileForm::SystemExclusive) return;
+            counted.dataBytes = 1;
+            for (;;) {
+                walk.renewLimit();
+                const FileError error = walk.readNextCells(cells);
+                counted.dataBytes += walk.cellsFilled();
+                if (error == FileError::None) continue;
+                if (error != FileError::Truncated || walk.insideMessage()) {
+                    EndedAt(walk, error, result.ending);
+                }
+                return;
+            }
+        },
+        kEverySetInputLimit);
+    return counted;
 }
 
 InputRead ReadSetOrPatchInput(const InputName& input, SetStream& stream, PatchData& data,

@@ -109,6 +109,9 @@ struct FoundSet {
     ReverbFound reverb = ReverbFound::None;
     ReadFailure reverbFailure{.part = ReadPart::ReverbArea};  // why the area is incomplete
     ReverbArea area{};                                        // zeros unless it is complete
+    // With ReadEverySet's `devices`: the device IDs of its data messages (its reverb area's
+    // included), in rising order.
+    std::vector<std::uint8_t> devices;
 };
 
 // What ReadEverySet read.
@@ -121,16 +124,35 @@ struct SetsRead {
     std::size_t dataBytesAfter = 0;  // data bytes after the last whole set, of one cut off
 };
 
+// The most bytes of standard input, or of a Standard MIDI File, a reading of every set takes:
+// about 2,250 sets. A regular System Exclusive file has no such bound: it ends.
+inline constexpr std::size_t kEverySetInputLimit = std::size_t{64} << 20;
+
 // Reads every set of `input` with the window's set reader, the first one as ReadSetInput does;
 // in System Exclusive (also as a MIDI file records it) the walk goes on after each set's data
 // through the next one, by the same rules, keeping a reverb area at 03-60-00 as convert does.
 // Raw data holds one set. The read limit counts from the end of the set before, so that a file
-// of many sets is read whole. Stops after `most` sets (the k-th set: most = k), else reads to
-// the end of the file. Fails as ReadSetInput fails, for the first set only: a later set cut
-// short ends the reading, with its reason in read.ending.
+// of many sets is read whole (standard input and a MIDI file up to kEverySetInputLimit). Stops
+// after `most` sets (the k-th set: most = k), else reads to the end of the file. With `devices`,
+// each set tells the device IDs of its own messages. Fails as ReadSetInput fails, for the first
+// set only: a later set cut short ends the reading, with its reason in read.ending.
 SetsRead ReadEverySet(const InputName& input, MidiFileReading reading,
                       const Surveyed& surveyed = {},
-                      std::size_t most = std::numeric_limits<std::size_t>::max());
+                      std::size_t most = std::numeric_limits<std::size_t>::max(),
+                      bool devices = false);
+
+// What a walk through every data byte of a System Exclusive dump found.
+struct DataBytesRead {
+    // Fails as ReadPatchInput fails when not even one data byte is read. Its `ending`: what
+    // stopped the walk before the end of the file, None when it got there between messages.
+    InputRead read;
+    std::uint64_t dataBytes = 0;  // raw data: none counted
+};
+
+// Walks `input` to its end and counts the data bytes of its data messages, by the window's rule
+// (DumpWalk), the read limit counting from each data byte. For a file no load reads whole, to
+// tell how much of a set it holds.
+DataBytesRead CountDataBytes(const InputName& input, MidiFileReading reading);
 
 // Reads `input` as convert reads it: as a set, and only when what it holds is not a set, once
 // more as a single patch. `isSet` tells which read held, when one did; a failure reports the

@@ -12,9 +12,15 @@
 namespace bw {
 
 bool OutputIsNotInput(const InputName& in, const std::string& out, ToolOutput& output) {
-    if (out == "-") return true;
     struct stat outStat {};
-    if (::stat(out.c_str(), &outStat) != 0) return true;  // a new file, or one the save refuses
+    if (out == "-") {
+        // Standard output appending to a file (>>) is written as the data go, onto the input
+        // itself when it is the same file.
+        if (::fstat(output.outputDescriptor(), &outStat) != 0 || !S_ISREG(outStat.st_mode))
+            return true;
+    } else if (::stat(out.c_str(), &outStat) != 0) {
+        return true;  // a new file, or one the save refuses
+    }
     struct stat inStat {};
     const int got = in.standardInput ? ::fstat(in.standardInput->fd(), &inStat)
                                      : ::stat(in.path.c_str(), &inStat);

@@ -12,7 +12,7 @@ namespace bw {
 
 // False, with the failure reported, when OUT is the same file as IN (the same device and inode
 // once links are followed; IN "-" by standard input's fstat), which a write would destroy before
-// it is read. OUT "-" is never the same file.
+// it is read. OUT "-" is the same file when standard output is that regular file (>> IN).
 bool OutputIsNotInput(const InputName& in, const std::string& out, ToolOutput& output);
 
 // Writes `bytes` as OUT: "-" to standard output, whole; any other name replaced atomically, as

@@ -29,7 +29,7 @@ constexpr std::string_view kOverallTail =
     "  --version   the version\n"
     "\n"
     "Exit status: 0 when every file was handled, 1 when some failed (check: or is not a sound\n"
-    "D-50 file), 2 on a usage error.\n";
+    "D-50 file), 2 on a usage error; diff: 0 the same, 1 they differ, 2 trouble.\n";
 
 // What ends the run before the command does: an exit status; nullopt to go on.
 using ExitNow = std::optional<int>;
@@ -117,6 +117,7 @@ int RunDumpTool(const std::vector<std::string>& args, std::FILE* out, std::FILE*
     }
     CommandLine line;
     if (const ExitNow exit = ParseCommandLine(**command, args, line, output)) return *exit;
+    output.setNullRecords(line.has(kNullName));
     StandardInput standardInput(in);
     line.standardInput = &standardInput;
     const std::optional<std::string> listName = line.value(kFilesFromName);

@@ -80,10 +80,23 @@ bool ReportedFailure(const InputEntry& entry, ToolOutput& output) {
     return true;
 }
 
+namespace {
+
+// True when the two descriptors lead to the same file (/dev/stdin, /dev/fd/0, a FIFO that
+// standard input reads too), by device and inode.
+bool SameOpenFile(int a, int b) {
+    struct stat statA {};
+    struct stat statB {};
+    return ::fstat(a, &statA) == 0 && ::fstat(b, &statB) == 0 && statA.st_dev == statB.st_dev &&
+           statA.st_ino == statB.st_ino;
+}
+
+}  // namespace
+
 NameList ReadNameList(const std::string& from, StandardInput& standardInput) {
     NameList list;
     std::string bytes;
-    const bool fromStandardInput = from == "-";
+    bool fromStandardInput = from == "-";
     if (fromStandardInput) {
         list.systemError = ReadAll(standardInput.fd(), bytes);
     } else {
@@ -96,6 +109,7 @@ NameList ReadNameList(const std::string& from, StandardInput& standardInput) {
             list.systemError = errno;
             return list;
         }
+        fromStandardInput = SameOpenFile(fd, standardInput.fd());
         list.systemError = ReadAll(fd, bytes);
         ::close(fd);
     }

@@ -28,8 +28,9 @@ class ToolOutput;
 bool ReportedFailure(const InputEntry& entry, ToolOutput& output);
 
 // The names given to a command, read from a list of NUL-separated names (a file, or standard
-// input as "-"). An empty name, or "-" in a list read from standard input, becomes an entry
-// that fails with its own message; a last name without its NUL counts.
+// input as "-"). An empty name, or "-" in a list read from standard input (by any name: a list
+// whose open file is standard input's), becomes an entry that fails with its own message; a last
+// name without its NUL counts.
 struct NameList {
     std::vector<InputEntry> entries;
     int systemError = 0;  // the list could not be opened or read

@@ -9,12 +9,34 @@
 
 namespace bw {
 
-int NamesCommand(InputList& files, bool printout, ToolOutput& output) {
+namespace {
+
+// The lines of every set of `file`; false when its first set cannot be read, for the reading as
+// a set or a single patch to tell more.
+bool EverySetLines(const InputName& file, ToolOutput& output) {
+    const SetsRead every = ReadEverySet(file, MidiFileReading::AsRecordedStream);
+    if (!every.read.ok()) return false;
+    const std::string fileField = output.fileField(file.path);
+    std::string line;
+    for (std::size_t k = 0; k < every.sets.size(); ++k) {
+        for (int p = 0; p < kSetPatches; ++p) {
+            line = fileField;
+            line += PatchPlaceInSet(k + 1, p);
+            line += '\t';
+            line += ShownName(PatchBytesOf(every.sets[k].stream, p));
+            output.line(line);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int NamesCommand(InputList& files, bool printout, bool allSets, ToolOutput& output) {
     std::string line;
     while (const std::optional<InputEntry> entry = files.next()) {
         if (ReportedFailure(*entry, output)) continue;
         const InputName& file = entry->input;
-        const std::string shownFile = EscapedPath(file.path);
         SetStream stream;
         if (printout) {
             const InputRead set = ReadSetInput(file, MidiFileReading::AsRecordedStream, stream);
@@ -22,11 +44,12 @@ int NamesCommand(InputList& files, bool printout, ToolOutput& output) {
                 output.fileFailed(file.path, DescribeReadFailure(set.failure));
                 continue;
             }
-            for (const std::string& printed : SetNamesPrintout(stream, shownFile)) {
+            for (const std::string& printed : SetNamesPrintout(stream, EscapedPath(file.path))) {
                 output.line(printed);
             }
             continue;
         }
+        if (allSets && EverySetLines(file, output)) continue;
         PatchData data;
         bool isSet = false;
         const InputRead read = ReadSetOrPatchInput(file, stream, data, isSet);
@@ -34,13 +57,13 @@ int NamesCommand(InputList& files, bool printout, ToolOutput& output) {
             output.fileFailed(file.path, DescribeReadFailure(read.failure));
             continue;
         }
+        const std::string fileField = output.fileField(file.path);
         if (!isSet) {
-            output.line(shownFile + "\t-\t" + ShownName(data));
+            output.line(fileField + "-\t" + ShownName(data));
             continue;
         }
         for (int p = 0; p < kSetPatches; ++p) {
-            line = shownFile;
-            line += '\t';
+            line = fileField;
             line += PatchPlace(p);
             line += '\t';
             line += ShownName(PatchBytesOf(stream, p));
@@ -58,21 +81,30 @@ constexpr OptionSpec kPrintout{
 
 constexpr OptionSpec kNamesOptions[] = {
     kPrintout,
+    AllSetsOption("the patches of every set in a file, those of the k-th (from 2) as k:b-s"),
+    NullOption(),
     RecursiveOption("read the *.syx, *.d50, *.p50 and *.mid files below each folder"),
     FilesFromOption("the names of the files to read, each ended by a NUL, from F (- for\n"
                     "standard input) instead of the command line"),
 };
 
 int RunNames(CommandLine& line, ToolOutput& output) {
+    if (line.has(kPrintout) && line.has(kAllSetsName)) {
+        return output.usageError("names", "--printout takes no --all-sets: it prints one set");
+    }
+    if (line.has(kPrintout) && line.has(kNullName)) {
+        return output.usageError("names",
+                                 "--printout takes no --null: its lines are for a printer");
+    }
     InputList files(std::move(line.inputs), line.has(kRecursiveName));
-    return NamesCommand(files, line.has(kPrintout), output);
+    return NamesCommand(files, line.has(kPrintout), line.has(kAllSetsName), output);
 }
 
 }  // namespace
 
 extern const ToolCommand kNamesCommand{
     .name = "names",
-    .synopsis = "names [-r] [--printout] FILE...",
+    .synopsis = "names [-arz] [--printout] FILE...",
     .summary = "the names of the patches in each file",
     .about =
         "Usage: bankwright-dump names [OPTION]... FILE...\n"
@@ -81,9 +113,11 @@ extern const ToolCommand kNamesCommand{
         "TAB,\n"
         "the name as the window shows it without trailing spaces. A file that loads only as a "
         "single\n"
-        "patch gives one line with - for its place. In FILE a tab, line end or backslash is "
+        "patch gives one line with - for its place; with -a, every set in the file follows. In "
+        "FILE a tab, line end or backslash is "
         "written\n"
-        "\\t, \\n or \\\\, any other control character \\xHH. A FILE of - is standard input.\n",
+        "\\t, \\n or \\\\, any other control character and any byte that is not UTF-8 \\xHH (with\n"
+        "-z as it is). A FILE of - is standard input.\n",
     .options = kNamesOptions,
     .minOperands = 1,
     .maxOperands = -1,

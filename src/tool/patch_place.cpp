@@ -77,6 +77,10 @@ std::string AddressText(const PatchAddress& address) {
     return text;
 }
 
+std::string PatchPlaceInSet(std::size_t set, int index) {
+    return set > 1 ? std::to_string(set) + ":" + PatchPlace(index) : PatchPlace(index);
+}
+
 PatchItem ParsePatchItem(std::string_view text) {
     PatchItem item{std::string(text), std::nullopt};
     const std::size_t last = text.rfind(':');

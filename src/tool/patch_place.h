@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,8 @@ struct PatchAddress {
 std::optional<PatchAddress> ParsePatchAddress(std::string_view text);
 // The place as lines write it: "b-s" or "b", with "k:" before it for a set from the second on.
 std::string AddressText(const PatchAddress& address);
+// Patch `index` (0..63) of the `set`-th set (from 1) as lines write it: "b-s", or "k:b-s".
+std::string PatchPlaceInSet(std::size_t set, int index);
 
 // An item of compose or diff: FILE, FILE:b-s, FILE:b, FILE:k:b-s or FILE:k:b. The address is
 // read from the end, so FILE may hold colons; `address` is empty when no address fits there with

@@ -12,8 +12,10 @@ inline constexpr int kUsageExitStatus = 2;
 
 // A path (or any text from outside) as the tool prints it: its bytes as given, except that a
 // tab, a line end or a backslash is written \t, \n (\r) or \\, and every other control byte
-// (00h..1Fh, 7Fh) and each byte of a C1 control as UTF-8 encodes it (C2h 80h..C2h 9Fh) as \xHH,
-// so that every printed line is one record and no name can drive the terminal.
+// (00h..1Fh, 7Fh), each byte of a C1 control as UTF-8 encodes it (C2h 80h..C2h 9Fh) and every
+// byte that is not part of a well-formed UTF-8 sequence (an overlong form, a surrogate, past
+// U+10FFFF, a stray or missing continuation byte) as \xHH, so that every printed line is one
+// record and no name can drive the terminal, whatever the terminal takes 8-bit bytes for.
 std::string EscapedPath(std::string_view path);
 
 // The system's reason for `errnum`, in English (the tool sets no locale), e.g. "No such file or
@@ -27,9 +29,22 @@ class ToolOutput {
   public:
     ToolOutput(std::FILE* out, std::FILE* err) : out_(out), err_(err) {}
 
+    // Records for scripts (-z): a file name as it is, NUL after it instead of its TAB, and NUL
+    // at the end of every record instead of a newline.
+    void setNullRecords(bool on) { nullRecords_ = on; }
+    bool nullRecords() const { return nullRecords_; }
+    // A record's first field, the file `path`, with the separator after it: escaped and a TAB,
+    // or under -z as it is and a NUL.
+    std::string fileField(std::string_view path) const;
+
+    // One record, ended by a newline (NUL under -z).
     void line(std::string_view text);
+    // Records apart by '\n' in `text`, which holds no file name, each ended as line() ends one.
+    void lines(std::string_view text);
     // Text written to standard output as it is: the help, the version.
     void text(std::string_view text);
+    // The descriptor records and bytes go to, for a look at what it is; -1 when it has none.
+    int outputDescriptor() const { return ::fileno(out_); }
     // Bytes of a file written to standard output ("-" as OUT), whole.
     void bytes(std::span<const std::uint8_t> data);
     // Reports a file that could not be handled and marks the run as failed.
@@ -52,6 +67,7 @@ class ToolOutput {
     std::FILE* err_;
     bool failed_ = false;
     bool unwritten_ = false;
+    bool nullRecords_ = false;
 };
 
 }  // namespace bw

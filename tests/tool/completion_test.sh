@@ -72,11 +72,13 @@ cd "$work" || exit 1
 mkdir sets
 touch sets/a.syx sets/b.d50 'sets/with space.syx' list
 
-expect '--help --version check compose convert dups extract names rename' bankwright-dump ''
+expect '--help --version check compose convert diff dups extract names rename split' bankwright-dump ''
 expect 'check compose convert' bankwright-dump c
 expect '--help --version' bankwright-dump --
-expect '--files0-from= --help --recursive --verbose' bankwright-dump check --
+expect '--all-sets --files0-from= --help --null --recursive --verbose' bankwright-dump check --
 expect '--exact' bankwright-dump dups --e
+expect '--near=' bankwright-dump dups --ne
+expect '--moved' bankwright-dump diff --m
 expect '--device-id= --help --patch --patches-only -h -p' bankwright-dump convert -
 expect '--files0-from=' bankwright-dump names --f
 expect '--printout' bankwright-dump names -r --p
@@ -90,6 +92,8 @@ expect 'sets' bankwright-dump extract sets/a.syx 3-3 se
 expect 'sets/a.syx' bankwright-dump convert -p sets/a
 expect '2-1 2-2 2-3 2-4 2-5 2-6 2-7 2-8' bankwright-dump rename -o out.syx sets/a.syx 2-
 expect '2-1 2-2 2-3 2-4 2-5 2-6 2-7 2-8' bankwright-dump rename --device-id 05 sets/a.syx 2-
+expect '--device-id= --help --patches -h' bankwright-dump split -
+expect 'sets' bankwright-dump split sets/a.syx ''
 expect 'sets/a.syx' bankwright-dump compose --base = sets/a
 expect '--base=' bankwright-dump compose --b
 expect '' bankwright-dump frobnicate --

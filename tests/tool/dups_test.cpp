@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "support/codecs/dump_fixtures.h"
 #include "tool_runner.h"
 
@@ -87,11 +90,40 @@ TEST_F(Dups, Table) {
     }
 }
 
-// The same file given twice: every patch is its own duplicate.
-TEST_F(Dups, SameFileTwice) {
-    const std::string one = put("one.syx", PatchFileOf(fixtures::SamplePatch(4)));
-    const ToolRun r = run({"dups", one, one});
-    EXPECT_EQ(r.out, one + "\t-\tPatch 4\n" + one + "\t-\tPatch 4\n");
+// A file met more than once, by any name, is read once: no patch is a duplicate of itself, and
+// a real duplicate elsewhere still groups with it once.
+TEST_F(Dups, SameFileByAnyName) {
+    const PatchData shared = Distinct(77);
+    const std::string one = put("one.syx", PatchFileOf(shared));
+    ASSERT_EQ(::mkdir(path("sub").c_str(), 0755), 0);
+    const std::string set = put("sub/set.syx", SetFileOf(DistinctSet(0)));
+    const std::string other =
+        put("sub/other.syx", SetFileOf(WithPatch(DistinctSet(100), 9, shared)));
+    ASSERT_EQ(::symlink(one.c_str(), path("link.syx").c_str()), 0);
+    Streams fromOne;
+    fromOne.inputFile = one;
+    const std::string pair = one + "\t-\tPatch 77\n" + other + "\t2-2\tPatch 77\n";
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        Streams streams;
+        std::string out;
+    } cases[] = {
+        {"f f", {"dups", one, one}, {}, ""},
+        {"f and f through ./", {"dups", one, dir_ + "/./one.syx"}, {}, ""},
+        {"f and a link to it", {"dups", one, path("link.syx")}, {}, ""},
+        {"a set twice", {"dups", set, set}, {}, ""},
+        {"f as a file and as standard input", {"dups", one, "-"}, fromOne, ""},
+        {"overlapping folders", {"dups", "-r", dir_, path("sub"), set}, {}, pair},
+        {"given twice beside a real duplicate", {"dups", one, other, one, other}, {}, pair},
+        {"the same with --near", {"dups", "--near=3", one, other, one}, {}, "same\n" + pair},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ToolRun r = run(c.args, c.streams);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+    }
 }
 
 }  // namespace

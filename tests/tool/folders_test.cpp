@@ -46,8 +46,13 @@ class Folders : public DumpToolTest {
         ASSERT_EQ(::symlink("tree", path("tree-link").c_str()), 0);
     }
 
-    // The names lines of the set made from `seed`, under `file`.
-    static std::string Set(const std::string& file, int seed) {
+    // The names lines of the set made from `seed`, under `file`, whose bytes that are not UTF-8
+    // the lines write as \xHH.
+    static std::string Set(std::string file, int seed) {
+        const std::string odd = "\xff\xfe caf\xe9";
+        if (const auto at = file.find(odd); at != std::string::npos) {
+            file.replace(at, odd.size(), "\\xFF\\xFE caf\\xE9");
+        }
         return SetNameLines(file, fixtures::SampleSet(seed));
     }
 
@@ -70,9 +75,9 @@ TEST_F(Folders, WithoutRecursionAFolderFails) {
         const ToolRun r = run({command, path("tree"), file, path("tree-link")});
         EXPECT_EQ(r.status, 1);
         if (std::string(command) == "check") {
-            EXPECT_EQ(r.out, path("tree") + "\tskipped: is a folder\n" + file +
-                                 "\tLoad Patch Set reads it as System Exclusive\n" +
-                                 path("tree-link") + "\tskipped: is a folder\n");
+            EXPECT_EQ(r.out, path("tree") + "\tunreadable\tskipped: is a folder\n" + file +
+                                 "\tsound\tLoad Patch Set reads it as System Exclusive\n" +
+                                 path("tree-link") + "\tunreadable\tskipped: is a folder\n");
         } else {
             EXPECT_EQ(r.err, "bankwright-dump: " + path("tree") +
                                  ": is a folder\nbankwright-dump: " + path("tree-link") +
@@ -118,14 +123,23 @@ TEST_F(Folders, Recursive) {
     for (const std::string& line : Lines(check.out)) {
         if (!line.empty() && line[0] != ' ') checked.push_back(line.substr(0, line.find('\t')));
     }
-    EXPECT_EQ(checked,
-              (std::vector<std::string>{
-                  tree + "/.hidden.syx", tree + "/B.SYX", tree + "/a.syx", tree + "/cut.syx",
-                  tree + "/d.Mid", tree + "/e.d50", tree + "/f.P50", tree + "/sub/deeper/y.syx",
-                  tree + "/sub/z.syx", tree + "/sub2.syx/x.syx", tree + "/\xff\xfe caf\xe9.syx"}));
+    const std::vector<std::string> met = {tree + "/.hidden.syx",
+                                          tree + "/B.SYX",
+                                          tree + "/a.syx",
+                                          tree + "/cut.syx",
+                                          tree + "/d.Mid",
+                                          tree + "/e.d50",
+                                          tree + "/f.P50",
+                                          tree + "/sub/deeper/y.syx",
+                                          tree + "/sub/z.syx",
+                                          tree + "/sub2.syx/x.syx",
+                                          tree + "/\xff\xfe caf\xe9.syx"};
+    std::vector<std::string> shown = met;
+    shown.back() = tree + "/\\xFF\\xFE caf\\xE9.syx";
+    EXPECT_EQ(checked, shown);
     // dups: the same files in the same order as check met them.
     std::vector<std::string> args = {"dups"};
-    args.insert(args.end(), checked.begin(), checked.end());
+    args.insert(args.end(), met.begin(), met.end());
     const ToolRun listed = run(args);
     const ToolRun walked = run({"dups", "-r", tree});
     EXPECT_EQ(walked.status, 1);
@@ -170,7 +184,16 @@ TEST_F(Folders, FilesFromAList) {
         EXPECT_EQ(Lines(c.out).size(), 2u);
         const ToolRun d = run({"dups", "--exact", "--files0-from=-"}, streams);
         EXPECT_EQ(d.status, 1);
-        EXPECT_EQ(Lines(d.out).size(), 64u * 3 - 1);
+        EXPECT_EQ(d.out, "");  // a file named twice is read once
+        // Standard input by another name is standard input all the same.
+        for (const std::string name : {"/dev/stdin", "/dev/fd/0", "/proc/self/fd/0"}) {
+            SCOPED_TRACE(name);
+            const ToolRun named = run({"names", "--files0-from=" + name}, streams);
+            EXPECT_EQ(named.status, 1);
+            EXPECT_EQ(named.out, Set(a, 1) + Set(a, 1));
+            EXPECT_EQ(named.err, "bankwright-dump: " + name +
+                                     ":2: '-' not allowed in a list read from standard input\n");
+        }
     }
     {
         SCOPED_TRACE("'-' in a list from a file is standard input");

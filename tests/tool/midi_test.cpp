@@ -75,7 +75,7 @@ TEST_F(MidiFiles, AsTheSameDumpInASysExFile) {
 
         const ToolRun check = run({"check", mid});
         EXPECT_EQ(check.status, 0);
-        EXPECT_EQ(check.out, mid + "\t" + WindowVerdict(midiBytes) +
+        EXPECT_EQ(check.out, mid + "\tsound\t" + WindowVerdict(midiBytes) +
                                  "; a Standard MIDI File, from which convert reads a set\n");
         const ToolRun verbose = run({"check", "--verbose", mid});
         const std::string form = "  form: Standard MIDI File, format " +
@@ -141,7 +141,8 @@ TEST_F(MidiFiles, Failures) {
 
         // Whether convert's patch is whole the rest of the file tells: here it is cut off.
         const ToolRun check = run({"check", mid});
-        EXPECT_EQ(check.out, mid + "\t" + WindowVerdict(c.bytes) + "; a Standard MIDI File, " +
+        EXPECT_EQ(check.out, mid + (c.patchLoads ? "\tunsound\t" : "\tunreadable\t") +
+                                 WindowVerdict(c.bytes) + "; a Standard MIDI File, " +
                                  (c.patchLoads ? "from which convert --patch reads a patch; "
                                                  "convert fails: "
                                                : "from which convert reads nothing: ") +

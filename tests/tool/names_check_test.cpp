@@ -65,19 +65,26 @@ TEST_F(NamesAndCheck, NamesOverTheDumpVariants) {
 TEST_F(NamesAndCheck, CheckOverTheDumpVariants) {
     const auto files = writeVariants();
     std::vector<std::string> args = {"check"};
-    std::vector<std::string> expected;
+    struct Expected {
+        std::string path;
+        std::string text;
+        bool loads = false;
+    };
+    std::vector<Expected> expected;
     for (const Written& f : files) {
         args.push_back(f.path);
         const SetFileRead set = WindowSet(f.bytes);
         const PatchFileRead patch = WindowPatch(f.bytes);
         const std::string reason(DescribeFileError(set.error));
         if (set.error == FileError::None) {
-            expected.push_back(f.path + "\tLoad Patch Set reads it as " + FormName(set.form));
+            expected.push_back({f.path, "Load Patch Set reads it as " + FormName(set.form), true});
         } else if (patch.error == FileError::None) {
-            expected.push_back(f.path + "\tLoad Patch reads it as " + FormName(patch.form) +
-                               "; Load Patch Set fails: " + reason);
+            expected.push_back({f.path,
+                                "Load Patch reads it as " + FormName(patch.form) +
+                                    "; Load Patch Set fails: " + reason,
+                                true});
         } else {
-            expected.push_back(f.path + "\tno load reads it: " + reason);
+            expected.push_back({f.path, "no load reads it: " + reason});
         }
     }
     const ToolRun r = run(args);
@@ -87,9 +94,15 @@ TEST_F(NamesAndCheck, CheckOverTheDumpVariants) {
     ASSERT_EQ(lines.size(), expected.size()) << r.out;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
-        const std::string& want = expected[i];
-        EXPECT_TRUE(line == want || line.rfind(want + "; unsound: ", 0) == 0) << line << "\nnot\n"
-                                                                              << want;
+        const Expected& want = expected[i];
+        if (!want.loads) {
+            EXPECT_EQ(line, want.path + "\tunreadable\t" + want.text);
+            continue;
+        }
+        EXPECT_TRUE(line == want.path + "\tsound\t" + want.text ||
+                    line.rfind(want.path + "\tunsound\t" + want.text + "; unsound: ", 0) == 0)
+            << line << "\nnot\n"
+            << want.text;
     }
 }
 
@@ -146,7 +159,7 @@ TEST_F(NamesAndCheck, OddFiles) {
         const bool skipped = f.reason == "not a regular file" || f.reason == "is a folder" ||
                              f.reason.rfind("cannot", 0) == 0;
         const bool readFailed = f.reason.rfind("read error", 0) == 0;
-        checkOut += f.path + "\t" +
+        checkOut += f.path + (f.reason.empty() ? "\tsound\t" : "\tunreadable\t") +
                     (f.reason.empty() ? "Load Patch Set reads it as System Exclusive"
                      : readFailed     ? "failed: " + f.reason
                                       : (skipped ? "skipped: " : "no load reads it: ") + f.reason) +
@@ -219,8 +232,9 @@ TEST_F(NamesAndCheck, WhatIsNotARegularFileIsNeverOpened) {
 }
 
 // Paths are bytes as given; a tab, a line end or a backslash is written escaped, and so is every
-// byte a terminal takes as a command (C0 controls, DEL, C1 controls as UTF-8 has them), in the
-// lines, in the reasons and in the printout's heading alike. Letters stay, UTF-8 or not.
+// byte a terminal takes as a command (C0 controls, DEL, C1 controls as UTF-8 has them) and every
+// byte outside well-formed UTF-8, in the lines, in the reasons and in the printout's heading
+// alike. UTF-8 letters stay.
 TEST_F(NamesAndCheck, PathsAsGiven) {
     const PatchData patch = fixtures::SamplePatch(3);
     const struct {
@@ -230,7 +244,11 @@ TEST_F(NamesAndCheck, PathsAsGiven) {
         {"tab\there.syx", "tab\\there.syx"},
         {"line\nend\r.syx", "line\\nend\\r.syx"},
         {"back\\slash.syx", "back\\\\slash.syx"},
-        {"caf\xe9 \xff.syx", "caf\xe9 \xff.syx"},
+        {"caf\xe9 \xff.syx", "caf\\xE9 \\xFF.syx"},
+        // CSI of an 8-bit terminal.
+        {"csi\x9b"
+         "31m.syx",
+         "csi\\x9B31m.syx"},
         {"\x1b]0;owned\x07.syx", "\\x1B]0;owned\\x07.syx"},
         {"\x1b[31mred.syx", "\\x1B[31mred.syx"},
         {"\x01\x1f\x7f.syx", "\\x01\\x1F\\x7F.syx"},
@@ -238,9 +256,17 @@ TEST_F(NamesAndCheck, PathsAsGiven) {
          "31m.syx",
          "csi\\xC2\\x9B31m.syx"},
         {"c1\xc2\x80\xc2\x9f.syx", "c1\\xC2\\x80\\xC2\\x9F.syx"},
-        // UTF-8 letters whose second byte lies in 80h..9Fh, and a lone C2h, stay.
+        // UTF-8 letters whose second byte lies in 80h..9Fh stay; a lone C2h does not.
         {"\xc3\x89t\xc3\xa9 \xd0\x90 \xc2\xa9 \xc2.syx",
-         "\xc3\x89t\xc3\xa9 \xd0\x90 \xc2\xa9 \xc2.syx"},
+         "\xc3\x89t\xc3\xa9 \xd0\x90 \xc2\xa9 \\xC2.syx"},
+        // The longest forms at the edges of the table stay: U+FFFD, U+1F3B9, U+10FFFF.
+        {"\xef\xbf\xbd \xf0\x9f\x8e\xb9 \xf4\x8f\xbf\xbf.syx",
+         "\xef\xbf\xbd \xf0\x9f\x8e\xb9 \xf4\x8f\xbf\xbf.syx"},
+        // Overlong forms of '/' and of U+07FF, a surrogate, past U+10FFFF, a lead byte cut
+        // short and continuation bytes alone: each byte on its own.
+        {"\xc0\xaf \xe0\x9f\xbf.syx", "\\xC0\\xAF \\xE0\\x9F\\xBF.syx"},
+        {"\xed\xa0\x80 \xf4\x90\x80\x80.syx", "\\xED\\xA0\\x80 \\xF4\\x90\\x80\\x80.syx"},
+        {"\xe2\x82x \x80\xbf \xf8\x88.syx", "\\xE2\\x82x \\x80\\xBF \\xF8\\x88.syx"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
@@ -352,9 +378,10 @@ TEST_F(NamesAndCheck, CheckVerbose) {
          fixtures::RawDump(sample, 100),
          0,
          {"  form: raw data", "  bytes read: 28672; after the data: 100"}},
+        // Load Patch reads its first patch whole, but the file ends inside a message.
         {"cut.syx",
          fixtures::TruncatedTo(SetFileOf(sample), 1000),
-         0,
+         1,
          {"  as a set: fails: file ends before the data is complete", "  as a single patch: loads",
           "  bytes read: 532; after the data: 468"}},
         {"capture.syx",
@@ -433,7 +460,8 @@ TEST_F(NamesAndCheck, CheckVerdicts) {
          setLoads + "; unsound: cut off inside a message", 1},
         {"set whose last message ends with a new one", noEnd,
          setLoads + "; unsound: a status byte inside a message", 1},
-        {"set and a cut message after it", cutTrailer, setLoads, 0},
+        {"set and a cut message after it", cutTrailer,
+         setLoads + "; unsound: cut off inside a message", 1},
         {"patch cut right after its last data byte", fixtures::TruncatedTo(patch, patch.size() - 2),
          patchLoads + "; unsound: cut off inside a message", 1},
         {"Bulk Dump cut inside a reverb message",
@@ -460,7 +488,13 @@ TEST_F(NamesAndCheck, CheckVerdicts) {
         SCOPED_TRACE(c.name);
         const std::string p = put("v" + std::to_string(n++) + ".syx", c.bytes);
         const ToolRun r = run({"check", p});
-        EXPECT_EQ(r.out, p + "\t" + c.verdict + "\n");
+        // The keyword: sound when the file loads and nothing is wrong, unsound when its line says
+        // why, unreadable when no load reads it.
+        const std::string keyword = c.status == 0 ? "sound"
+                                    : c.verdict.find("; unsound: ") != std::string::npos
+                                        ? "unsound"
+                                        : "unreadable";
+        EXPECT_EQ(r.out, p + "\t" + keyword + "\t" + c.verdict + "\n");
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err, "");
     }

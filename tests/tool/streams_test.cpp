@@ -52,13 +52,15 @@ TEST_F(StandardStreams, InputThroughAPipe) {
         {"check of a single patch",
          {"check", "-"},
          one,
-         "-\tLoad Patch reads it as System Exclusive; Load Patch Set fails: file ends before the "
+         "-\tsound\tLoad Patch reads it as System Exclusive; Load Patch Set fails: file ends "
+         "before the "
          "data is complete\n",
          0},
         {"check of a MIDI file",
          {"check", "-"},
          midi,
-         "-\tLoad Patch Set reads it as raw data; a Standard MIDI File, from which convert reads "
+         "-\tsound\tLoad Patch Set reads it as raw data; a Standard MIDI File, from which convert "
+         "reads "
          "a set\n",
          0},
         {"dups of standard input and a file",
@@ -192,7 +194,8 @@ TEST_F(StandardStreams, DashOnce) {
 }
 
 // An OUT that is IN, by any name, is refused before anything is read or written, as cp refuses
-// it: the file keeps its bytes, no other file appears. OUT "-" is never IN.
+// it: the file keeps its bytes, no other file appears. OUT "-" is IN when standard output is
+// that file (convert a.syx - >> a.syx).
 TEST_F(StandardStreams, OutThatIsIn) {
     const SetStream set = fixtures::SampleSet(5);
     const Bytes syx = SetFileOf(set);
@@ -207,6 +210,7 @@ TEST_F(StandardStreams, OutThatIsIn) {
         std::vector<std::string> args;
         std::string inputFile;  // standard input opened from this file
         std::string shownIn;
+        std::string outputFile = {};  // standard output opened as this file
     } cases[] = {
         {"extract over its set", {"extract", a, "1-1", a}, "", a},
         {"convert --patch over its input", {"convert", "--patch", a, a}, "", a},
@@ -219,11 +223,20 @@ TEST_F(StandardStreams, OutThatIsIn) {
          "",
          path("sub/../set1.syx")},
         {"standard input from the file", {"convert", "-", path("hard.syx")}, a, "-"},
+        {"standard output onto the input", {"convert", a, "-"}, "", a, a},
+        {"standard output onto a hard link of it",
+         {"extract", a, "3-1", "-"},
+         "",
+         a,
+         path("hard.syx")},
+        {"standard input and output the file", {"convert", "-", "-"}, a, "-", a},
+        {"standard output by a name", {"convert", r, "/dev/stdout"}, "", r, r},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Streams streams;
         streams.inputFile = c.inputFile;
+        streams.outputFile = c.outputFile;
         const ToolRun run1 = run(c.args, streams);
         EXPECT_EQ(run1.status, 1);
         EXPECT_EQ(run1.out, "");

@@ -25,8 +25,9 @@ struct StandardInputCopy {
 };
 
 // Standard input, read into memory once, at the first reading that asks for it: up to the read
-// limit and one byte more, all any reader takes before it stops. Every reading of it is a reading
-// of that copy, so nothing can change under it.
+// limit and one byte more, all any reader takes before it stops (a reading of every set of a
+// file allows more). Every reading of it is a reading of that copy, so nothing can change under
+// it.
 class StandardInput {
   public:
     explicit StandardInput(int fd = 0) : fd_(fd) {}
@@ -36,10 +37,16 @@ class StandardInput {
     using Copy = StandardInputCopy;
     // Returns the copy, reading it first if no reading asked for it before.
     const Copy& copy();
+    // Lets the copy hold up to `limit` bytes (and one more, to tell a longer input), reading on
+    // where a copy made under a smaller limit stopped.
+    void allow(std::size_t limit);
     int fd() const { return fd_; }
 
   private:
+    void readOn();
+
     int fd_;
+    std::size_t limit_ = kReadLimit;
     std::optional<Copy> copy_;
 };
 
@@ -48,6 +55,7 @@ struct DumpInput {
     std::filesystem::path path;
     StandardInput* standardInput = nullptr;  // set: read this copy, not the path
     bool followLinks = true;                 // false: a link itself is refused, as lstat sees it
+    std::size_t midiReadLimit = kReadLimit;  // the most bytes of a Standard MIDI File parsed
 };
 
 // How a Standard MIDI File is read. The window's loads read it as the raw bytes it is without
@@ -82,7 +90,8 @@ namespace dump_open_detail {
 // the first bytes, then hands them on again, as if unread, through the MIDI file's recorded
 // stream when it is one and asked for.
 template <typename Walk>
-void WalkOnce(ByteSource& source, MidiFileReading reading, std::uint64_t size, Walk& walk) {
+void WalkOnce(ByteSource& source, MidiFileReading reading, std::uint64_t size,
+              std::size_t midiReadLimit, Walk& walk) {
     DumpPass pass;
     pass.fileSize = size;
     if (reading == MidiFileReading::NotLookedFor) {
@@ -105,7 +114,7 @@ void WalkOnce(ByteSource& source, MidiFileReading reading, std::uint64_t size, W
     PrefixedSource replay(first, source);
     if (!pass.unreadable && pass.form == FileForm::MidiFile &&
         reading == MidiFileReading::AsRecordedStream) {
-        MidiFileSource midi(replay);
+        MidiFileSource midi(replay, midiReadLimit);
         pass.midi = &midi;
         walk(static_cast<ByteSource&>(midi), static_cast<const DumpPass&>(pass));
         return;
@@ -131,7 +140,7 @@ DumpOpened OpenDump(const DumpInput& input, MidiFileReading reading, Walk&& walk
             return opened;
         }
         MemorySource source(copy.bytes);
-        dump_open_detail::WalkOnce(source, reading, copy.bytes.size(), walk);
+        dump_open_detail::WalkOnce(source, reading, copy.bytes.size(), input.midiReadLimit, walk);
         return opened;
     }
     FileSource file(input.path, input.followLinks);
@@ -142,7 +151,8 @@ DumpOpened OpenDump(const DumpInput& input, MidiFileReading reading, Walk&& walk
         return opened;
     }
     opened.error = ReadUnchanged(file, [&](const FileStamp& before) {
-        dump_open_detail::WalkOnce(file, reading, static_cast<std::uint64_t>(before.size), walk);
+        dump_open_detail::WalkOnce(file, reading, static_cast<std::uint64_t>(before.size),
+                                   input.midiReadLimit, walk);
     });
     opened.systemError = file.systemError();
     return opened;

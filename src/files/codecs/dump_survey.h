@@ -38,6 +38,8 @@ class DumpSurvey final : public ByteSource {
     // The device IDs and command bytes of the data messages, in rising order.
     std::vector<std::uint8_t> devices() const { return List(devices_); }
     std::vector<std::uint8_t> commands() const { return List(commands_); }
+    // Starts the device IDs afresh, for the next of several sets read through it.
+    void forgetDevices() { devices_.reset(); }
     // The first data message's address as a1 * 16384 + a2 * 128 + a3, once its header is read.
     std::optional<std::uint32_t> firstAddress() const { return firstAddress_; }
     // The number (from 1) of the first data message whose address does not follow on from the

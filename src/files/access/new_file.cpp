@@ -1,0 +1,119 @@
+#include "files/access/new_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <random>
+
+namespace bw {
+
+namespace {
+
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(n));
+    }
+    return ::fsync(fd) == 0;
+}
+
+// A hidden name beside `name` that no other save picks: a random part, made with O_EXCL.
+std::string HiddenName(const std::string& name) {
+    static std::mt19937_64 random{std::random_device{}()};
+    char part[20];
+    std::snprintf(part, sizeof part, "%016llx", static_cast<unsigned long long>(random()));
+    return "." + name + "." + part + ".bwnew";
+}
+
+// Links the written hidden file to `name` without replacing anything: a rename that refuses an
+// existing name, or where the file system has none, a hard link.
+bool LinkHidden(int folder, const std::string& hidden, const std::string& name) {
+    if (::renameat2(folder, hidden.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    if (::linkat(folder, hidden.c_str(), folder, name.c_str(), 0) != 0) return false;
+    ::unlinkat(folder, hidden.c_str(), 0);
+    return true;
+}
+
+FileError SaveHidden(int folder, const std::string& name, std::span<const std::uint8_t> bytes,
+                     int& systemError) {
+    std::string hidden;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
+        hidden = HiddenName(name);
+        fd = ::openat(folder, hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        systemError = errno;
+        return FileError::CannotCreate;
+    }
+    const Descriptor file(fd);
+    if (!WriteAll(file.get(), bytes)) {
+        systemError = errno;
+        ::unlinkat(folder, hidden.c_str(), 0);
+        return FileError::CannotWrite;
+    }
+    if (!LinkHidden(folder, hidden, name)) {
+        systemError = errno;
+        ::unlinkat(folder, hidden.c_str(), 0);
+        return systemError == EEXIST ? FileError::CannotCreate : FileError::CannotWrite;
+    }
+    return FileError::None;
+}
+
+}  // namespace
+
+FileError SaveNewFile(int folder, const std::string& name, std::span<const std::uint8_t> bytes,
+                      int& systemError) {
+    systemError = 0;
+    if (name.find('\0') != std::string::npos) return FileError::BadName;
+    FileError result = FileError::None;
+    const Descriptor unnamed(::openat(folder, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666));
+    if (unnamed.get() < 0) {
+        result = SaveHidden(folder, name, bytes, systemError);
+    } else if (!WriteAll(unnamed.get(), bytes)) {
+        systemError = errno;
+        return FileError::CannotWrite;
+    } else {
+        // Linking an open file needs no privilege through its /proc entry; without /proc, the
+        // hidden name.
+        const std::string self = "/proc/self/fd/" + std::to_string(unnamed.get());
+        if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            if (errno != ENOENT) {
+                systemError = errno;
+                return errno == EEXIST ? FileError::CannotCreate : FileError::CannotWrite;
+            }
+            result = SaveHidden(folder, name, bytes, systemError);
+        }
+    }
+    if (result == FileError::None && ::fsync(folder) != 0 && errno != EINVAL && errno != EBADF) {
+        systemError = errno;
+        result = FileError::CannotWrite;
+    }
+    return result;
+}
+
+}  // namespace bw
