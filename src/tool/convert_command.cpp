@@ -37,10 +37,21 @@ int ConvertCommand(const InputName& in, const std::string& out, bool patch, bool
         return output.exitStatus();
     }
     SetStream stream;
-    ReverbArea reverb;
-    const InputRead read =
-        ReadSetInput(in, MidiFileReading::AsRecordedStream, stream, KeepDevices(devices),
-                     patchesOnly ? Extent::DataOnly : Extent::ThroughReverbArea, &reverb);
+    ReverbArea reverb{};
+    InputRead read;
+    if (patchesOnly) {
+        read = ReadSetInput(in, MidiFileReading::AsRecordedStream, stream, KeepDevices(devices));
+    } else {
+        // The reading of every set tells the first set's own device IDs, apart from those of
+        // a set after it, whose first message the look for a reverb area reads.
+        const SetsRead found = ReadEverySet(in, MidiFileReading::AsRecordedStream, {}, 1, true);
+        read = found.read;
+        if (read.ok()) {
+            stream = found.sets.front().stream;
+            reverb = found.sets.front().area;
+            devices = found.sets.front().devices;
+        }
+    }
     if (!read.ok()) {
         output.fileFailed(in.path, DescribeReadFailure(read.failure));
         return output.exitStatus();
