@@ -240,20 +240,13 @@ Surveyed KeepDevices(std::vector<std::uint8_t>& devices) {
 }
 
 bool ReadBase(const InputName& name, bool patchesOnly, Base& base, ToolOutput& output) {
-    if (patchesOnly) {
-        base.read = ReadSetInput(name, MidiFileReading::AsRecordedStream, base.stream,
-                                 KeepDevices(base.devices));
-    } else {
-        // Its first set's own device IDs, and its reverb area, as convert reads them.
-        const SetsRead found = ReadEverySet(name, MidiFileReading::AsRecordedStream, {}, 1, true);
-        base.read = found.read;
-        if (base.read.ok()) {
-            base.stream = found.sets.front().stream;
-            base.reverb = found.sets.front().area;
-            base.devices = found.sets.front().devices;
-        }
+    base.read = ReadSetInput(
+        name, MidiFileReading::AsRecordedStream, base.stream, KeepDevices(base.devices),
+        patchesOnly ? Extent::DataOnly : Extent::ThroughReverbArea, &base.reverb);
+    if (base.read.ok()) {
+        base.devices = FirstSetDevices(name, std::move(base.devices));
+        return true;
     }
-    if (base.read.ok()) return true;
     output.fileFailed(name.path, HoldsSinglePatch(name, base.read)
                                      ? "holds a single patch where a set belongs"
                                      : DescribeReadFailure(base.read.failure));

@@ -37,26 +37,15 @@ int ConvertCommand(const InputName& in, const std::string& out, bool patch, bool
         return output.exitStatus();
     }
     SetStream stream;
-    ReverbArea reverb{};
-    InputRead read;
-    if (patchesOnly) {
-        read = ReadSetInput(in, MidiFileReading::AsRecordedStream, stream, KeepDevices(devices));
-    } else {
-        // The reading of every set tells the first set's own device IDs, apart from those of
-        // a set after it, whose first message the look for a reverb area reads.
-        const SetsRead found = ReadEverySet(in, MidiFileReading::AsRecordedStream, {}, 1, true);
-        read = found.read;
-        if (read.ok()) {
-            stream = found.sets.front().stream;
-            reverb = found.sets.front().area;
-            devices = found.sets.front().devices;
-        }
-    }
+    ReverbArea reverb;
+    const InputRead read =
+        ReadSetInput(in, MidiFileReading::AsRecordedStream, stream, KeepDevices(devices),
+                     patchesOnly ? Extent::DataOnly : Extent::ThroughReverbArea, &reverb);
     if (!read.ok()) {
         output.fileFailed(in.path, DescribeReadFailure(read.failure));
         return output.exitStatus();
     }
-    const std::uint8_t written = device.value_or(KeptDeviceId(devices));
+    const std::uint8_t written = device.value_or(KeptDeviceId(FirstSetDevices(in, devices)));
     // A Bulk Dump stays whole: its reverb types after the 112 messages of the patches.
     if (read.reverb == ReverbFound::Complete) {
         std::vector<std::uint8_t> bytes;
