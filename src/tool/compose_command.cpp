@@ -243,7 +243,10 @@ bool ReadBase(const InputName& name, bool patchesOnly, Base& base, ToolOutput& o
     base.read = ReadSetInput(
         name, MidiFileReading::AsRecordedStream, base.stream, KeepDevices(base.devices),
         patchesOnly ? Extent::DataOnly : Extent::ThroughReverbArea, &base.reverb);
-    if (base.read.ok()) return true;
+    if (base.read.ok()) {
+        base.devices = FirstSetDevices(name, std::move(base.devices));
+        return true;
+    }
     output.fileFailed(name.path, HoldsSinglePatch(name, base.read)
                                      ? "holds a single patch where a set belongs"
                                      : DescribeReadFailure(base.read.failure));

@@ -45,7 +45,7 @@ int ConvertCommand(const InputName& in, const std::string& out, bool patch, bool
         output.fileFailed(in.path, DescribeReadFailure(read.failure));
         return output.exitStatus();
     }
-    const std::uint8_t written = device.value_or(KeptDeviceId(devices));
+    const std::uint8_t written = device.value_or(KeptDeviceId(FirstSetDevices(in, devices)));
     // A Bulk Dump stays whole: its reverb types after the 112 messages of the patches.
     if (read.reverb == ReverbFound::Complete) {
         std::vector<std::uint8_t> bytes;

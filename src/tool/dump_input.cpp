@@ -344,4 +344,11 @@ bool HoldsSinglePatch(const InputName& file, const InputRead& setRead) {
     return first == 0u;
 }
 
+std::vector<std::uint8_t> FirstSetDevices(const InputName& input, std::vector<std::uint8_t> seen) {
+    if (seen.size() <= 1) return seen;
+    SetsRead found = ReadEverySet(input, MidiFileReading::AsRecordedStream, {}, 1, true);
+    if (!found.read.ok()) return seen;
+    return std::move(found.sets.front().devices);
+}
+
 }  // namespace bw

@@ -184,4 +184,10 @@ InputRead ReadSetOrPatchInput(const InputName& input, SetStream& stream, PatchDa
 // a set cut short. Reads the file once more, as a single patch.
 bool HoldsSinglePatch(const InputName& file, const InputRead& setRead);
 
+// The device IDs of the first set's own data messages, its reverb area's included, after a read
+// of `input` as a set that saw `seen`: those, unless it saw more than one, which may be because
+// the look for a reverb area read the first message of a set after it; the reading of every set
+// then tells the first set's own.
+std::vector<std::uint8_t> FirstSetDevices(const InputName& input, std::vector<std::uint8_t> seen);
+
 }  // namespace bw

@@ -81,9 +81,8 @@ bool PatchDataFollow(const InputName& in) {
 }
 
 int RenameInSet(const RenameJob& job, ToolOutput& output) {
-    std::vector<std::uint8_t> devices;
-    SetsRead found = ReadEverySet(job.in, MidiFileReading::AsRecordedStream, KeepDevices(devices),
-                                  job.inPlace ? std::numeric_limits<std::size_t>::max() : 1);
+    SetsRead found = ReadEverySet(job.in, MidiFileReading::AsRecordedStream, {},
+                                  job.inPlace ? std::numeric_limits<std::size_t>::max() : 1, true);
     if (!found.read.ok()) {
         output.fileFailed(job.in.path, HoldsSinglePatch(job.in, found.read)
                                            ? "holds a single patch, which takes no place b-s"
@@ -102,7 +101,7 @@ int RenameInSet(const RenameJob& job, ToolOutput& output) {
     SetPatchNameCodes(std::span(set.stream)
                           .subspan(static_cast<std::size_t>(*job.index) * kPatchBytes, kPatchBytes),
                       job.codes);
-    const std::uint8_t device = job.device.value_or(KeptDeviceId(devices));
+    const std::uint8_t device = job.device.value_or(KeptDeviceId(set.devices));
     if (set.reverb == ReverbFound::Complete) {
         std::vector<std::uint8_t> bytes;
         const FileError encoded = WriteBulkDump(set.stream, set.area, bytes, {}, device);

@@ -148,6 +148,46 @@ TEST_F(DeviceIds, KeptOrChosenByEveryWriter) {
     }
 }
 
+// In a file of two sets from devices 05h and 06h, what is written from the first set keeps 05h:
+// the message of the second set that the look for a reverb area reads is not the first set's.
+TEST_F(DeviceIds, FirstOfTwoSetsKeepsItsOwn) {
+    const SetStream first = fixtures::SampleSet(4);
+    const SetStream second = fixtures::SampleSet(5);
+    const auto reverb = fixtures::SampleReverb(7);
+    std::vector<std::uint8_t> bulkData(first.begin(), first.end());
+    bulkData.insert(bulkData.end(), reverb.begin(), reverb.end());
+    auto two = fixtures::SysExDump(first, SetFrom(0x05));
+    auto bulkThenSet = fixtures::SysExDump(bulkData, SetFrom(0x05));
+    for (auto* bytes : {&two, &bulkThenSet}) {
+        const auto next = fixtures::SysExDump(second, SetFrom(0x06));
+        bytes->insert(bytes->end(), next.begin(), next.end());
+    }
+    const std::string twoFile = put("two.syx", two);
+    const std::string bulkFile = put("bulk-then-set.syx", bulkThenSet);
+    SetStream renamed = first;
+    renamed[384] = 1;  // 'A'
+    std::fill(renamed.begin() + 385, renamed.begin() + 402, 0);
+    const struct {
+        std::vector<std::string> args;  // OUT follows
+        std::vector<std::uint8_t> out;
+    } cases[] = {
+        {{"convert", twoFile}, SetFileFrom(first, 0x05)},
+        {{"convert", bulkFile}, BulkDumpFrom(first, reverb, 0x05)},
+        {{"extract", twoFile, "1-1"}, PatchFileFrom(fixtures::PatchOf(first, 0), 0x05)},
+        {{"compose", "--base=" + twoFile}, SetFileFrom(first, 0x05)},
+        {{"compose", "--base=" + bulkFile}, BulkDumpFrom(first, reverb, 0x05)},
+        {{"rename", twoFile, "1-1", "A", "-o"}, SetFileFrom(renamed, 0x05)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        std::vector<std::string> args = c.args;
+        args.push_back(path("out.syx"));
+        const ToolRun r = run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(fixtures::Mismatch(get(path("out.syx")), c.out), "");
+    }
+}
+
 TEST_F(DeviceIds, ValueOutsideTheD50sIsAUsageError) {
     const std::string in = put("in.syx", SetFileOf(fixtures::SampleSet(1)));
     for (const char* value : {"10", "7F", "5", "005", "0x", "g0", "", " 5"}) {

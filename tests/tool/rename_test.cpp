@@ -232,6 +232,29 @@ TEST_F(Rename, WrongNamesPlacesAndFiles) {
     EXPECT_EQ(entries(), (std::vector<std::string>{"patch.syx", "set.syx"}));
 }
 
+TEST_F(Rename, ChosenDeviceId) {
+    const SetStream set = fixtures::SampleSet(3);
+    PatchData patch = fixtures::SamplePatch(3);
+    const std::string setFile = put("set.syx", SetFileOf(set));
+    const std::string patchFile = put("patch.syx", PatchFileOf(patch));
+    std::vector<std::uint8_t> setOut;
+    ASSERT_EQ(WriteSetFile(NamedAt(set, 5), setOut, {}, 0x0B), FileError::None);
+    Named(patch);
+    std::vector<std::uint8_t> patchOut;
+    ASSERT_EQ(WritePatchFile(patch, patchOut, 0x0F), FileError::None);
+
+    EXPECT_EQ(
+        run({"rename", "--device-id=0b", "-o", path("out.syx"), setFile, "1-6", kName}).status, 0);
+    EXPECT_EQ(fixtures::Mismatch(get(path("out.syx")), setOut), "");
+    EXPECT_EQ(run({"rename", "--device-id=0F", patchFile, kName}).status, 0);
+    EXPECT_EQ(fixtures::Mismatch(get(patchFile), patchOut), "");
+    const ToolRun bad = run({"rename", "--device-id=10", setFile, "1-6", kName});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err,
+              "bankwright-dump: rename: '10' is not a device ID: two hex digits, 00 to 0F\n"
+              "Try 'bankwright-dump rename --help'.\n");
+}
+
 // Standard input cannot be rewritten: its renamed dump goes to standard output.
 TEST_F(Rename, StandardInputToStandardOutput) {
     const SetStream set = fixtures::SampleSet(6);
