@@ -1,17 +1,23 @@
 #include "ui/common/first_arrow.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
-#include <QListWidget>
 #include <QMetaObject>
 #include <algorithm>
 
 namespace bw {
 
-bool SelectCurrentOnFirstArrow(QListWidget& list, QKeyEvent& event) {
+bool SelectCurrentOnFirstArrow(QAbstractItemView& list, QKeyEvent& event) {
     const bool arrow = event.key() == Qt::Key_Up || event.key() == Qt::Key_Down;
-    if (!arrow || !list.selectedItems().isEmpty() || list.count() == 0) return false;
-    list.setCurrentRow(std::max(list.currentRow(), 0), QItemSelectionModel::ClearAndSelect);
+    QAbstractItemModel* model = list.model();
+    if (!arrow || !model || model->rowCount() == 0 || list.selectionModel()->hasSelection()) {
+        return false;
+    }
+    const int row = std::max(list.currentIndex().row(), 0);
+    list.selectionModel()->setCurrentIndex(model->index(row, 0),
+                                           QItemSelectionModel::ClearAndSelect);
     // The entry was current already, so Qt tells nothing but its new selected state, which a
     // reader does not speak.
     ReportCurrentEntry(list);

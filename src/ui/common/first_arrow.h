@@ -1,8 +1,7 @@
 #pragma once
 
-class QKeyEvent;
 class QAbstractItemView;
-class QListWidget;
+class QKeyEvent;
 
 namespace bw {
 
@@ -10,7 +9,7 @@ namespace bw {
 // arrow key would move past it: with nothing selected, Up or Down selects the current entry (the
 // first when none is) and the key is used up. True when it selected.
 // Assistive technology hears that selection as it hears a later arrow's (ReportCurrentEntry).
-bool SelectCurrentOnFirstArrow(QListWidget& list, QKeyEvent& event);
+bool SelectCurrentOnFirstArrow(QAbstractItemView& list, QKeyEvent& event);
 
 // Tells assistive technology that the current entry of the focused `list` has the focus, as Qt
 // does when the current entry moves: a screen reader then reads its name and place ("2 of 8").

@@ -338,16 +338,7 @@ void FileList::keyPressEvent(QKeyEvent* event) {
         emit fileChosen();
         return;
     }
-    // The first arrow in a list with nothing selected selects the current entry, or the first.
-    const bool arrow = key == Qt::Key_Up || key == Qt::Key_Down;
-    if (arrow && !selectionModel()->hasSelection() && count() > 0) {
-        selectRow(std::max(current, 0));
-        // The entry was current already: Qt tells only its new selected state, which a reader
-        // does not speak.
-        ReportCurrentEntry(*this);
-        event->accept();
-        return;
-    }
+    if (SelectCurrentOnFirstArrow(*this, *event)) return;
     QListView::keyPressEvent(event);
 }
 
