@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
     const fs::path root = argv[1];
     const auto patch = SamplePatch(7);
     const auto set = SampleSet(3);
-    for (const char* target : {"patch_reader", "set_reader", "round_trip", "midi_source"})
+    for (const char* target :
+         {"patch_reader", "set_reader", "round_trip", "midi_source", "every_set"})
         fs::create_directories(root / target);
 
     for (const auto& [name, bytes] : variants(patch, PatchFileLayout()))
@@ -75,6 +76,20 @@ int main(int argc, char** argv) {
     for (const auto& [name, bytes] : variants(set, SetFileLayout()))
         write(root / "set_reader", name, bytes);
     write(root / "set_reader", "bulk", BulkDump(set, SampleReverb(3)));
+    // Files of several sets, as cat makes them: two sets, a Bulk Dump between two sets, and two
+    // sets with the second cut off.
+    const auto one = SysExDump(set, SetFileLayout());
+    const auto other = SysExDump(SampleSet(5), SetFileLayout());
+    const auto bulk = BulkDump(set, SampleReverb(3));
+    auto two = one;
+    two.insert(two.end(), other.begin(), other.end());
+    write(root / "every_set", "two", two);
+    auto three = one;
+    three.insert(three.end(), bulk.begin(), bulk.end());
+    three.insert(three.end(), other.begin(), other.end());
+    write(root / "every_set", "bulk_between", three);
+    write(root / "every_set", "cut", TruncatedTo(two, one.size() + other.size() / 2));
+    write(root / "every_set", "raw", RawDump(set, 16));
     // Round-trip inputs are data, not files: a selector byte, then the bytes to save.
     std::vector<std::uint8_t> p{0};
     p.insert(p.end(), patch.begin(), patch.end());
