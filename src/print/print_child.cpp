@@ -1,5 +1,6 @@
 #include "print/print_child.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -41,10 +42,12 @@ struct SpawnSetup {
              {SIGPIPE, SIGCHLD, SIGHUP, SIGINT, SIGTERM, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM}) {
             sigaddset(&defaults, signal);
         }
-        // The child's end becomes its standard input and output; every other descriptor but
-        // standard error is closed, close-on-exec or not.
+        // The child's end becomes its standard input and output, and its standard error goes
+        // nowhere: it keeps no descriptor of the window's, close-on-exec or not.
         ready = ::posix_spawn_file_actions_adddup2(&actions, childEnd, STDIN_FILENO) == 0 &&
                 ::posix_spawn_file_actions_adddup2(&actions, childEnd, STDOUT_FILENO) == 0 &&
+                ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY,
+                                                   0) == 0 &&
                 ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1) == 0 &&
                 ::posix_spawnattr_setsigmask(&attributes, &none) == 0 &&
                 ::posix_spawnattr_setsigdefault(&attributes, &defaults) == 0 &&

@@ -12,8 +12,8 @@
 namespace bw {
 
 // One run of the print helper: a fresh program started with exec, whose standard input and
-// output are one socket to this and which inherits no other descriptor but standard error. Ending
-// it always reaps it; a child still running then is killed first.
+// output are one socket to this, whose standard error is /dev/null, and which inherits no other
+// descriptor. Ending it always reaps it; a child still running then is killed first.
 class PrintChild {
   public:
     using Clock = print_protocol::Clock;
