@@ -1,6 +1,7 @@
 // How the window reports to the user and to assistive technology: the status line's text and
 // its place in its band, the progress bar as it is painted on slow media and as it is exposed,
-// the names of the dialogs' controls, and About's version.
+// the names of the dialogs' controls, the name box's text as a reader reads it, and About's
+// version.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -383,6 +384,65 @@ class WindowReportingTest : public GuiTestFixture {
         }
         QCOMPARE(AccessibleName(NameBoxOf(&save)), QStringLiteral("File name"));
         QCOMPARE(AccessibleName(SaveButtonOf(&save)), texts::kSaveButton);
+    }
+
+    void nameBoxReadsItsWholeText_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("the first name") << QStringLiteral("*.syx");
+        QTest::newRow("one letter") << QStringLiteral("a");
+        QTest::newRow("with spaces") << QStringLiteral("my bank 2.syx");
+    }
+    // The name box as a screen reader reads it: its whole text, selection and caret, and one
+    // attribute run over every character (a reader joins the runs to find the language and
+    // speaks what they span); it stays editable through assistive technology.
+    void nameBoxReadsItsWholeText() {
+        QFETCH(QString, name);
+        bw::SaveFileDialog save(TestVolumes());
+        save.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&save));
+        QLineEdit* box = NameBoxOf(&save);
+        box->setText(name);
+        box->selectAll();
+        QAccessibleInterface* iface = Accessible(box);
+        QCOMPARE(iface->role(), QAccessible::EditableText);
+        QVERIFY(iface->state().editable && iface->state().selectableText);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("File name"));
+        QCOMPARE(iface->text(QAccessible::Value), name);
+        QAccessibleTextInterface* text = iface->textInterface();
+        QVERIFY(text);
+        const auto count = static_cast<int>(name.size());
+        QCOMPARE(text->characterCount(), count);
+        QCOMPARE(text->text(0, count), name);
+        int start = -1;
+        int end = -1;
+        QCOMPARE(text->selectionCount(), 1);
+        text->selection(0, &start, &end);
+        QCOMPARE(std::pair(start, end), std::pair(0, count));
+        QCOMPARE(text->cursorPosition(), count);
+        for (int offset = 0; offset < count; ++offset) {
+            QVERIFY(text->attributes(offset, &start, &end).isEmpty());
+            QCOMPARE(std::pair(start, end), std::pair(0, count));
+            // A point a quarter into a character is nearest the place before it.
+            const QRect drawn = text->characterRect(offset);
+            QVERIFY2(!drawn.isEmpty(), qPrintable(QString::number(offset)));
+            QCOMPARE(
+                text->offsetAtPoint(QPoint(drawn.left() + drawn.width() / 4, drawn.center().y())),
+                offset);
+        }
+        QVERIFY(text->characterRect(count).isEmpty());
+
+        text->removeSelection(0);
+        QCOMPARE(text->selectionCount(), 0);
+        text->setSelection(0, 1, count);
+        QCOMPARE(box->selectedText(), name.mid(1));
+        QAccessibleEditableTextInterface* editable = iface->editableTextInterface();
+        QVERIFY(editable);
+        editable->insertText(0, QStringLiteral("x"));
+        QCOMPARE(box->text(), QStringLiteral("x") + name);
+        editable->replaceText(1, count + 1, QStringLiteral("y.syx"));
+        QCOMPARE(box->text(), QStringLiteral("xy.syx"));
+        editable->deleteText(0, 1);
+        QCOMPARE(box->text(), QStringLiteral("y.syx"));
     }
 
     // The drive list reads as the drive shown: its text, and the selected entry of its list, also

@@ -1,10 +1,6 @@
 #include "ui/dialogs/save_file_dialog.h"
 
-#include <QAccessible>
-#include <QFocusEvent>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QMetaObject>
 #include <QPushButton>
 
 #include "ui/common/layout.h"
@@ -13,6 +9,7 @@
 #include "ui/dialogs/dir_list.h"
 #include "ui/dialogs/drive_list.h"
 #include "ui/dialogs/file_list.h"
+#include "ui/dialogs/name_box.h"
 
 namespace bw {
 
@@ -32,31 +29,6 @@ class SaveButton : public QPushButton {
             return;
         }
         QPushButton::keyPressEvent(event);
-    }
-};
-
-// The name box. The dialog gives it the focus, and so its selected text, before the dialog is
-// the active window, so a screen reader learns of the selection before it knows the box has the
-// focus, and reads it short; the selection is told again once the box has the focus.
-class NameBox : public QLineEdit {
-  public:
-    using QLineEdit::QLineEdit;
-
-  protected:
-    void focusInEvent(QFocusEvent* event) override {
-        QLineEdit::focusInEvent(event);
-        // Qt reports the box as focused after this handler; the selection follows that.
-        QMetaObject::invokeMethod(
-            this, [this] { reportSelection(); }, Qt::QueuedConnection);
-    }
-
-  private:
-    void reportSelection() {
-        if (!QAccessible::isActive() || !hasFocus() || !hasSelectedText()) return;
-        const int start = selectionStart();
-        QAccessibleTextSelectionEvent selection(this, start, start + selectionLength());
-        selection.setCursorPosition(cursorPosition());
-        QAccessible::updateAccessibility(&selection);
     }
 };
 

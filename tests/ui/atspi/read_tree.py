@@ -5,12 +5,13 @@ Usage: read_tree.py TARGET. Starts TARGET (the window under a small driver, see 
 finds its application on the bus by process id and checks what a reader hears: the status line is
 the status bar, its name and text are its text, also after a selection, which it hears as a name
 and a text change; its description; bank list entries and the status line without their filling
-spaces; the pastes unavailable until their copies; a list's current entry focused after a Tab into it, and the entry the first arrow selects
-focused as later ones; in the save dialog, the name box's whole selection told after its focus,
-the same for the file list, the folder list described by the folder it lists and its folders
-expanded and expandable only where they have subfolders; the names of the dialogs' controls, the
+spaces; the pastes unavailable until their copies; a list's current entry focused after a Tab
+into it, and the entry the first arrow selects focused as later ones; in the save dialog, the name
+box's whole selection told after its focus, the same for the file list, the folder list described
+by the folder it lists and its folders expanded and expandable only where they have subfolders; the names of the dialogs' controls, the
 drive list's shown drive as its text and as the selected entry of its list, no column header of
-the folder tree named "1"; the progress bar's name, role and value.
+the folder tree named "1"; the progress bar's name, role and value; every character of the name
+box, the status line and the drive list in the attribute run its offset gives.
 Exit 0 when all hold, 1 when one does not, 77 when the bus cannot be reached.
 """
 import os
@@ -90,6 +91,17 @@ def text_of(node):
     except NotImplementedError:
         return None
     return text.getText(0, text.characterCount)
+
+
+def check_attribute_runs(node, what):
+    """Every character lies in the attribute run its offset gives, as a reader needs that joins
+    the runs to find the text's language and speaks only what they span."""
+    text = node.queryText()
+    count = text.characterCount
+    runs = [(offset,) + tuple(text.getAttributeRun(offset)[1:]) for offset in range(count)]
+    bad = [run for run in runs if not run[1] <= run[0] < run[2]]
+    check(count > 0 and not bad, f"{what}: each of its {count} characters lies in its attribute "
+          f"run: (offset, start, end) {bad[:3]!r}")
 
 
 def showing(node):
@@ -229,6 +241,7 @@ def check_save_dialog(target, app, heard):
           == ("*.syx", (0, 5), 5), "the whole name is selected, the caret after it: "
           f"{text.getText(0, -1)!r} {text.getSelection(0) if text.getNSelections() else None} "
           f"{text.caretOffset}")
+    check_attribute_runs(box, "the name box")
 
     del heard.events[:]
     target.tell("key Tab")
@@ -329,6 +342,7 @@ def main():
                             in texts_inserted)
         check(bool(inserted), f"and its text as inserted: {texts_inserted!r}")
         check(text_of(status) == "3-4 empty", f"its text is the patch's: {text_of(status)!r}")
+        check_attribute_runs(status, "the status line")
 
         # A name filled with spaces to its width is heard without them.
         target.tell("entry 0 0 Marimba Wind")
@@ -439,6 +453,7 @@ def main():
             check(text_of(drive[0]) == "/", f"the drive list's text is \"/\": "
                   f"{text_of(drive[0])!r}")
             check(drive[0].name == "Drive", f"its name stays \"Drive\": {drive[0].name!r}")
+            check_attribute_runs(drive[0], "the drive list")
             entries = walk(drive[0].getChildAtIndex(0))
             chosen = [n.name for n in entries if n.getRoleName() in ("list item", "table cell")
                       and n.getState().contains(pyatspi.STATE_SELECTED)]
