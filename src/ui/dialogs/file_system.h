@@ -62,6 +62,11 @@ QString ReadableDirectoryWithin(const QString& path,
 // names equal but for letter case by their code units.
 bool ListedBefore(const QString& a, const QString& b);
 
+// Whether the entry `name` of the folder open as `folder`, of readdir's type `type`, is of the
+// type `kind` (DT_REG, DT_DIR) once links are followed: a link counts as what it leads to, a
+// dangling one as nothing. Only a link or an entry of unknown type is looked at (fstatat).
+bool EntryIsOfKind(int folder, const char* name, unsigned char type, unsigned char kind);
+
 // The names of the folders in `path` (links followed), sorted as ListedBefore has it, without
 // those whose names begin with a dot; read with readdir, so a folder of many files costs no more
 // than a look at each entry's type. Empty when it cannot be read.
