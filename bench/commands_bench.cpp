@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "files/access/atomic_save.h"
+#include "files/access/file_access.h"
 #include "support/codecs/dump_fixtures.h"
 #include "support/files/temp_folder.h"
 #include "support/ui/dialog_driver.h"
@@ -191,8 +192,8 @@ int main(int argc, char** argv) {
     bw::testing::TempFolder folder;
     if (!folder.enter()) return EXIT_FAILURE;
     workDir = folder.path();
-    if (bw::SaveSetToWindowPath(folder.filePath(QStringLiteral("set.syx")),
-                                bw::fixtures::SampleSet(1)) != bw::FileError::None) {
+    if (bw::SaveSetFile(bw::NativePath(folder.filePath(QStringLiteral("set.syx"))),
+                        bw::fixtures::SampleSet(1)) != bw::FileError::None) {
         return EXIT_FAILURE;
     }
     // A message box is a failed command.

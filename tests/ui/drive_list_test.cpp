@@ -116,7 +116,6 @@ TEST(DriveList, ReadsTheFieldsOfMountTableLines) {
     EXPECT_EQ(mounts[2].parentId, 40);
 }
 
-// The table a desktop's kernel writes, line by line, and what the drive list makes of it.
 // The table a desktop's kernel writes, line by line, with /etc/fstab, and what the drive list
 // makes of it for the user "me".
 TEST(DriveList, OffersWhatADesktopShows) {
@@ -286,7 +285,6 @@ TEST(DriveList, DecodesLabelsAsUdevSpellsThem) {
     for (const Case& c : cases) EXPECT_EQ(bw::DecodeDiskLabel(c.name), c.label) << c.name;
 }
 
-// A tree of links as udev makes them: labels lead to the device, and mapper names lead there too.
 // Names looked up one link at a time inside /dev: labels lead to the device, mapper names lead
 // there too, and nothing leads out of /dev or on for more than eight links.
 TEST(DriveList, ReadsLabelsFromTheirLinks) {

@@ -23,6 +23,7 @@
 #include <random>
 
 #include "core/patch_names.h"
+#include "files/access/file_access.h"
 #include "support/codecs/dump_fixtures.h"
 #include "support/core/library_access.h"
 #include "support/files/file_bytes.h"
@@ -475,7 +476,7 @@ class RandomSessionTest : public GuiTestFixture {
         ModelFile f;
         f.bytes = bytes;
         if (set) {
-            const SetFileRead read = LoadSetFromWindowPath(workFile(name));
+            const SetFileRead read = LoadSetFile(NativePath(workFile(name)));
             SetStream want;
             for (int p = 0; p < kSetPatches; ++p)
                 std::copy(patches_[p].data.begin(), patches_[p].data.end(),
@@ -485,7 +486,7 @@ class RandomSessionTest : public GuiTestFixture {
             f.asSet = want;
             f.asPatch = fixtures::PatchOf(want, 0);
         } else {
-            const PatchFileRead read = LoadPatchFromWindowPath(workFile(name));
+            const PatchFileRead read = LoadPatchFile(NativePath(workFile(name)));
             if (read.error != FileError::None || read.data != patches_[curPatch_].data)
                 return name + " does not read back as the saved patch";
             f.asPatch = read.data;

@@ -1,8 +1,6 @@
 #include "ui/dialogs/file_list.h"
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <QAbstractListModel>
 #include <QDir>
@@ -163,19 +161,6 @@ class FolderReading {
     DIR* dir_;
 };
 
-namespace {
-
-// Whether the entry is a regular file once links are followed: links to FIFOs and devices,
-// whose reading may never end, and dangling links stay out, as sockets and devices do.
-bool IsRegularFile(DIR* dir, const dirent& entry) {
-    if (entry.d_type == DT_REG) return true;
-    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
-    struct stat st {};
-    return ::fstatat(::dirfd(dir), entry.d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
-}
-
-}  // namespace
-
 FileList::FileList(const QString& path, const QString& pattern, QWidget* parent)
     : QListView(parent), path_(path), names_(new FileNames(this)) {
     for (const QString& p : pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
@@ -241,7 +226,10 @@ void FileList::readSlice() {
         if (std::none_of(filters_.begin(), filters_.end(),
                          [&name](const QRegularExpression& f) { return f.match(name).hasMatch(); }))
             continue;
-        if (!IsRegularFile(reading_->dir(), *entry)) continue;
+        // Links to FIFOs and devices, whose reading may never end, and dangling links stay out,
+        // as sockets and devices do.
+        if (!EntryIsOfKind(::dirfd(reading_->dir()), entry->d_name, entry->d_type, DT_REG))
+            continue;
         widest = std::max(widest, widths.of(name) + margin);
         batch.push_back(name);
     }

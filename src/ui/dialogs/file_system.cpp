@@ -138,6 +138,12 @@ bool ListedBefore(const QString& a, const QString& b) {
     return c != 0 ? c < 0 : a < b;
 }
 
+bool EntryIsOfKind(int folder, const char* name, unsigned char type, unsigned char kind) {
+    if (type != DT_LNK && type != DT_UNKNOWN) return type == kind;
+    struct stat st {};
+    return ::fstatat(folder, name, &st, 0) == 0 && IFTODT(st.st_mode) == kind;
+}
+
 QStringList SubfolderNames(const QString& path) {
     QStringList names;
     DIR* dir = ::opendir(QFile::encodeName(path).constData());
@@ -145,13 +151,9 @@ QStringList SubfolderNames(const QString& path) {
     while (const dirent* entry = ::readdir(dir)) {
         // Without QDir::Hidden: "." and ".." and dot folders stay out.
         if (entry->d_name[0] == '.') continue;
-        bool folder = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-            // A link counts as what it leads to; one to a device or FIFO is no folder.
-            struct stat st {};
-            folder = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
-        }
-        if (folder) names.append(QFile::decodeName(entry->d_name));
+        // A link to a device or FIFO is no folder.
+        if (EntryIsOfKind(::dirfd(dir), entry->d_name, entry->d_type, DT_DIR))
+            names.append(QFile::decodeName(entry->d_name));
     }
     ::closedir(dir);
     std::sort(names.begin(), names.end(), ListedBefore);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -62,6 +61,11 @@ QString ReadableDirectoryWithin(const QString& path,
 // The order in which the lists show names: as QDir sorts them with QDir::Name | QDir::IgnoreCase,
 // names equal but for letter case by their code units.
 bool ListedBefore(const QString& a, const QString& b);
+
+// Whether the entry `name` of the folder open as `folder`, of readdir's type `type`, is of the
+// type `kind` (DT_REG, DT_DIR) once links are followed: a link counts as what it leads to, a
+// dangling one as nothing. Only a link or an entry of unknown type is looked at (fstatat).
+bool EntryIsOfKind(int folder, const char* name, unsigned char type, unsigned char kind);
 
 // The names of the folders in `path` (links followed), sorted as ListedBefore has it, without
 // those whose names begin with a dot; read with readdir, so a folder of many files costs no more

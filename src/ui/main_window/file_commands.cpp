@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 
+#include "files/access/file_access.h"
 #include "ui/common/user_texts.h"
 #include "ui/dialogs/file_name_check.h"
 #include "ui/main_window/command_scope.h"
@@ -56,7 +57,7 @@ void FileCommands::printSetNames() {
 
 void FileCommands::loadPatchFrom(const QString& path) {
     CommandScope scope(window_, CommandScope::Command::LoadPatch);
-    const PatchFileRead read = LoadPatchFromWindowPath(path);
+    const PatchFileRead read = LoadPatchFile(NativePath(path));
     if (read.error != FileError::None) {
         scope.fail(texts::kLoadPatchErrorMessage);
         return;
@@ -72,7 +73,7 @@ void FileCommands::loadPatchFrom(const QString& path) {
 void FileCommands::savePatchTo(const QString& path) {
     CommandScope scope(window_, CommandScope::Command::SavePatch);
     const PatchData data = window_.library().selectedPatchData();
-    if (!isSaveableName(path) || SavePatchToWindowPath(path, data) != FileError::None) {
+    if (!isSaveableName(path) || SavePatchFile(NativePath(path), data) != FileError::None) {
         scope.fail(texts::kSavePatchErrorMessage);
     }
 }
@@ -80,7 +81,7 @@ void FileCommands::savePatchTo(const QString& path) {
 void FileCommands::loadPatchSetFrom(const QString& path) {
     CommandScope scope(window_, CommandScope::Command::LoadSet);
     ReverbArea reverb;
-    const SetFileRead read = LoadSetFromWindowPath(path, reverb, scope.progress());
+    const SetFileRead read = LoadSetFile(NativePath(path), reverb, scope.progress());
     if (read.error != FileError::None) {
         scope.fail(texts::kLoadSetErrorMessage);
         return;
@@ -100,9 +101,10 @@ void FileCommands::savePatchSetTo(const QString& path) {
     window_.setTitle(path);
     CommandScope scope(window_, CommandScope::Command::SaveSet);
     const auto save = [&] {
+        const std::filesystem::path file = NativePath(path);
         const SetStream stream = window_.library().setStream();
-        return reverb_ ? SaveSetToWindowPath(path, stream, *reverb_, scope.progress())
-                       : SaveSetToWindowPath(path, stream, scope.progress());
+        return reverb_ ? SaveSetFile(file, stream, *reverb_, scope.progress())
+                       : SaveSetFile(file, stream, scope.progress());
     };
     if (!isSaveableName(path) || save() != FileError::None) {
         scope.fail(texts::kSaveSetErrorMessage);

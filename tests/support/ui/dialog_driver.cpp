@@ -39,25 +39,34 @@ QStringList FileNamesShown(const QDialog* dialog) {
     return names;
 }
 
-bool ClickFile(const QDialog* dialog, const QString& name) {
+namespace {
+
+// The file list of `dialog` scrolled to `name`, and the centre of its entry in `at`; null when
+// there is no list or the name is not listed.
+FileList* ScrollToFile(const QDialog* dialog, const QString& name, QPoint* at) {
     FileList* files = FileListOf(dialog);
-    if (!files) return false;
-    const int row = files->rowOf(name);
-    if (row < 0) return false;
+    const int row = files ? files->rowOf(name) : -1;
+    if (row < 0) return nullptr;
     const QModelIndex entry = files->model()->index(row, 0);
     files->scrollTo(entry);
-    QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualRect(entry).center());
+    *at = files->visualRect(entry).center();
+    return files;
+}
+
+}  // namespace
+
+bool ClickFile(const QDialog* dialog, const QString& name) {
+    QPoint at;
+    FileList* files = ScrollToFile(dialog, name, &at);
+    if (!files) return false;
+    QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, at);
     return true;
 }
 
 bool ClickFileAt(const QDialog* dialog, const QString& name, unsigned long time) {
-    FileList* files = FileListOf(dialog);
+    QPoint at;
+    FileList* files = ScrollToFile(dialog, name, &at);
     if (!files) return false;
-    const int row = files->rowOf(name);
-    if (row < 0) return false;
-    const QModelIndex entry = files->model()->index(row, 0);
-    files->scrollTo(entry);
-    const QPoint at = files->visualRect(entry).center();
     SendMouse(files->viewport(), QEvent::MouseButtonPress, at, time);
     SendMouse(files->viewport(), QEvent::MouseButtonRelease, at, time);
     return true;

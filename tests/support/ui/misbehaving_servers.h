@@ -50,6 +50,19 @@ inline bool SendAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
+// One IPP attribute: its value tag, then its name and its value, each after its length in two
+// bytes.
+inline void AppendIppAttribute(std::string& ipp, char tag, const std::string& name,
+                               const std::string& value) {
+    ipp += tag;
+    ipp += static_cast<char>(name.size() >> 8);
+    ipp += static_cast<char>(name.size() & 0xff);
+    ipp += name;
+    ipp += static_cast<char>(value.size() >> 8);
+    ipp += static_cast<char>(value.size() & 0xff);
+    ipp += value;
+}
+
 // The thread, the listening socket and the pipe that stops both.
 class ServerThread {
   public:
@@ -122,21 +135,13 @@ class TricklingServer : public misbehaving::ServerThread {
     static std::string Answer() {
         // An IPP answer to CUPS-Get-Default naming the printer "PDF".
         std::string ipp("\x02\x00\x00\x00\x00\x00\x00\x01\x01", 9);
-        const auto attribute = [&ipp](char tag, const std::string& name, const std::string& value) {
-            ipp += tag;
-            ipp += static_cast<char>(name.size() >> 8);
-            ipp += static_cast<char>(name.size() & 0xff);
-            ipp += name;
-            ipp += static_cast<char>(value.size() >> 8);
-            ipp += static_cast<char>(value.size() & 0xff);
-            ipp += value;
-        };
-        attribute('\x47', "attributes-charset", "utf-8");
-        attribute('\x48', "attributes-natural-language", "en");
+        misbehaving::AppendIppAttribute(ipp, '\x47', "attributes-charset", "utf-8");
+        misbehaving::AppendIppAttribute(ipp, '\x48', "attributes-natural-language", "en");
         ipp += '\x04';
-        attribute('\x42', "printer-name", "PDF");
-        attribute('\x45', "printer-uri-supported", "ipp://localhost/printers/PDF");
-        attribute('\x41', "printer-info", std::string(800, 'x'));
+        misbehaving::AppendIppAttribute(ipp, '\x42', "printer-name", "PDF");
+        misbehaving::AppendIppAttribute(ipp, '\x45', "printer-uri-supported",
+                                        "ipp://localhost/printers/PDF");
+        misbehaving::AppendIppAttribute(ipp, '\x41', "printer-info", std::string(800, 'x'));
         ipp += '\x03';
         return "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: " +
                std::to_string(ipp.size()) + "\r\n\r\n" + ipp;
@@ -465,24 +470,15 @@ inline std::string IppMessage(unsigned status, unsigned requestId, bool printer)
     for (int shift = 24; shift >= 0; shift -= 8) {
         ipp += static_cast<char>((requestId >> shift) & 0xff);
     }
-    const auto attribute = [&ipp](char tag, const std::string& name, const std::string& value) {
-        ipp += tag;
-        ipp += static_cast<char>(name.size() >> 8);
-        ipp += static_cast<char>(name.size() & 0xff);
-        ipp += name;
-        ipp += static_cast<char>(value.size() >> 8);
-        ipp += static_cast<char>(value.size() & 0xff);
-        ipp += value;
-    };
     ipp += '\x01';
-    attribute('\x47', "attributes-charset", "utf-8");
-    attribute('\x48', "attributes-natural-language", "en");
+    AppendIppAttribute(ipp, '\x47', "attributes-charset", "utf-8");
+    AppendIppAttribute(ipp, '\x48', "attributes-natural-language", "en");
     if (printer) {
         ipp += '\x04';
-        attribute('\x42', "printer-name", "PDF");
-        attribute('\x45', "printer-uri-supported", "ipp://localhost/printers/PDF");
+        AppendIppAttribute(ipp, '\x42', "printer-name", "PDF");
+        AppendIppAttribute(ipp, '\x45', "printer-uri-supported", "ipp://localhost/printers/PDF");
         // What libcups asks the printer itself for on a server that is not the system's.
-        attribute('\x45', "device-uri", "ipp://localhost/printers/PDF");
+        AppendIppAttribute(ipp, '\x45', "device-uri", "ipp://localhost/printers/PDF");
     }
     ipp += '\x03';
     return ipp;

@@ -5,13 +5,14 @@ Usage: read_tree.py TARGET. Starts TARGET (the window under a small driver, see 
 finds its application on the bus by process id and checks what a reader hears: the status line is
 the status bar, its name and text are its text, also after a selection, which it hears as a name
 and a text change; its description; bank list entries and the status line without their filling
-spaces; the pastes unavailable until their copies; a list's current entry focused after a Tab
-into it, and the entry the first arrow selects focused as later ones; in the save dialog, the name
-box's whole selection told after its focus, the same for the file list, the folder list described
-by the folder it lists and its folders expanded and expandable only where they have subfolders; the names of the dialogs' controls, the
-drive list's shown drive as its text and as the selected entry of its list, no column header of
-the folder tree named "1"; the progress bar's name, role and value; every character of the name
-box, the status line and the drive list in the attribute run its offset gives.
+spaces; the pastes unavailable until their copies; a list's current entry focused after a Tab into
+it, and the entry the first arrow selects focused as later ones; in the save dialog, the name box's
+whole selection told after its focus, the same for the file list, the folder list described by the
+folder it lists and its folders expanded and expandable only where they have subfolders; the names
+of the dialogs' controls, the drive list's shown drive as its text and as the selected entry of its
+list, no column header of the folder tree named "1"; the progress bar's name, role and value; every
+character of the name box, the status line and the drive list in the attribute run its offset
+gives.
 Exit 0 when all hold, 1 when one does not, 77 when the bus cannot be reached.
 """
 import os
