@@ -1,8 +1,6 @@
 // Set load and save against plain file I/O of the same bytes with the same durability.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -22,6 +20,7 @@
 #include "files/access/file_access.h"
 #include "files/codecs/set_file.h"
 #include "support/codecs/dump_fixtures.h"
+#include "support/files/scratch_folder.h"
 
 namespace {
 
@@ -36,10 +35,7 @@ struct Fixture {
         setPath = dir.filePath("set.syx");
         setPathBytes = setPath.toStdString();
         // A minute old: a load waits for a file written less than half a second before it.
-        timespec times[2] = {{0, UTIME_OMIT}, {0, 0}};
-        ::clock_gettime(CLOCK_REALTIME, &times[1]);
-        times[1].tv_sec -= 60;
-        if (::utimensat(AT_FDCWD, setPathBytes.c_str(), times, 0) != 0) {
+        if (!bw::testing::SetModifiedMinuteAgo(setPathBytes)) {
             std::fprintf(stderr, "cannot set the benchmark file back in time\n");
             std::abort();
         }

@@ -22,37 +22,6 @@ namespace {
 
 constexpr const char* kAclAttribute = "system.posix_acl_access";
 
-// The errno behind the failure of the save running on this thread, for the reason the tool
-// shows; set where a failing system call decides the result, 0 when none did.
-thread_local int t_systemError = 0;
-
-FileError Failed(FileError error) {
-    t_systemError = errno;
-    return error;
-}
-
-FileError Failed(FileError error, int errnum) {
-    t_systemError = errnum;
-    return error;
-}
-
-// A path through /proc that names exactly the file behind `fd`, even an O_PATH descriptor.
-std::string ProcPath(int fd) {
-    return "/proc/self/fd/" + std::to_string(fd);
-}
-
-bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0) errno = EIO;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // One attribute list or value, sized by asking first; false with errno on an error.
 template <class Call>
 bool ReadSized(Call call, std::vector<char>& buffer) {
@@ -194,10 +163,9 @@ FileError KeepMetadataOfFileNowNamed(int fd, const Place& place) {
         if (!dir) return Failed(FileError::CannotKeepMetadata);
         std::string name = place.name;
         Place current;
-        int takeFailed = 0;
-        if (const FileError taken = TakeOldFileAgain(dir, name, now, current, takeFailed);
+        if (const FileError taken = TakeOldFileAgain(dir, name, now, current);
             taken != FileError::None) {
-            return Failed(taken, takeFailed);
+            return taken;
         }
         const Fd readable = OpenForAttributes(current);
         const FileError kept = KeepMetadata(fd, readable.get(), current);

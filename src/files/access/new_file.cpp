@@ -7,34 +7,15 @@
 #include <cstdio>
 #include <random>
 
+#include "files/access/save_support.h"
+
 namespace bw {
 
 namespace {
 
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
-bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(n));
-    }
-    return ::fsync(fd) == 0;
+// The bytes, written and synced.
+bool WriteAndSync(int fd, std::span<const std::uint8_t> bytes) {
+    return WriteAll(fd, bytes) && ::fsync(fd) == 0;
 }
 
 // A hidden name beside `name` that no other save picks: a random part, made with O_EXCL.
@@ -60,18 +41,17 @@ bool LinkHidden(int folder, const std::string& hidden, const std::string& name) 
 FileError SaveHidden(int folder, const std::string& name, std::span<const std::uint8_t> bytes,
                      int& systemError) {
     std::string hidden;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
+    Fd file;
+    for (int attempt = 0; !file && attempt < 16; ++attempt) {
         hidden = HiddenName(name);
-        fd = ::openat(folder, hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
+        file = Fd(::openat(folder, hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (!file && errno != EEXIST) break;
     }
-    if (fd < 0) {
+    if (!file) {
         systemError = errno;
         return FileError::CannotCreate;
     }
-    const Descriptor file(fd);
-    if (!WriteAll(file.get(), bytes)) {
+    if (!WriteAndSync(file.get(), bytes)) {
         systemError = errno;
         ::unlinkat(folder, hidden.c_str(), 0);
         return FileError::CannotWrite;
@@ -91,17 +71,17 @@ FileError SaveNewFile(int folder, const std::string& name, std::span<const std::
     systemError = 0;
     if (name.find('\0') != std::string::npos) return FileError::BadName;
     FileError result = FileError::None;
-    const Descriptor unnamed(::openat(folder, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666));
-    if (unnamed.get() < 0) {
+    const Fd unnamed(::openat(folder, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666));
+    if (!unnamed) {
         result = SaveHidden(folder, name, bytes, systemError);
-    } else if (!WriteAll(unnamed.get(), bytes)) {
+    } else if (!WriteAndSync(unnamed.get(), bytes)) {
         systemError = errno;
         return FileError::CannotWrite;
     } else {
         // Linking an open file needs no privilege through its /proc entry; without /proc, the
         // hidden name.
-        const std::string self = "/proc/self/fd/" + std::to_string(unnamed.get());
-        if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        if (::linkat(AT_FDCWD, ProcPath(unnamed.get()).c_str(), folder, name.c_str(),
+                     AT_SYMLINK_FOLLOW) != 0) {
             if (errno != ENOENT) {
                 systemError = errno;
                 return errno == EEXIST ? FileError::CannotCreate : FileError::CannotWrite;

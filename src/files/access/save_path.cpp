@@ -15,19 +15,6 @@ namespace {
 // As many links as the kernel follows in one lookup before it gives up with ELOOP.
 constexpr int kMaxLinks = 40;
 
-// The errno behind the failure of the walk running on this thread; 0 when none decided it.
-thread_local int t_systemError = 0;
-
-FileError Failed(FileError error) {
-    t_systemError = errno;
-    return error;
-}
-
-FileError Failed(FileError error, int errnum) {
-    t_systemError = errnum;
-    return error;
-}
-
 // The parts of a path between slashes, empty ones kept so that a trailing slash shows.
 std::deque<std::string> Split(std::string_view path) {
     std::deque<std::string> parts;
@@ -199,12 +186,9 @@ FileError ResolveSavePath(const std::string& path, Place& place, int& systemErro
     return error;
 }
 
-FileError TakeOldFileAgain(Fd& dir, std::string& name, const struct stat& st, Place& place,
-                           int& systemError) {
+FileError TakeOldFileAgain(Fd& dir, std::string& name, const struct stat& st, Place& place) {
     t_systemError = 0;
-    const FileError error = TakeOldFile(dir, name, st, place);
-    systemError = error == FileError::None ? 0 : t_systemError;
-    return error;
+    return TakeOldFile(dir, name, st, place);
 }
 
 }  // namespace bw

@@ -1,40 +1,13 @@
 #pragma once
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
-#include <utility>
 
+#include "files/access/save_support.h"
 #include "files/codecs/file_error.h"
 
 namespace bw {
-
-// An owned file descriptor, closed by its destructor, so that no way out of a save leaks one.
-class Fd {
-  public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        if (this != &other) {
-            if (fd_ >= 0) ::close(fd_);
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-
-  private:
-    int fd_ = -1;
-};
 
 // Where the new content goes: the folder, the name in it, and the file it replaces, if any.
 struct Place {
@@ -55,8 +28,8 @@ FileError ResolveSavePath(const std::string& path, Place& place, int& systemErro
 
 // Takes the file `st` describes at `name` in folder `dir` as the old file of `place`, as the end
 // of ResolveSavePath does, for a save that finds another file at the name than the one it took.
-// Returns None with `place` filled; fails as ResolveSavePath does at its last component.
-FileError TakeOldFileAgain(Fd& dir, std::string& name, const struct stat& st, Place& place,
-                           int& systemError);
+// Returns None with `place` filled; fails as ResolveSavePath does at its last component, with
+// the errno that decided it in t_systemError (0 when no system call did).
+FileError TakeOldFileAgain(Fd& dir, std::string& name, const struct stat& st, Place& place);
 
 }  // namespace bw

@@ -11,7 +11,7 @@ namespace {
 // The set, and with `reverb` the area after it.
 SetFileRead ReadSet(ByteSource& source, ReverbArea* reverb, const SetProgress& progress,
                     std::size_t limit) {
-    SetFileRead result;  // ReadDump writes every byte of the stream, on failure too
+    SetFileRead result;  // the walk writes every byte of the stream, on failure too
     int reported = -1;
     CellsFilled filled;
     if (progress) {
