@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "files/access/atomic_save.h"
+#include "files/access/new_file.h"
 #include "files/codecs/file_error.h"
 #include "support/files/scratch_folder.h"
 
@@ -264,6 +265,40 @@ TEST(FuseSave, SavesAtOnceKeepTheOldFilesModeAndAttributes) {
     char value[16] = {};
     EXPECT_EQ(::getxattr((backing / "set.syx").c_str(), "user.bankwright", value, sizeof value), 4);
     EXPECT_STREQ(value, "kept");
+}
+
+// Without unnamed files a new file is written under a hidden name first: one of fixed length, so
+// a name as long as the file system allows is still made, and refused, not replaced, when it is
+// there.
+TEST(FuseSave, NewFilesOfTheLongestNameWithoutUnnamedFiles) {
+    testing::ScratchFolder dir("fuse-new-XXXXXX");
+    ASSERT_TRUE(dir.isValid());
+    const fs::path backing = dir / "backing";
+    const fs::path mounted = dir / "mounted";
+    ASSERT_TRUE(fs::create_directory(backing));
+    ASSERT_TRUE(fs::create_directory(mounted));
+    g_backing = backing.string();
+    const std::string name = std::string(251, 'n') + ".syx";  // 255 bytes, the usual limit
+    const std::vector<std::uint8_t> bytes(468, 0x33);
+    {
+        const PathFuse fuse(mounted.string());
+        if (!fuse.why().empty()) GTEST_SKIP() << fuse.why();
+        const int folder = ::open(mounted.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(folder, 0) << std::strerror(errno);
+        int systemError = 0;
+        EXPECT_EQ(SaveNewFile(folder, name, bytes, systemError), FileError::None)
+            << std::strerror(systemError);
+        const std::vector<std::uint8_t> other(468, 0x44);
+        EXPECT_EQ(SaveNewFile(folder, name, other, systemError), FileError::CannotCreate);
+        EXPECT_EQ(systemError, EEXIST);
+        ::close(folder);
+    }
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::directory_iterator(backing)) {
+        entries.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(entries, std::vector<std::string>{name});
+    EXPECT_EQ(testing::ReadFileBytes(backing / name), std::optional(bytes));
 }
 
 }  // namespace

@@ -2,14 +2,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -199,29 +196,8 @@ constexpr std::string_view kHiddenSuffix = ".bwsave";
 constexpr std::size_t kPrefixBytes = 17;
 constexpr std::size_t kHiddenBytes = kPrefixBytes + 1 + 16 + kHiddenSuffix.size();
 
-void AppendHex(std::string& out, std::uint64_t value) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    for (int shift = 60; shift >= 0; shift -= 4) out += kHex[(value >> shift) & 0xF];
-}
-
 bool IsHex(std::string_view s) {
     return s.find_first_not_of("0123456789abcdef") == std::string_view::npos;
-}
-
-// 64 bits no other save picks: from the kernel's generator, else from the clock, the process and
-// a count, mixed (splitmix64).
-std::uint64_t RandomPart() {
-    std::uint64_t value = 0;
-    if (::getrandom(&value, sizeof value, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof value)) {
-        return value;
-    }
-    static std::atomic<std::uint64_t> count{0};
-    value =
-        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-        (static_cast<std::uint64_t>(::getpid()) << 32) ^ (++count * 0x9e3779b97f4a7c15ull);
-    value = (value ^ (value >> 30)) * 0xbf58476d1ce4e5b9ull;
-    value = (value ^ (value >> 27)) * 0x94d049bb133111ebull;
-    return value ^ (value >> 31);
 }
 
 std::string NewHiddenName(const std::string& prefix) {

@@ -4,9 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <random>
 
+#include "files/access/atomic_save.h"
 #include "files/access/save_support.h"
 
 namespace bw {
@@ -18,12 +17,13 @@ bool WriteAndSync(int fd, std::span<const std::uint8_t> bytes) {
     return WriteAll(fd, bytes) && ::fsync(fd) == 0;
 }
 
-// A hidden name beside `name` that no other save picks: a random part, made with O_EXCL.
+// A hidden name beside `name` that no other save picks, as long whatever `name` is: the atomic
+// save's prefix of the name's hash, a random part, and an ending of its own, so that no save's
+// sweep of leftovers takes it.
 std::string HiddenName(const std::string& name) {
-    static std::mt19937_64 random{std::random_device{}()};
-    char part[20];
-    std::snprintf(part, sizeof part, "%016llx", static_cast<unsigned long long>(random()));
-    return "." + name + "." + part + ".bwnew";
+    std::string hidden = HiddenSavePrefix(name) + ".";
+    AppendHex(hidden, RandomPart());
+    return hidden + ".bwnew";
 }
 
 // Links the written hidden file to `name` without replacing anything: a rename that refuses an

@@ -43,6 +43,13 @@ class Fd {
 // A path through /proc that names exactly the file behind `fd`, even an O_PATH descriptor.
 std::string ProcPath(int fd);
 
+// Appends `value` as 16 lowercase hex digits.
+void AppendHex(std::string& out, std::uint64_t value);
+
+// Returns 64 bits no other save picks: from the kernel's generator, else from the clock, the
+// process and a count, mixed.
+std::uint64_t RandomPart();
+
 // Writes all of `bytes` to `fd`. Returns false with errno set when a write fails.
 bool WriteAll(int fd, std::span<const std::uint8_t> bytes);
 
