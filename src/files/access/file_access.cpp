@@ -156,7 +156,7 @@ FileSource::~FileSource() {
 
 std::optional<std::size_t> FileSource::read(std::span<std::uint8_t> buffer) {
     // Small asks are served from a block read with the ask before them, for the set load's goal
-    // (at most twice a plain read, files_bench SetLoad): the walk asks for exactly what it needs
+    // (files_bench): the walk asks for exactly what it needs
     // next, and a system call per ask misses it, as does a copy of the set out of the block.
     if (aheadBegin_ == aheadEnd_) {
         if (buffer.size() >= kAheadBytes) return readFile(buffer, {});
