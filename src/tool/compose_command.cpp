@@ -235,10 +235,6 @@ bool FillSlots(const std::vector<Assignment>& given, const std::array<int, kSetP
     return ok && notSevenBit.empty();
 }
 
-Surveyed KeepDevices(std::vector<std::uint8_t>& devices) {
-    return [&devices](const DumpSurvey& survey) { devices = survey.devices(); };
-}
-
 bool ReadBase(const InputName& name, bool patchesOnly, Base& base, ToolOutput& output) {
     base.read = ReadSetInput(
         name, MidiFileReading::AsRecordedStream, base.stream, KeepDevices(base.devices),
@@ -333,16 +329,11 @@ bool OutputIsNoInput(const CommandLine& line, const std::string& out, const Sour
 
 int Write(const std::string& out, const InputName& named, const SetStream& stream,
           const std::optional<Base>& base, std::uint8_t device, ToolOutput& output) {
-    if (base && base->read.reverb == ReverbFound::Complete) {
-        std::vector<std::uint8_t> bytes;
-        const FileError encoded = WriteBulkDump(stream, base->reverb, bytes, {}, device);
-        WriteEncodedOutput(named, out, encoded, bytes, output);
-        return output.exitStatus();
-    }
-    if (WriteSetOutput(named, out, stream, device, output) && base &&
-        base->read.reverb == ReverbFound::Incomplete) {
-        output.fileNote(named.path, "the reverb area was incomplete and not written (" +
-                                        DescribeReadFailure(base->read.reverbFailure) + ")");
+    if (base) {
+        WriteSetKeepingReverb(named, out, stream, base->read.reverb, base->reverb,
+                              base->read.reverbFailure, device, output);
+    } else {
+        WriteSetOutput(named, out, stream, device, output);
     }
     return output.exitStatus();
 }

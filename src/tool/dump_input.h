@@ -109,6 +109,9 @@ struct InputRead {
 
 // Called each time a read of the file ends, with the survey of the bytes the reader took.
 using Surveyed = std::function<void(const DumpSurvey&)>;
+// Returns a Surveyed that keeps in `devices` the device IDs of the data messages a read took, for
+// the device ID a write keeps.
+Surveyed KeepDevices(std::vector<std::uint8_t>& devices);
 
 // Reads `input` with the window's set or patch reader. A file: regular files only (stat, or
 // lstat for one met inside a folder, then fstat on the open file); one that changes while it is
@@ -176,8 +179,10 @@ DataBytesRead CountDataBytes(const InputName& input, MidiFileReading reading);
 // Reads `input` as convert reads it: as a set, and only when what it holds is not a set, once
 // more as a single patch. `isSet` tells which read held, when one did; a failure reports the
 // patch read's reason, unless that read too failed for content, when the set's says more.
+// `surveyed` is called after each read; `extent` and `reverb` are the set read's.
 InputRead ReadSetOrPatchInput(const InputName& input, SetStream& stream, PatchData& data,
-                              bool& isSet);
+                              bool& isSet, const Surveyed& surveyed = {},
+                              Extent extent = Extent::DataOnly, ReverbArea* reverb = nullptr);
 
 // True when `file`, whose set read `setRead` failed, is no set because it holds one patch, as Save
 // Patch writes it (addresses from 00-00-00) or as raw data of less than two patches, rather than
