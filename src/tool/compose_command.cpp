@@ -196,10 +196,8 @@ const std::uint8_t* PatchFrom(const Assignment& a, const Source& source, int ind
     if (!address) return source.patch.data();
     const auto k = static_cast<std::size_t>(address->set);
     if (source.sets.sets.size() < k) {
-        const std::size_t held = source.sets.sets.size();
-        output.fileFailed(source.name.path, "holds " + std::to_string(held) +
-                                                (held == 1 ? " set" : " sets") + ", no set " +
-                                                std::to_string(k) + " for " + Quoted(a.text));
+        output.fileFailed(source.name.path,
+                          NoSuchSet(source.sets.sets.size(), k) + " for " + Quoted(a.text));
         return nullptr;
     }
     const PatchAddress& slot = a.given.slot;

@@ -65,9 +65,7 @@ int ExtractCommand(const InputName& set, std::size_t k, int index, const std::st
     }
     if (k > 1) {
         if (every.sets.size() < k) {
-            const std::size_t n = every.sets.size();
-            output.fileFailed(set.path, "holds " + std::to_string(n) + (n == 1 ? " set" : " sets") +
-                                            ", no set " + std::to_string(k));
+            output.fileFailed(set.path, NoSuchSet(every.sets.size(), k));
             return output.exitStatus();
         }
         stream = every.sets[k - 1].stream;

@@ -62,11 +62,7 @@ std::string ReadPatchOfSet(const InputName& input, std::size_t k, int index, Dif
         return patch ? "holds a single patch, not a set" : DescribeReadFailure(set.failure);
     }
     if (k > 1) {
-        const std::size_t n = every.sets.size();
-        if (n < k) {
-            return "holds " + std::to_string(n) + (n == 1 ? " set" : " sets") + ", no set " +
-                   std::to_string(k);
-        }
+        if (every.sets.size() < k) return NoSuchSet(every.sets.size(), k);
         side.set = every.sets[k - 1].stream;
     }
     const auto bytes = PatchBytesOf(side.set, index);

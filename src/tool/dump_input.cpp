@@ -297,6 +297,11 @@ SetsRead ReadEverySet(const InputName& input, MidiFileReading reading, const Sur
     return found;
 }
 
+std::string NoSuchSet(std::size_t held, std::size_t k) {
+    return "holds " + std::to_string(held) + (held == 1 ? " set" : " sets") + ", no set " +
+           std::to_string(k);
+}
+
 DataBytesRead CountDataBytes(const InputName& input, MidiFileReading reading) {
     DataBytesRead counted;
     if (input.standardInput) input.standardInput->allow(kEverySetInputLimit);

@@ -163,6 +163,10 @@ SetsRead ReadEverySet(const InputName& input, MidiFileReading reading,
                       std::size_t most = std::numeric_limits<std::size_t>::max(),
                       bool devices = false);
 
+// Why a file whose reading of every set found `held` sets has no set `k`: "holds 2 sets, no set
+// 3" ("1 set" for one).
+std::string NoSuchSet(std::size_t held, std::size_t k);
+
 // What a walk through every data byte of a System Exclusive dump found.
 struct DataBytesRead {
     // Fails as ReadPatchInput fails when not even one data byte is read. Its `ending`: what
