@@ -7,14 +7,13 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/bench/bench_lib.sh"
 build=$(cd "${1:-$root/build}" && pwd)
 depth=${2:-2000}
 rounds=${3:-11}
 tool="$build/src/tool/bankwright-dump"
 make="$build/bench/make_dump_collection"
-for exe in "$tool" "$make"; do
-    [ -x "$exe" ] || { echo "deep_walk.sh: $exe is not built" >&2; exit 1; }
-done
+need_built deep_walk.sh "$tool" "$make"
 
 dir=$(mktemp -d)
 results=$(mktemp)
@@ -46,7 +45,6 @@ for ((i = 0; i < rounds; i++)); do
     if ((i % 2)); then a=$(time_us find); b=$(time_us check); else b=$(time_us check); a=$(time_us find); fi
     echo "$a $b" >>"$results"
 done
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 find_ms=$(awk '{ print $1 / 1000 }' "$results" | median)
 check_ms=$(awk '{ print $2 / 1000 }' "$results" | median)
 ratio=$(awk '{ print $2 / $1 }' "$results" | median)

@@ -9,17 +9,13 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/bench/bench_lib.sh"
 build=${1:-$root/build}
 files=${2:-10000}
 rounds=${3:-21}
 tool="$build/src/tool/bankwright-dump"
 make="$build/bench/make_dump_collection"
-for exe in "$tool" "$make"; do
-    [ -x "$exe" ] || {
-        echo "dump_bench.sh: $exe is not built (BUILD_DIR must be a tree with the benchmarks: see the README)" >&2
-        exit 1
-    }
-done
+need_built dump_bench.sh "$tool" "$make"
 
 dir=$(mktemp -d)
 results=$(mktemp)
@@ -51,7 +47,6 @@ for ((i = 0; i < rounds; i++)); do
     echo "$t_cat $t_check $t_names $t_dups" >>"$results"
 done
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 cat_ms=$(awk '{ print $1 / 1000 }' "$results" | median)
 printf '%s set files, %s rounds; median times and median ratio to cat in the same round\n' "$files" "$rounds"
 printf '  %-6s %8.1f ms\n' cat "$cat_ms"

@@ -10,18 +10,14 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/bench/bench_lib.sh"
 build=${1:-$root/build}
 files=${2:-10000}
 rounds=${3:-11}
 many=${4:-100000}
 tool="$build/src/tool/bankwright-dump"
 make="$build/bench/make_dump_collection"
-for exe in "$tool" "$make"; do
-    [ -x "$exe" ] || {
-        echo "dups_bench.sh: $exe is not built (BUILD_DIR must be a tree with the benchmarks: see the README)" >&2
-        exit 1
-    }
-done
+need_built dups_bench.sh "$tool" "$make"
 [ -x /usr/bin/time ] || { echo "dups_bench.sh: needs GNU time (/usr/bin/time)" >&2; exit 1; }
 
 dir=$(mktemp -d)
@@ -37,7 +33,6 @@ time_us() { # wall time of one run in microseconds
     end=${EPOCHREALTIME/[.,]/}
     echo $((end - start))
 }
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 status=0
 verdict() { # RATIO_OR_VALUE LIMIT TEXT
     if awk -v r="$1" -v l="$2" 'BEGIN { exit !(r > l) }'; then

@@ -8,18 +8,15 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/bench/bench_lib.sh"
 build=${1:-$root/build}
 rounds=${2:-11}
 bench="$build/bench/patch_groups_bench"
-[ -x "$bench" ] || {
-    echo "patch_groups_bench.sh: $bench is not built (BUILD_DIR must be a tree with the benchmarks: see the README)" >&2
-    exit 1
-}
+need_built patch_groups_bench.sh "$bench"
 
 field() { # the number before WORD in a line of the bench
     awk -v w="$1" '{ for (i = 2; i <= NF; i++) if ($i == w || $i == w ",") { print $(i - 1); exit } }'
 }
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT

@@ -12,17 +12,13 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/bench/bench_lib.sh"
 build=${1:-$root/build}
 batch=${2:-50}
 rounds=${3:-15}
 tool="$build/src/tool/bankwright-dump"
 make="$build/bench/make_dump_collection"
-for exe in "$tool" "$make"; do
-    [ -x "$exe" ] || {
-        echo "writers_bench.sh: $exe is not built (BUILD_DIR must be a tree with the benchmarks: see the README)" >&2
-        exit 1
-    }
-done
+need_built writers_bench.sh "$tool" "$make"
 
 dir=$(mktemp -d)
 results=$(mktemp)
@@ -68,7 +64,6 @@ for ((i = 0; i < rounds; i++)); do
     echo "${line[*]}" >>"$results"
 done
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 printf 'one set, %s rounds of %s runs; median time a run and median ratio to convert in the same round\n' \
     "$rounds" "$batch"
 convert_ms=$(awk -v n="$batch" '{ print $1 / 1000 / n }' "$results" | median)

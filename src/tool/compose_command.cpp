@@ -196,10 +196,8 @@ const std::uint8_t* PatchFrom(const Assignment& a, const Source& source, int ind
     if (!address) return source.patch.data();
     const auto k = static_cast<std::size_t>(address->set);
     if (source.sets.sets.size() < k) {
-        const std::size_t held = source.sets.sets.size();
-        output.fileFailed(source.name.path, "holds " + std::to_string(held) +
-                                                (held == 1 ? " set" : " sets") + ", no set " +
-                                                std::to_string(k) + " for " + Quoted(a.text));
+        output.fileFailed(source.name.path,
+                          NoSuchSet(source.sets.sets.size(), k) + " for " + Quoted(a.text));
         return nullptr;
     }
     const PatchAddress& slot = a.given.slot;
@@ -233,10 +231,6 @@ bool FillSlots(const std::vector<Assignment>& given, const std::array<int, kSetP
         output.fileFailed(path, DescribeFileError(FileError::NotSevenBit));
     }
     return ok && notSevenBit.empty();
-}
-
-Surveyed KeepDevices(std::vector<std::uint8_t>& devices) {
-    return [&devices](const DumpSurvey& survey) { devices = survey.devices(); };
 }
 
 bool ReadBase(const InputName& name, bool patchesOnly, Base& base, ToolOutput& output) {
@@ -333,16 +327,11 @@ bool OutputIsNoInput(const CommandLine& line, const std::string& out, const Sour
 
 int Write(const std::string& out, const InputName& named, const SetStream& stream,
           const std::optional<Base>& base, std::uint8_t device, ToolOutput& output) {
-    if (base && base->read.reverb == ReverbFound::Complete) {
-        std::vector<std::uint8_t> bytes;
-        const FileError encoded = WriteBulkDump(stream, base->reverb, bytes, {}, device);
-        WriteEncodedOutput(named, out, encoded, bytes, output);
-        return output.exitStatus();
-    }
-    if (WriteSetOutput(named, out, stream, device, output) && base &&
-        base->read.reverb == ReverbFound::Incomplete) {
-        output.fileNote(named.path, "the reverb area was incomplete and not written (" +
-                                        DescribeReadFailure(base->read.reverbFailure) + ")");
+    if (base) {
+        WriteSetKeepingReverb(named, out, stream, base->read.reverb, base->reverb,
+                              base->read.reverbFailure, device, output);
+    } else {
+        WriteSetOutput(named, out, stream, device, output);
     }
     return output.exitStatus();
 }

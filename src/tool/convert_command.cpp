@@ -12,15 +12,6 @@
 
 namespace bw {
 
-namespace {
-
-// Keeps the device IDs of the data messages a read took, for the device ID a write keeps.
-Surveyed KeepDevices(std::vector<std::uint8_t>& devices) {
-    return [&devices](const DumpSurvey& survey) { devices = survey.devices(); };
-}
-
-}  // namespace
-
 int ConvertCommand(const InputName& in, const std::string& out, bool patch, bool patchesOnly,
                    std::optional<std::uint8_t> device, ToolOutput& output) {
     if (!OutputIsNotInput(in, out, output)) return output.exitStatus();
@@ -47,17 +38,8 @@ int ConvertCommand(const InputName& in, const std::string& out, bool patch, bool
     }
     const std::uint8_t written = device.value_or(KeptDeviceId(FirstSetDevices(in, devices)));
     // A Bulk Dump stays whole: its reverb types after the 112 messages of the patches.
-    if (read.reverb == ReverbFound::Complete) {
-        std::vector<std::uint8_t> bytes;
-        const FileError encoded = WriteBulkDump(stream, reverb, bytes, {}, written);
-        WriteEncodedOutput(in, out, encoded, bytes, output);
-        return output.exitStatus();
-    }
-    if (WriteSetOutput(in, out, stream, written, output) &&
-        read.reverb == ReverbFound::Incomplete) {
-        output.fileNote(in.path, "the reverb area was incomplete and not written (" +
-                                     DescribeReadFailure(read.reverbFailure) + ")");
-    }
+    WriteSetKeepingReverb(in, out, stream, read.reverb, reverb, read.reverbFailure, written,
+                          output);
     return output.exitStatus();
 }
 
@@ -83,9 +65,7 @@ int ExtractCommand(const InputName& set, std::size_t k, int index, const std::st
     }
     if (k > 1) {
         if (every.sets.size() < k) {
-            const std::size_t n = every.sets.size();
-            output.fileFailed(set.path, "holds " + std::to_string(n) + (n == 1 ? " set" : " sets") +
-                                            ", no set " + std::to_string(k));
+            output.fileFailed(set.path, NoSuchSet(every.sets.size(), k));
             return output.exitStatus();
         }
         stream = every.sets[k - 1].stream;

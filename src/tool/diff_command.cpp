@@ -37,17 +37,11 @@ struct DiffOperand {
 // area, or else a single patch. Returns the reason it failed, empty when it was read.
 std::string ReadWholeFile(const InputName& input, DiffSide& side) {
     ReverbArea area{};
-    const InputRead set = ReadSetInput(input, MidiFileReading::AsRecordedStream, side.set, {},
-                                       Extent::ThroughReverbArea, &area);
-    if (set.ok()) {
-        side.isSet = true;
-        if (set.reverb == ReverbFound::Complete) side.reverb = area;
-        return {};
-    }
-    if (!set.contentFailed()) return DescribeReadFailure(set.failure);
-    const InputRead patch = ReadPatchInput(input, MidiFileReading::AsRecordedStream, side.patch);
-    if (patch.ok()) return {};
-    return DescribeReadFailure(patch.contentFailed() ? set.failure : patch.failure);
+    const InputRead read = ReadSetOrPatchInput(input, side.set, side.patch, side.isSet, {},
+                                               Extent::ThroughReverbArea, &area);
+    if (!read.ok()) return DescribeReadFailure(read.failure);
+    if (side.isSet && read.reverb == ReverbFound::Complete) side.reverb = area;
+    return {};
 }
 
 // Reads the patch `index` of the k-th set in `input`: the first as the window reads it, a later
@@ -61,17 +55,14 @@ std::string ReadPatchOfSet(const InputName& input, std::size_t k, int index, Dif
     }
     const InputRead& set = every.read;
     if (!set.ok()) {
+        // Only a set read that failed for what the file holds is worth a look as a patch.
         PatchData data;
-        const InputRead patch = ReadPatchInput(input, MidiFileReading::AsRecordedStream, data);
-        return set.contentFailed() && patch.ok() ? "holds a single patch, not a set"
-                                                 : DescribeReadFailure(set.failure);
+        const bool patch = set.contentFailed() &&
+                           ReadPatchInput(input, MidiFileReading::AsRecordedStream, data).ok();
+        return patch ? "holds a single patch, not a set" : DescribeReadFailure(set.failure);
     }
     if (k > 1) {
-        const std::size_t n = every.sets.size();
-        if (n < k) {
-            return "holds " + std::to_string(n) + (n == 1 ? " set" : " sets") + ", no set " +
-                   std::to_string(k);
-        }
+        if (every.sets.size() < k) return NoSuchSet(every.sets.size(), k);
         side.set = every.sets[k - 1].stream;
     }
     const auto bytes = PatchBytesOf(side.set, index);

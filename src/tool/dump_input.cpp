@@ -212,6 +212,10 @@ std::string DescribeReadFailure(const ReadFailure& failure) {
     return reason;
 }
 
+Surveyed KeepDevices(std::vector<std::uint8_t>& devices) {
+    return [&devices](const DumpSurvey& survey) { devices = survey.devices(); };
+}
+
 InputRead ReadSetInput(const InputName& input, MidiFileReading reading, SetStream& stream,
                        const Surveyed& surveyed, Extent extent, ReverbArea* reverb) {
     return ReadInput(input, reading, extent, surveyed, [&](ByteSource& source, InputRead& result) {
@@ -293,6 +297,11 @@ SetsRead ReadEverySet(const InputName& input, MidiFileReading reading, const Sur
     return found;
 }
 
+std::string NoSuchSet(std::size_t held, std::size_t k) {
+    return "holds " + std::to_string(held) + (held == 1 ? " set" : " sets") + ", no set " +
+           std::to_string(k);
+}
+
 DataBytesRead CountDataBytes(const InputName& input, MidiFileReading reading) {
     DataBytesRead counted;
     if (input.standardInput) input.standardInput->allow(kEverySetInputLimit);
@@ -323,13 +332,16 @@ DataBytesRead CountDataBytes(const InputName& input, MidiFileReading reading) {
 }
 
 InputRead ReadSetOrPatchInput(const InputName& input, SetStream& stream, PatchData& data,
-                              bool& isSet) {
+                              bool& isSet, const Surveyed& surveyed, Extent extent,
+                              ReverbArea* reverb) {
     isSet = true;
-    const InputRead set = ReadSetInput(input, MidiFileReading::AsRecordedStream, stream);
+    const InputRead set =
+        ReadSetInput(input, MidiFileReading::AsRecordedStream, stream, surveyed, extent, reverb);
     // One that could not be read as a whole says nothing about what it holds.
     if (set.ok() || !set.contentFailed()) return set;
     isSet = false;
-    const InputRead patch = ReadPatchInput(input, MidiFileReading::AsRecordedStream, data);
+    const InputRead patch =
+        ReadPatchInput(input, MidiFileReading::AsRecordedStream, data, surveyed);
     return patch.ok() || !patch.contentFailed() ? patch : set;
 }
 

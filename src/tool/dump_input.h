@@ -109,6 +109,9 @@ struct InputRead {
 
 // Called each time a read of the file ends, with the survey of the bytes the reader took.
 using Surveyed = std::function<void(const DumpSurvey&)>;
+// Returns a Surveyed that keeps in `devices` the device IDs of the data messages a read took, for
+// the device ID a write keeps.
+Surveyed KeepDevices(std::vector<std::uint8_t>& devices);
 
 // Reads `input` with the window's set or patch reader. A file: regular files only (stat, or
 // lstat for one met inside a folder, then fstat on the open file); one that changes while it is
@@ -160,6 +163,10 @@ SetsRead ReadEverySet(const InputName& input, MidiFileReading reading,
                       std::size_t most = std::numeric_limits<std::size_t>::max(),
                       bool devices = false);
 
+// Why a file whose reading of every set found `held` sets has no set `k`: "holds 2 sets, no set
+// 3" ("1 set" for one).
+std::string NoSuchSet(std::size_t held, std::size_t k);
+
 // What a walk through every data byte of a System Exclusive dump found.
 struct DataBytesRead {
     // Fails as ReadPatchInput fails when not even one data byte is read. Its `ending`: what
@@ -176,8 +183,10 @@ DataBytesRead CountDataBytes(const InputName& input, MidiFileReading reading);
 // Reads `input` as convert reads it: as a set, and only when what it holds is not a set, once
 // more as a single patch. `isSet` tells which read held, when one did; a failure reports the
 // patch read's reason, unless that read too failed for content, when the set's says more.
+// `surveyed` is called after each read; `extent` and `reverb` are the set read's.
 InputRead ReadSetOrPatchInput(const InputName& input, SetStream& stream, PatchData& data,
-                              bool& isSet);
+                              bool& isSet, const Surveyed& surveyed = {},
+                              Extent extent = Extent::DataOnly, ReverbArea* reverb = nullptr);
 
 // True when `file`, whose set read `setRead` failed, is no set because it holds one patch, as Save
 // Patch writes it (addresses from 00-00-00) or as raw data of less than two patches, rather than

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "files/access/atomic_save.h"
+#include "files/codecs/bulk_dump.h"
 #include "files/codecs/patch_file.h"
 #include "files/codecs/set_file.h"
 
@@ -67,6 +68,23 @@ bool WritePatchOutput(const InputName& in, const std::string& out, const PatchDa
     std::vector<std::uint8_t> bytes;
     const FileError encoded = WritePatchFile(data, bytes, device);
     return WriteEncodedOutput(in, out, encoded, bytes, output);
+}
+
+bool WriteSetKeepingReverb(const InputName& in, const std::string& out, const SetStream& stream,
+                           ReverbFound reverb, const ReverbArea& area,
+                           const ReadFailure& reverbFailure, std::uint8_t device,
+                           ToolOutput& output) {
+    if (reverb == ReverbFound::Complete) {
+        std::vector<std::uint8_t> bytes;
+        const FileError encoded = WriteBulkDump(stream, area, bytes, {}, device);
+        return WriteEncodedOutput(in, out, encoded, bytes, output);
+    }
+    const bool written = WriteSetOutput(in, out, stream, device, output);
+    if (written && reverb == ReverbFound::Incomplete) {
+        output.fileNote(in.path, "the reverb area was incomplete and not written (" +
+                                     DescribeReadFailure(reverbFailure) + ")");
+    }
+    return written;
 }
 
 }  // namespace bw

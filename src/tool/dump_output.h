@@ -32,4 +32,12 @@ bool WriteSetOutput(const InputName& in, const std::string& out, const SetStream
 bool WritePatchOutput(const InputName& in, const std::string& out, const PatchData& data,
                       std::uint8_t device, ToolOutput& output);
 
+// `stream` written to OUT as convert writes a set: a Bulk Dump whole, its reverb area `area`
+// after the patches, when `reverb` is Complete; else as WriteSetOutput, with a note under IN,
+// giving `reverbFailure`, when the area was Incomplete. True when OUT was written.
+bool WriteSetKeepingReverb(const InputName& in, const std::string& out, const SetStream& stream,
+                           ReverbFound reverb, const ReverbArea& area,
+                           const ReadFailure& reverbFailure, std::uint8_t device,
+                           ToolOutput& output);
+
 }  // namespace bw

@@ -11,21 +11,28 @@ namespace bw {
 
 namespace {
 
+// The lines of the k-th set (from 1) in a file, after its field: one a patch, its place and its
+// name.
+void SetLines(const std::string& fileField, std::size_t k, const SetStream& stream,
+              ToolOutput& output) {
+    std::string line;
+    for (int p = 0; p < kSetPatches; ++p) {
+        line = fileField;
+        line += PatchPlaceInSet(k, p);
+        line += '\t';
+        line += ShownName(PatchBytesOf(stream, p));
+        output.line(line);
+    }
+}
+
 // The lines of every set of `file`; false when its first set cannot be read, for the reading as
 // a set or a single patch to tell more.
 bool EverySetLines(const InputName& file, ToolOutput& output) {
     const SetsRead every = ReadEverySet(file, MidiFileReading::AsRecordedStream);
     if (!every.read.ok()) return false;
     const std::string fileField = output.fileField(file.path);
-    std::string line;
     for (std::size_t k = 0; k < every.sets.size(); ++k) {
-        for (int p = 0; p < kSetPatches; ++p) {
-            line = fileField;
-            line += PatchPlaceInSet(k + 1, p);
-            line += '\t';
-            line += ShownName(PatchBytesOf(every.sets[k].stream, p));
-            output.line(line);
-        }
+        SetLines(fileField, k + 1, every.sets[k].stream, output);
     }
     return true;
 }
@@ -33,7 +40,6 @@ bool EverySetLines(const InputName& file, ToolOutput& output) {
 }  // namespace
 
 int NamesCommand(InputList& files, bool printout, bool allSets, ToolOutput& output) {
-    std::string line;
     while (const std::optional<InputEntry> entry = files.next()) {
         if (ReportedFailure(*entry, output)) continue;
         const InputName& file = entry->input;
@@ -58,16 +64,10 @@ int NamesCommand(InputList& files, bool printout, bool allSets, ToolOutput& outp
             continue;
         }
         const std::string fileField = output.fileField(file.path);
-        if (!isSet) {
+        if (isSet) {
+            SetLines(fileField, 1, stream, output);
+        } else {
             output.line(fileField + "-\t" + ShownName(data));
-            continue;
-        }
-        for (int p = 0; p < kSetPatches; ++p) {
-            line = fileField;
-            line += PatchPlace(p);
-            line += '\t';
-            line += ShownName(PatchBytesOf(stream, p));
-            output.line(line);
         }
     }
     return output.exitStatus();

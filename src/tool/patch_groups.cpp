@@ -81,33 +81,28 @@ struct NearLinker {
     int limit;
     std::vector<std::uint32_t>& parent;
 
+    // Links the two when they are not linked yet and lie within the limit; a union keeps the
+    // smaller root.
+    void linkIfNear(const Member& x, const Member& y) {
+        const std::uint32_t rootX = Root(parent, x.ordinal);
+        const std::uint32_t rootY = Root(parent, y.ordinal);
+        if (rootX == rootY) return;
+        if (DifferingBytes(std::span(x.sound, kSoundBytes), std::span(y.sound, kSoundBytes),
+                           limit) <= limit) {
+            parent[std::max(rootX, rootY)] = std::min(rootX, rootY);
+        }
+    }
+
     void linkPairs(std::span<const Member> members) {
         for (std::size_t a = 0; a < members.size(); ++a) {
-            const std::span<const std::uint8_t> x(members[a].sound, kSoundBytes);
-            for (std::size_t b = a + 1; b < members.size(); ++b) {
-                const std::uint32_t rootX = Root(parent, members[a].ordinal);
-                const std::uint32_t rootY = Root(parent, members[b].ordinal);
-                if (rootX == rootY) continue;
-                const std::span<const std::uint8_t> y(members[b].sound, kSoundBytes);
-                if (DifferingBytes(x, y, limit) <= limit) {
-                    parent[std::max(rootX, rootY)] = std::min(rootX, rootY);
-                }
-            }
+            for (std::size_t b = a + 1; b < members.size(); ++b) linkIfNear(members[a], members[b]);
         }
     }
 
     // Links each member within the limit of the first: sets of near copies of one sound, the
     // common case, are then mostly linked before they are split.
     void linkToFirst(std::span<const Member> members) {
-        const std::span<const std::uint8_t> first(members.front().sound, kSoundBytes);
-        for (const Member& m : members.subspan(1)) {
-            const std::uint32_t rootX = Root(parent, members.front().ordinal);
-            const std::uint32_t rootY = Root(parent, m.ordinal);
-            if (rootX == rootY) continue;
-            if (DifferingBytes(first, std::span(m.sound, kSoundBytes), limit) <= limit) {
-                parent[std::max(rootX, rootY)] = std::min(rootX, rootY);
-            }
-        }
+        for (const Member& m : members.subspan(1)) linkIfNear(members.front(), m);
     }
 
     // The hash of each member's cells rest[begin, end), beside its index.
@@ -212,6 +207,15 @@ void AppendByCheck(std::vector<const Entry*>& run, PatchGroups& out) {
         }
         a = b;
     }
+}
+
+// The entry of `ordinal` among entries in rising order of their ordinals; nullptr when none.
+template <typename Entries>
+auto FindByOrdinal(Entries& entries, std::uint32_t ordinal) -> decltype(&entries.front()) {
+    const auto at = std::lower_bound(
+        entries.begin(), entries.end(), ordinal,
+        [](const auto& entry, std::uint32_t value) { return entry.ordinal < value; });
+    return at != entries.end() && at->ordinal == ordinal ? &*at : nullptr;
 }
 
 }  // namespace
@@ -344,10 +348,7 @@ const std::vector<std::uint32_t>& PatchGrouper::wanted() {
 }
 
 PatchGrouper::Wanted* PatchGrouper::wantedEntry(std::uint32_t ordinal) {
-    const auto at = std::lower_bound(
-        wanted_.begin(), wanted_.end(), ordinal,
-        [](const Wanted& entry, std::uint32_t value) { return entry.ordinal < value; });
-    return at != wanted_.end() && at->ordinal == ordinal ? &*at : nullptr;
+    return FindByOrdinal(wanted_, ordinal);
 }
 
 void PatchGrouper::provide(std::uint32_t ordinal, std::span<const std::uint8_t, kPatchBytes> data) {
@@ -366,10 +367,8 @@ void PatchGrouper::provide(std::uint32_t ordinal, std::span<const std::uint8_t, 
 }
 
 std::span<const std::uint8_t> PatchGrouper::soundOf(std::uint32_t ordinal) const {
-    const auto at = std::lower_bound(
-        wanted_.begin(), wanted_.end(), ordinal,
-        [](const Wanted& entry, std::uint32_t value) { return entry.ordinal < value; });
-    assert(at != wanted_.end() && at->ordinal == ordinal && at->sound >= 0);
+    const Wanted* at = FindByOrdinal(wanted_, ordinal);
+    assert(at != nullptr && at->sound >= 0);
     return std::span<const std::uint8_t>(soundBytes_)
         .subspan(static_cast<std::size_t>(at->sound) * kSoundBytes, kSoundBytes);
 }

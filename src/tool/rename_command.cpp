@@ -34,10 +34,6 @@ struct RenameJob {
     std::optional<std::uint8_t> device;
 };
 
-Surveyed KeepDevices(std::vector<std::uint8_t>& devices) {
-    return [&devices](const DumpSurvey& survey) { devices = survey.devices(); };
-}
-
 // Why rewriting `read` in place would lose what its file holds; empty when it would not.
 std::string FormLost(const InputRead& read) {
     if (read.form == FileForm::MidiFile) return "is a Standard MIDI File, not rewritten in place";
@@ -102,38 +98,23 @@ int RenameInSet(const RenameJob& job, ToolOutput& output) {
                           .subspan(static_cast<std::size_t>(*job.index) * kPatchBytes, kPatchBytes),
                       job.codes);
     const std::uint8_t device = job.device.value_or(KeptDeviceId(set.devices));
-    if (set.reverb == ReverbFound::Complete) {
-        std::vector<std::uint8_t> bytes;
-        const FileError encoded = WriteBulkDump(set.stream, set.area, bytes, {}, device);
-        WriteEncodedOutput(job.in, job.out, encoded, bytes, output);
-        return output.exitStatus();
-    }
-    if (WriteSetOutput(job.in, job.out, set.stream, device, output) &&
-        set.reverb == ReverbFound::Incomplete) {
-        output.fileNote(job.in.path, "the reverb area was incomplete and not written (" +
-                                         DescribeReadFailure(set.reverbFailure) + ")");
-    }
+    WriteSetKeepingReverb(job.in, job.out, set.stream, set.reverb, set.area, set.reverbFailure,
+                          device, output);
     return output.exitStatus();
 }
 
 int RenamePatch(const RenameJob& job, ToolOutput& output) {
     SetStream stream;
-    const InputRead setRead = ReadSetInput(job.in, MidiFileReading::AsRecordedStream, stream);
-    if (setRead.ok()) {
-        output.fileFailed(job.in.path, "holds a set: give the place b-s of the patch to rename");
-        return output.exitStatus();
-    }
-    if (!setRead.contentFailed()) {
-        output.fileFailed(job.in.path, DescribeReadFailure(setRead.failure));
-        return output.exitStatus();
-    }
     PatchData data;
+    bool isSet = false;
     std::vector<std::uint8_t> devices;
-    const InputRead read =
-        ReadPatchInput(job.in, MidiFileReading::AsRecordedStream, data, KeepDevices(devices));
+    const InputRead read = ReadSetOrPatchInput(job.in, stream, data, isSet, KeepDevices(devices));
     if (!read.ok()) {
-        output.fileFailed(job.in.path, DescribeReadFailure(read.contentFailed() ? setRead.failure
-                                                                                : read.failure));
+        output.fileFailed(job.in.path, DescribeReadFailure(read.failure));
+        return output.exitStatus();
+    }
+    if (isSet) {
+        output.fileFailed(job.in.path, "holds a set: give the place b-s of the patch to rename");
         return output.exitStatus();
     }
     if (job.inPlace) {

@@ -32,7 +32,6 @@ class ToolOutput {
     // Records for scripts (-z): a file name as it is, NUL after it instead of its TAB, and NUL
     // at the end of every record instead of a newline.
     void setNullRecords(bool on) { nullRecords_ = on; }
-    bool nullRecords() const { return nullRecords_; }
     // A record's first field, the file `path`, with the separator after it: escaped and a TAB,
     // or under -z as it is and a NUL.
     std::string fileField(std::string_view path) const;

@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include "core/patch_names.h"
 #include "files/codecs/data_set.h"
 #include "support/codecs/dump_fixtures.h"
 #include "support/codecs/midi_fixtures.h"
@@ -127,6 +128,59 @@ TEST_F(Convert, BulkDump) {
     }
     // The window: Load Patch Set takes the patches, and Save Patch Set writes them alone.
     EXPECT_EQ(fixtures::Mismatch(WindowSet(canonical).stream, set), "");
+}
+
+// Every command that writes a set read from a file writes a Bulk Dump whole, and a set whose
+// reverb area is cut off as its patches alone with the same note under the file read.
+TEST_F(Convert, EveryWriterOfASetKeepsTheReverbAreaAlike) {
+    const SetStream set = fixtures::SampleSet(23);
+    const auto reverb = fixtures::SampleReverb(5);
+    const auto bulk = fixtures::BulkDump(set, reverb);
+    SetStream renamed = set;
+    const EncodedName name = EncodePatchName("Glass Mist");
+    ASSERT_EQ(name.error, NameTextError::None);
+    SetPatchNameCodes(std::span(renamed).first(kPatchBytes), name.codes);
+    const std::string whole = put("whole.syx", bulk);
+    const std::string cut = put("cut.syx", fixtures::TruncatedTo(bulk, 33000));
+    const std::string out = path("out.syx");
+    using Args = std::vector<std::string> (*)(const std::string& in, const std::string& out);
+    const struct {
+        const char* name;
+        Args args;
+        SetStream written;
+    } cases[] = {
+        {"convert",
+         [](const std::string& in, const std::string& o) -> std::vector<std::string> {
+             return {"convert", in, o};
+         },
+         set},
+        {"rename -o",
+         [](const std::string& in, const std::string& o) -> std::vector<std::string> {
+             return {"rename", "-o", o, in, "1-1", "Glass Mist"};
+         },
+         renamed},
+        {"compose --base",
+         [](const std::string& in, const std::string& o) -> std::vector<std::string> {
+             return {"compose", "--base=" + in, o, "1-1=" + in + ":1-1"};
+         },
+         set},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& in : {whole, cut}) {
+            const ToolRun r = run(c.args(in, out));
+            EXPECT_EQ(r.status, 0) << r.err;
+            if (in == whole) {
+                EXPECT_EQ(r.err, "");
+                EXPECT_EQ(fixtures::Mismatch(get(out), fixtures::BulkDump(c.written, reverb)), "");
+            } else {
+                EXPECT_EQ(r.err, "bankwright-dump: " + in +
+                                     ": the reverb area was incomplete and not written (file "
+                                     "ends before the data is complete)\n");
+                EXPECT_EQ(fixtures::Mismatch(get(out), SetFileOf(c.written)), "");
+            }
+        }
+    }
 }
 
 // Data of 80h and above cannot travel as System Exclusive: refused as the window's save refuses
