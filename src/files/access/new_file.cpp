@@ -51,8 +51,13 @@ FileError SaveHidden(int folder, const std::string& name, std::span<const std::u
         systemError = errno;
         return FileError::CannotCreate;
     }
-    if (!WriteAndSync(file.get(), bytes)) {
-        systemError = errno;
+    const bool written = WriteAndSync(file.get(), bytes);
+    const int writeError = errno;
+    // Closed before its name goes: a file removed while open stays behind under another hidden
+    // name on some file systems (NFS, FUSE) until it is closed.
+    file = Fd();
+    if (!written) {
+        systemError = writeError;
         ::unlinkat(folder, hidden.c_str(), 0);
         return FileError::CannotWrite;
     }
