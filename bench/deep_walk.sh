@@ -25,7 +25,7 @@ set -- "$dir"/sets/*.syx
     cd "$dir"
     mkdir c && cd c
     for ((i = 0; i < depth; i++)); do mkdir d && cd d; done
-    cp "$1" x.syx
+    cp -p "$1" x.syx  # keeps its time a minute back: a load waits for a file just written
 )
 
 time_us() {

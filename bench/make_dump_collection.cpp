@@ -3,6 +3,7 @@
 // to report. With "varied" (bench/dups_bench.sh), every patch's bytes are drawn at random, as
 // unrelated sounds are, and every seventh file also holds a patch of the one before with two
 // bytes changed, so that dups --near has near groups to find among sounds that lie far apart.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -53,10 +54,18 @@ int main(int argc, char** argv) {
         if (bw::WriteSetFile(set, bytes) != bw::FileError::None) return 1;
         char name[32];
         std::snprintf(name, sizeof name, "set%04d.syx", i);
-        std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        if (!out) return 1;
+        {
+            std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::streamsize>(bytes.size()));
+            if (!out) return 1;
+        }
+        // A minute old: a load waits for a file written less than half a second before it.
+        std::error_code failed;
+        std::filesystem::last_write_time(
+            dir / name, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1),
+            failed);
+        if (failed) return 1;
         previous = set;
     }
     return 0;

@@ -28,7 +28,9 @@ set -- "$dir"/sets/*.syx
 [ "$#" -eq 2 ] || { echo "writers_bench.sh: sets not made" >&2; exit 1; }
 set_a=$1
 set_b=$2
-cp "$set_a" "$dir/inplace.syx"
+# Each in-place run rewrites a file of its own, since a load waits for a file written less than
+# half a second before it; they are set a minute back again before each batch, untimed.
+for ((i = 0; i < batch; i++)); do cp -p "$set_a" "$dir/inplace$i.syx"; done
 banks=()
 for b in 1 2 3 4 5 6 7 8; do banks+=("$b=$set_a:$b"); done
 
@@ -39,20 +41,21 @@ one() {
         compose) "$tool" compose "$dir/out.syx" "${banks[@]}" ;;
         compose-base) "$tool" compose --base="$set_a" "$dir/out.syx" "3-4=$set_b:5-6" ;;
         rename) "$tool" rename -o "$dir/out.syx" "$set_a" 3-4 'Glass Mist' ;;
-        rename-inplace) "$tool" rename "$dir/inplace.syx" 3-4 'Glass Mist' ;;
+        rename-inplace) "$tool" rename "$dir/inplace$2.syx" 3-4 'Glass Mist' ;;
     esac
 }
 # Wall time of a batch in microseconds, without forking a clock.
 time_us() {
     local start end i
+    touch -d '1 minute ago' "$dir"/inplace*.syx
     start=${EPOCHREALTIME/[.,]/}
-    for ((i = 0; i < batch; i++)); do one "$1"; done
+    for ((i = 0; i < batch; i++)); do one "$1" "$i"; done
     end=${EPOCHREALTIME/[.,]/}
     echo $((end - start))
 }
 
 for what in "${names[@]}"; do
-    one "$what" || { echo "writers_bench.sh: $what failed" >&2; exit 1; }
+    one "$what" 0 || { echo "writers_bench.sh: $what failed" >&2; exit 1; }
 done
 count=${#names[@]}
 for ((i = 0; i < rounds; i++)); do

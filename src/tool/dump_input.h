@@ -113,11 +113,12 @@ using Surveyed = std::function<void(const DumpSurvey&)>;
 // the device ID a write keeps.
 Surveyed KeepDevices(std::vector<std::uint8_t>& devices);
 
-// Reads `input` with the window's set or patch reader. A file: regular files only (stat, or
-// lstat for one met inside a folder, then fstat on the open file); one that changes while it is
-// read is read once more, and fails with ChangedWhileRead if it changed again. Standard input:
-// its copy. `stream` / `data` hold the data only when ok(); `reverb`, when given, the reverb area
-// only when it is complete. The survey counts every byte read, those past the data included.
+// Reads `input` with the window's set or patch reader. A file is opened as OpenDump opens it
+// (regular files only; what a walk met, relative to its folder and never through a link), read
+// once it is quiet, and read once more when it changes while it is read; it fails with
+// ChangedWhileRead if it changed again. Standard input: its copy. `stream` / `data` hold the
+// data only when ok(); `reverb`, when given, the reverb area only when it is complete. The
+// survey counts every byte read, those past the data included.
 InputRead ReadSetInput(const InputName& input, MidiFileReading reading, SetStream& stream,
                        const Surveyed& surveyed = {}, Extent extent = Extent::DataOnly,
                        ReverbArea* reverb = nullptr);
