@@ -292,12 +292,14 @@ TEST(FuseSave, NewFilesOfTheLongestNameWithoutUnnamedFiles) {
         EXPECT_EQ(SaveNewFile(folder, name, other, systemError), FileError::CannotCreate);
         EXPECT_EQ(systemError, EEXIST);
         ::close(folder);
+        // Listed through the mount: the server answers it after the release of the file closed
+        // before it, so the file system ends with nothing pending.
+        std::vector<std::string> entries;
+        for (const auto& entry : fs::directory_iterator(mounted)) {
+            entries.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(entries, std::vector<std::string>{name});
     }
-    std::vector<std::string> entries;
-    for (const auto& entry : fs::directory_iterator(backing)) {
-        entries.push_back(entry.path().filename().string());
-    }
-    EXPECT_EQ(entries, std::vector<std::string>{name});
     EXPECT_EQ(testing::ReadFileBytes(backing / name), std::optional(bytes));
 }
 
